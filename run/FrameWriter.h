@@ -1,0 +1,45 @@
+#pragma once
+/// @file What a run needs from an output file: the AVI writer implements it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "run/PackedDib.h"
+
+namespace tessavo {
+
+/// Asked once per writer, at its first frame, before its file is touched:
+/// which codec compresses `outputPath` (pictures of `bitCount` bits per pixel).
+/// Returns the codec's name ("raw" for uncompressed), or nullopt when the user
+/// cancels, which makes the writer fail.
+using CodecChooser =
+    std::function<std::optional<std::string>(const std::string& outputPath, int32_t bitCount)>;
+
+/// One output AVI file with one video stream. Deleting it completes the file,
+/// so that every frame written so far stays readable.
+class FrameWriter {
+public:
+    virtual ~FrameWriter() = default;
+
+    /// Writes one frame (a PackedDib of the size of the first one) at `rate`
+    /// frames per second. The first frame asks for the codec, creates the file
+    /// and fixes the size. Returns true when the frame was written. A failure
+    /// makes the writer Failed for good; a frame of another size is refused
+    /// and leaves it healthy. Keeps no reference to the frame.
+    virtual bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) = 0;
+
+    /// False once the writer has failed (a library call, or the codec choice
+    /// cancelled); true otherwise, whether or not it has written a frame.
+    virtual bool IsOK() const = 0;
+
+    /// Why the writer failed: the failing operation and the library's message,
+    /// or "cancelled". Empty while it is OK.
+    virtual std::string failureReason() const = 0;
+
+    virtual uint32_t framesWritten() const = 0;
+    virtual const std::string& path() const = 0;
+};
+
+}  // namespace tessavo

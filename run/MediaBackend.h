@@ -1,0 +1,47 @@
+#pragma once
+/// @file The engine's door to files: opening sources and creating writers.
+/// The video library provides the real one; tests provide fakes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/FrameSource.h"
+#include "run/FrameWriter.h"
+
+namespace tessavo {
+
+/// One codec an output file can be compressed with.
+struct CodecInfo {
+    std::string name;         ///< FFmpeg's encoder name, or "raw" for uncompressed
+    std::string description;  ///< shown in the codec chooser
+    bool lossless = false;
+};
+
+class MediaBackend {
+public:
+    virtual ~MediaBackend() = default;
+
+    /// Opens the first video stream of the AVI file at `path` and reads its
+    /// frame size and length. Throws RunError naming the file and the reason
+    /// when it cannot be opened or holds no video stream.
+    virtual std::unique_ptr<AviSource> OpenAviSource(const std::string& path) = 0;
+
+    /// The names (no folder part) of the image files in `folder`, in the
+    /// user's collation order, case ignored; subfolders, "." and ".." left
+    /// out. Throws RunError when the folder cannot be listed.
+    virtual std::vector<std::string> ListImageFolder(const std::string& folder) = 0;
+
+    /// A source reading `names` from `folder`, one JPEG or PNG file per frame.
+    virtual std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
+                                                         const std::vector<std::string>& names) = 0;
+
+    /// A writer for `path`; no file is created before its first frame.
+    virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path,
+                                                      CodecChooser chooseCodec) = 0;
+
+    /// The codecs writers can use, uncompressed ("raw") first.
+    virtual std::vector<CodecInfo> Codecs() const = 0;
+};
+
+}  // namespace tessavo

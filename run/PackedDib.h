@@ -1,0 +1,159 @@
+#pragma once
+/// @file A device-independent bitmap in one memory block: header, colour table
+/// and pixel rows back to back. Every picture the system analyses, cuts, shows
+/// or writes has this form.
+///
+/// Coordinates: pixel (x, y) counts columns from the left and rows from the
+/// BOTTOM row of the picture, which is the first row in memory. Rows are
+/// padded to a multiple of four bytes; every walk over rows steps by the
+/// padded stride, never by width × bytes per pixel.
+///
+/// Header-only so that the tracking library can use it without linking the
+/// run library (which links tracking).
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tessavo {
+
+static_assert(std::endian::native == std::endian::little,
+              "PackedDib blocks are little-endian and are read in place");
+
+/// The platform's BITMAPINFOHEADER, 40 bytes, little-endian.
+struct BitmapInfoHeader {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;  ///< positive: rows stored bottom-up
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+static_assert(sizeof(BitmapInfoHeader) == 40);
+
+inline constexpr uint32_t kBitmapInfoHeaderSize = 40;
+
+/// Bytes of one pixel row: the row's bits made up to a multiple of 32, in
+/// unsigned 32-bit arithmetic. 24-bit: width 40 → 120, 41 → 124, 42 → 128.
+constexpr uint32_t DibRowStride(uint32_t width, uint32_t bitCount)
+{
+    return ((width * bitCount + 31) / 32) * 4;
+}
+
+/// Read-only view of the pixel rows of a bottom-up picture (row 0 is the
+/// bottom row; row y starts at pixels + y × stride). The analysis reads frames
+/// through this view, so a decoder's own buffer can be read without a copy.
+struct DibView {
+    const uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    size_t stride = 0;
+
+    const uint8_t* row(int32_t y) const { return pixels + static_cast<size_t>(y) * stride; }
+};
+
+/// Owner of one block. An empty PackedDib stands for "no block" (an
+/// allocation that failed); the block is freed when its owner goes.
+class PackedDib {
+public:
+    PackedDib() = default;
+
+    bool empty() const { return !block_; }
+    explicit operator bool() const { return !empty(); }
+
+    uint8_t* data() { return block_.get(); }
+    const uint8_t* data() const { return block_.get(); }
+    size_t size() const { return size_; }
+
+    BitmapInfoHeader& header() { return *reinterpret_cast<BitmapInfoHeader*>(block_.get()); }
+    const BitmapInfoHeader& header() const
+    {
+        return *reinterpret_cast<const BitmapInfoHeader*>(block_.get());
+    }
+
+    int32_t width() const { return header().biWidth; }
+    int32_t height() const { return header().biHeight; }
+    uint32_t bitCount() const { return header().biBitCount; }
+    uint32_t stride() const
+    {
+        return DibRowStride(static_cast<uint32_t>(header().biWidth), header().biBitCount);
+    }
+
+    /// First colour-table entry: right behind the header.
+    uint8_t* colourTable() { return block_.get() + header().biSize; }
+    const uint8_t* colourTable() const { return block_.get() + header().biSize; }
+    /// Header and colour table together: what a stream format is made of.
+    size_t formatSize() const { return header().biSize + 4u * size_t{header().biClrUsed}; }
+
+    /// DibPixels: the block + biSize + 4 × biClrUsed (40 for 24-bit pictures,
+    /// 1064 for 8-bit planes with their 256 grey entries).
+    uint8_t* pixels() { return block_.get() + formatSize(); }
+    const uint8_t* pixels() const { return block_.get() + formatSize(); }
+
+    DibView view() const { return DibView{pixels(), width(), height(), stride()}; }
+
+private:
+    struct FreeBlock {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    friend PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount);
+
+    std::unique_ptr<uint8_t, FreeBlock> block_;
+    size_t size_ = 0;
+};
+
+inline uint8_t* DibPixels(PackedDib& dib) { return dib.pixels(); }
+inline const uint8_t* DibPixels(const PackedDib& dib) { return dib.pixels(); }
+
+/// A new zero-filled block for a width × height picture of bitCount bits per
+/// pixel, with 2^bitCount colour-table entries for bitCount ≤ 8 and none
+/// above. Returns an empty PackedDib when the memory cannot be had (or the
+/// height is negative, which no block can hold); it never throws.
+inline PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount)
+{
+    PackedDib dib;
+    if (height < 0)
+        return dib;
+    const uint32_t stride = DibRowStride(width, bitCount);
+    const uint32_t entries = bitCount <= 8 ? (1u << bitCount) : 0u;
+    const uint64_t imageSize = uint64_t{stride} * static_cast<uint64_t>(height);
+    const uint64_t size = imageSize + 4u * uint64_t{entries} + kBitmapInfoHeaderSize;
+    if (imageSize > UINT32_MAX || size > SIZE_MAX)
+        return dib;  // biSizeImage could not describe it
+    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+    if (!block)
+        return dib;
+    dib.block_.reset(block);
+    dib.size_ = static_cast<size_t>(size);
+    BitmapInfoHeader& h = dib.header();
+    h.biSize = kBitmapInfoHeaderSize;
+    h.biWidth = static_cast<int32_t>(width);
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<uint16_t>(bitCount);
+    h.biCompression = 0;
+    h.biSizeImage = static_cast<uint32_t>(imageSize);
+    h.biClrUsed = entries;
+    return dib;
+}
+
+/// Writes 256 grey entries (i, i, i, 0) from the start of the colour table.
+/// Only for 8-bit blocks from AllocPackedDib, which have room for exactly 256.
+inline void FillGreyPalette(PackedDib& dib)
+{
+    uint8_t* entry = dib.colourTable();
+    for (int i = 0; i < 256; ++i, entry += 4) {
+        entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(i);
+        entry[3] = 0;
+    }
+}
+
+}  // namespace tessavo

@@ -1,0 +1,54 @@
+#pragma once
+/// @file The display operations the frame step calls. The window draws into
+/// its views; the command line shows progress only; tests record the calls.
+/// Every operation that takes a picture copies what it keeps: the buffers are
+/// freed by the frame step right after.
+
+#include <cstdint>
+
+#include "run/PackedDib.h"
+#include "run/RunSettings.h"
+
+namespace tessavo {
+
+/// What the overlay of one frame is drawn from. The centre is in frame-buffer
+/// coordinates (rows from the bottom); frameHeight turns it upright.
+struct OverlayInput {
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    int32_t frameHeight = 0;
+    int32_t cropWidth = 0;
+    int32_t cropHeight = 0;
+    bool dropOutOfBounds = false;
+    bool dropOnFall = false;
+    bool dropFrame = false;
+};
+
+/// The three crop views of per-channel mode.
+enum class PlaneView { Image2, Image3, Image4 };
+
+class Preview {
+public:
+    virtual ~Preview() = default;
+
+    /// Start of a run: the overlay pen becomes white.
+    virtual void SetOverlayPen() = 0;
+    /// The frame view (Image1) shows the frame, upright, at its natural size.
+    virtual void ShowFrame(const DibView& frame) = 0;
+    /// The crop window and the drop marks, drawn on the frame view only.
+    virtual void DrawCropOverlay(const OverlayInput& overlay) = 0;
+    /// Image2 shows the 24-bit colour crop.
+    virtual void ShowColourCrop(const PackedDib& crop) = 0;
+    virtual void CreatePlanePalette() = 0;
+    /// A plane view shows an 8-bit grey plane.
+    virtual void ShowPlaneCrop(PlaneView view, const PackedDib& plane) = 0;
+    virtual void ReleasePlanePalette() = 0;
+    /// Label5: frameIndex + 1, " из ", frameCount.
+    virtual void ShowProgress(uint32_t frameIndex, uint32_t frameCount) = 0;
+    /// Repaints Image1, Image2 (and Image3, Image4 per channel), then Label5.
+    virtual void RefreshWrittenFrame(ChannelMode mode) = 0;
+    /// Repaints Image1 only.
+    virtual void RefreshDroppedFrame() = 0;
+};
+
+}  // namespace tessavo

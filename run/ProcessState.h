@@ -1,0 +1,49 @@
+#pragma once
+/// @file Everything a run leaves for the next run of the same process. The
+/// program owns one ProcessState for its lifetime and hands it to each run;
+/// each test makes a fresh one.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/FrameSource.h"
+#include "run/FrameWriter.h"
+#include "run/RunSettings.h"
+#include "tracking/TrackerState.h"
+
+namespace tessavo {
+
+/// The state of the run in progress.
+struct RunState {
+    uint32_t frameIndex = 0;   ///< 0-based index of the frame being processed
+    uint32_t frameCount = 0;   ///< frames the source promises
+    int32_t frameWidth = 0;    ///< size of the current frame
+    int32_t frameHeight = 0;
+    int32_t droppedCount = 0;  ///< frames dropped in this run
+    bool lastWriteOk = true;   ///< false when the frame step's last write failed
+    bool sourceExhausted = false;  ///< the source delivered fewer frames than it promised
+    uint32_t framesProcessed = 0;
+    std::unique_ptr<FrameSource> source;
+    /// ColourMode: the colour writer; PerChannelMode: red, green, blue.
+    std::vector<std::unique_ptr<FrameWriter>> writers;
+};
+
+/// The folder chosen for image-folder input and its sorted entry names; kept
+/// until a later confirmed choice replaces it.
+struct ImageFolderChoice {
+    std::string chosenFolder;
+    std::vector<std::string> fileNames;
+};
+
+struct ProcessState {
+    RunSettings settings;
+    RunState run;
+    TrackerState tracker;
+    std::optional<std::string> chosenAviFile;  ///< what the file chooser last returned
+    std::optional<ImageFolderChoice> imageFolder;
+};
+
+}  // namespace tessavo
