@@ -1,1 +1,89 @@
-// placeholder
+#include "run/FrameStep.h"
+
+#include "run/RunError.h"
+#include "tracking/Crop.h"
+#include "tracking/Tracker.h"
+
+namespace tessavo {
+namespace {
+
+void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>& crops)
+{
+    if (mode == ChannelMode::ColourMode) {
+        preview.ShowColourCrop(crops[0]);
+        return;
+    }
+    preview.CreatePlanePalette();
+    preview.ShowPlaneCrop(PlaneView::Image2, crops[0]);
+    preview.ShowPlaneCrop(PlaneView::Image3, crops[1]);
+    preview.ShowPlaneCrop(PlaneView::Image4, crops[2]);
+    preview.ReleasePlanePalette();
+}
+
+}  // namespace
+
+void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
+                  const std::function<void(const FrameRecord&)>& frameDone)
+{
+    RunSettings& settings = state.settings;
+    RunState& run = state.run;
+    TrackerState& tracker = state.tracker;
+
+    const std::optional<DibView> read = run.source->readFrame(run.frameIndex);
+    if (!read) {
+        run.sourceExhausted = true;
+        return;
+    }
+    const DibView& frame = *read;
+    run.frameWidth = frame.width;
+    run.frameHeight = frame.height;
+    ++run.framesProcessed;
+    preview.ShowFrame(frame);
+
+    settings.fullFrameMode = controls.checked(CheckBox::CheckBox4);
+    if (TrackFrame(tracker, settings, frame, run.frameIndex).thresholdSet)
+        controls.setText(Edit::Edit8, std::to_string(tracker.threshold));
+
+    settings.dropOutOfBounds = controls.checked(CheckBox::CheckBox2);
+    settings.dropOnFall = controls.checked(CheckBox::CheckBox3);
+    preview.DrawCropOverlay(OverlayInput{tracker.centerX, tracker.centerY, frame.height,
+                                         settings.cropWidth, settings.cropHeight,
+                                         settings.dropOutOfBounds, settings.dropOnFall,
+                                         tracker.dropFrame});
+
+    const std::optional<CropRect> rect = PlaceCrop(CropPlacement{
+        tracker.centerX, tracker.centerY, tracker.dropFrame, settings.cropWidth, settings.cropHeight,
+        settings.dropOutOfBounds, settings.dropOnFall, frame.width, frame.height});
+    if (frameDone)
+        frameDone(FrameRecord{run.frameIndex, tracker.centerX, tracker.centerY, tracker.windowSum,
+                              tracker.dropFrame, !rect});
+
+    if (!rect) {
+        preview.ShowProgress(run.frameIndex, run.frameCount);
+        preview.RefreshDroppedFrame();
+        ++run.droppedCount;
+        run.lastWriteOk = true;  // a frame that writes nothing never ends the run
+        return;
+    }
+
+    std::vector<PackedDib> crops =
+        CutCrops(frame, *rect, settings.channelMode, settings.cropWidth, settings.cropHeight);
+    for (const PackedDib& crop : crops)
+        if (crop.empty())
+            throw RunError("frame " + std::to_string(run.frameIndex) + ": no memory for a crop of " +
+                           std::to_string(settings.cropWidth) + " × " +
+                           std::to_string(settings.cropHeight) + " pixels");
+    ShowCrops(preview, settings.channelMode, crops);
+    preview.ShowProgress(run.frameIndex, run.frameCount);
+    preview.RefreshWrittenFrame(settings.channelMode);
+
+    // In per-channel mode the blue write, the last, decides whether the run
+    // goes on; a red or green failure shows in the final message.
+    const int32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
+    for (size_t i = 0; i < crops.size(); ++i) {
+        run.lastWriteOk = run.writers[i]->AddFrame(crops[i], settings.framesPerSecond, bitCount);
+        crops[i] = PackedDib();  // released right after its own write
+    }
+}
+
+}  // namespace tessavo

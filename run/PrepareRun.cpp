@@ -1,1 +1,127 @@
-// placeholder
+#include "run/PrepareRun.h"
+
+#include "run/RunError.h"
+#include "run/SettingsText.h"
+#include "tracking/ExactProduct.h"
+
+namespace tessavo {
+namespace {
+
+void ReadCropSize(RunSettings& settings, RunControls& controls)
+{
+    settings.cropWidth = ReadIntegerField(Edit::Edit1, controls.text(Edit::Edit1));
+    settings.cropHeight = ReadIntegerField(Edit::Edit2, controls.text(Edit::Edit2));
+    settings.cropWidth = MakeEven(Edit::Edit1, settings.cropWidth);
+    settings.cropHeight = MakeEven(Edit::Edit2, settings.cropHeight);
+    controls.setText(Edit::Edit1, std::to_string(settings.cropWidth));
+    controls.setText(Edit::Edit2, std::to_string(settings.cropHeight));
+}
+
+void ReadFactors(RunSettings& settings, const RunControls& controls)
+{
+    settings.searchFactor = ReadDecimalField(Edit::Edit6, controls.text(Edit::Edit6));
+    settings.fallFactor = ReadDecimalField(Edit::Edit7, controls.text(Edit::Edit7));
+    settings.brightnessFactor = ReadDecimalField(Edit::Edit3, controls.text(Edit::Edit3));
+    settings.dropFallFactor = ReadDecimalField(Edit::Edit9, controls.text(Edit::Edit9));
+}
+
+void DeriveSearchWindow(RunSettings& settings)
+{
+    settings.searchWidth = TruncatedProduct(settings.cropWidth, settings.searchFactor);
+    settings.searchHeight = TruncatedProduct(settings.cropHeight, settings.searchFactor);
+    settings.marginX = static_cast<int32_t>((int64_t{settings.searchWidth} - settings.cropWidth) / 2);
+    settings.marginY = static_cast<int32_t>((int64_t{settings.searchHeight} - settings.cropHeight) / 2);
+}
+
+void RefuseEmptyCrop(const RunSettings& settings)
+{
+    if (settings.cropWidth <= 0 || settings.cropHeight <= 0)
+        throw RunError("the crop size " + std::to_string(settings.cropWidth) + " × " +
+                       std::to_string(settings.cropHeight) + " is empty: width and height must be at least 1");
+}
+
+/// Image-folder input. A confirmed choice replaces the list of an earlier
+/// run; a cancelled one keeps it.
+bool OpenFolderSource(ProcessState& state, RunControls& controls, MediaBackend& media)
+{
+    if (auto folder = controls.chooseImageFolder(controls.text(Edit::Edit4)))
+        state.imageFolder = ImageFolderChoice{*folder, media.ListImageFolder(*folder)};
+    if (!state.imageFolder)
+        return false;
+    state.run.source = media.OpenImageFolder(state.imageFolder->chosenFolder, state.imageFolder->fileNames);
+    state.run.frameCount = state.run.source->frameCount();
+    return true;
+}
+
+/// AVI input. A cancelled chooser reuses the file of an earlier run.
+AviSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBackend& media)
+{
+    if (auto file = controls.chooseAviFile())
+        state.chosenAviFile = *file;
+    if (!state.chosenAviFile)
+        return nullptr;
+    std::unique_ptr<AviSource> source = media.OpenAviSource(*state.chosenAviFile);
+    RunState& run = state.run;
+    run.frameWidth = source->frameWidth();
+    run.frameHeight = source->frameHeight();
+    if (run.frameWidth <= 0 || run.frameHeight <= 0)
+        throw RunError("'" + *state.chosenAviFile + "' has frames of " + std::to_string(run.frameWidth) +
+                       " × " + std::to_string(run.frameHeight) + " pixels: there is nothing to crop");
+    if (controls.checked(CheckBox::CheckBox4)) {
+        // Full frame: the crop takes the frame's size as it is, odd or not;
+        // the search window keeps the one derived from the typed size.
+        state.settings.cropWidth = run.frameWidth;
+        state.settings.cropHeight = run.frameHeight;
+        controls.setText(Edit::Edit1, std::to_string(run.frameWidth));
+        controls.setText(Edit::Edit2, std::to_string(run.frameHeight));
+    }
+    run.frameCount = source->frameCount();
+    AviSource* opened = source.get();
+    run.source = std::move(source);
+    return opened;
+}
+
+}  // namespace
+
+bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media)
+{
+    RunSettings& settings = state.settings;
+    RunState& run = state.run;
+    state.tracker.needFullSearch = true;
+    preview.SetOverlayPen();
+    settings.channelMode = controls.checked(CheckBox::CheckBox1) ? ChannelMode::PerChannelMode
+                                                                 : ChannelMode::ColourMode;
+    ReadCropSize(settings, controls);
+    ReadFactors(settings, controls);
+    DeriveSearchWindow(settings);
+    RefuseEmptyCrop(settings);
+
+    settings.imageFolderInput = controls.checked(CheckBox::CheckBox5);
+    AviSource* video = nullptr;
+    if (settings.imageFolderInput) {
+        if (!OpenFolderSource(state, controls, media))
+            return false;
+    } else {
+        video = OpenVideoSource(state, controls, media);
+        if (!video)
+            return false;
+    }
+    run.frameIndex = 0;
+    settings.outputBase = controls.text(Edit::Edit4);
+    if (video)
+        video->OpenAviFrameDecoder();
+
+    CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
+        return controls.chooseCodec(path, bitCount);
+    };
+    if (settings.channelMode == ChannelMode::ColourMode) {
+        run.writers.push_back(media.CreateWriter(settings.outputBase + ".avi", chooseCodec));
+    } else {
+        for (const char* suffix : {"r.avi", "g.avi", "b.avi"})
+            run.writers.push_back(media.CreateWriter(settings.outputBase + suffix, chooseCodec));
+    }
+    settings.framesPerSecond = ReadIntegerField(Edit::Edit5, controls.text(Edit::Edit5));
+    return true;
+}
+
+}  // namespace tessavo

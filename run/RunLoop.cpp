@@ -1,1 +1,99 @@
-// placeholder
+#include "run/RunLoop.h"
+
+#include <thread>
+
+#include "run/FinishRun.h"
+#include "run/FrameStep.h"
+#include "run/PrepareRun.h"
+
+namespace tessavo {
+namespace {
+
+void RunStep(const RunHooks& hooks, const std::function<void()>& step)
+{
+    if (hooks.handOver)
+        hooks.handOver(step);
+    else
+        step();
+}
+
+bool StopRequested(const RunHooks& hooks)
+{
+    return hooks.stopRequested && hooks.stopRequested->load();
+}
+
+/// Closes the source and deletes the writers in their order (colour, or red,
+/// green, blue), which completes their files; returns the files written.
+std::vector<std::string> CloseRun(RunState& run)
+{
+    std::vector<std::string> written;
+    run.source.reset();
+    for (auto& writer : run.writers) {
+        if (writer->framesWritten() > 0)
+            written.push_back(writer->path());
+        writer.reset();
+    }
+    run.writers.clear();
+    return written;
+}
+
+}  // namespace
+
+RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview,
+                      MediaBackend& media, const RunHooks& hooks)
+{
+    RunState& run = state.run;
+    // What the previous run of the process left here is done with; settings,
+    // tracker and choices carry over on purpose.
+    run.source.reset();
+    run.writers.clear();
+    run.frameCount = 0;
+    run.framesProcessed = 0;
+    run.sourceExhausted = false;
+    run.lastWriteOk = true;
+
+    RunOutcome outcome;
+    try {
+        bool prepared = false;
+        RunStep(hooks, [&] { prepared = PrepareRun(state, controls, preview, media); });
+        if (!prepared) {
+            outcome.result = RunResult::Cancelled;
+            CloseRun(run);
+            return outcome;
+        }
+        run.droppedCount = 0;
+        run.frameIndex = 0;
+        while (run.frameIndex < run.frameCount) {
+            if (StopRequested(hooks))
+                break;
+            if (hooks.pauseBeforeFrame.count() > 0)
+                std::this_thread::sleep_for(hooks.pauseBeforeFrame);
+            RunStep(hooks, [&] { ProcessFrame(state, controls, preview, hooks.frameDone); });
+            if (run.sourceExhausted || !run.lastWriteOk)
+                break;
+            ++run.frameIndex;
+        }
+        RunStep(hooks, [&] { FinishRun(state, controls, outcome); });
+    } catch (const std::exception& failure) {
+        // The files written so far must stay readable: close them before
+        // telling the user.
+        outcome.result = RunResult::Failed;
+        outcome.message = std::string("The run stopped: ") + failure.what();
+        outcome.filesWritten = CloseRun(run);
+        try {
+            RunStep(hooks, [&] { controls.showMessage(outcome.message); });
+        } catch (const std::exception&) {
+            // The message could not be shown; the outcome still carries it.
+        }
+    }
+    if (outcome.result != RunResult::Failed)
+        outcome.filesWritten = CloseRun(run);
+    outcome.frameCount = run.frameCount;
+    outcome.framesProcessed = run.framesProcessed;
+    outcome.droppedCount = run.droppedCount;
+    outcome.threshold = state.tracker.threshold;
+    outcome.sourceExhausted = run.sourceExhausted;
+    return outcome;
+}
+
+}  // namespace tessavo

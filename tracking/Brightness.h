@@ -1,0 +1,19 @@
+#pragma once
+/// @file Whole-frame brightness measures. The brightness of a pixel is
+/// B + G + R, 0 … 765. Frames are 24-bit, bottom-up, rows at their padded
+/// stride. A frame with no pixels (zero or negative width or height) is not
+/// scanned: both measures are 0.
+
+#include <cstdint>
+
+#include "run/PackedDib.h"
+
+namespace tessavo {
+
+/// The brightness of the brightest pixel.
+int32_t MaxPixelBrightness(const DibView& frame);
+
+/// The summed brightness of every pixel (64-bit: a 4K frame exceeds 2^31).
+int64_t TotalBrightness(const DibView& frame);
+
+}  // namespace tessavo

@@ -1,0 +1,70 @@
+#pragma once
+/// @file The crop window: where it lies, whether the frame is dropped, and
+/// the cut-outs.
+///
+/// Coordinates are frame-buffer coordinates (rows from the bottom). With
+/// hw = cropWidth / 2 and hh = cropHeight / 2 the rectangle around the centre
+/// is [centerX − hw + 1, centerX + hw − 1) × [centerY − hh + 1, centerY + hh − 1):
+/// two columns and two rows fewer than the crop, so the two rightmost columns
+/// and the two top rows of every crop stay black. The copied block lands at
+/// the crop's origin; the centre pixel lands at (hw − 1, hh − 1).
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "run/PackedDib.h"
+#include "run/RunSettings.h"
+
+namespace tessavo {
+
+/// Left and Top are the first column and row inside; Right and Bottom are
+/// exclusive.
+struct CropRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    bool operator==(const CropRect&) const = default;
+};
+
+struct CropPlacement {
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    bool dropFrame = false;  ///< the tracker's mark
+    int32_t cropWidth = 0;
+    int32_t cropHeight = 0;
+    bool dropOutOfBounds = false;
+    bool dropOnFall = false;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+};
+
+/// The crop rectangle, clamped to the frame, or nullopt when the frame is
+/// dropped: first when dropOutOfBounds is set and the rectangle leaves the
+/// frame (Right = W and Bottom = H are still inside), then when dropOnFall is
+/// set and the tracker marked the frame.
+std::optional<CropRect> PlaceCrop(const CropPlacement& placement);
+
+enum class CopyMode {
+    RedPlane = 0,    ///< 8-bit plane of the R bytes
+    GreenPlane = 1,  ///< 8-bit plane of the G bytes
+    BluePlane = 2,   ///< 8-bit plane of the B bytes
+    Colour24 = 3,    ///< 24-bit copy, B, G, R
+};
+
+/// Copies the source pixels of `rect` to the destination's origin: source
+/// (x, y) to destination (x − Left, y − Top). The rectangle must lie inside
+/// the source and fit the destination. Other destination pixels are left
+/// as they are.
+void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination,
+                    CopyMode mode);
+
+/// The crops of a kept frame: one 24-bit crop in ColourMode, or the red,
+/// green and blue 8-bit planes with their grey colour tables in
+/// PerChannelMode, each cropWidth × cropHeight and zero-filled before the
+/// copy. An element is empty when its memory could not be had.
+std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,
+                                int32_t cropWidth, int32_t cropHeight);
+
+}  // namespace tessavo

@@ -1,0 +1,36 @@
+#pragma once
+/// @file The tracker: where the object is in this frame, how bright it is,
+/// and whether its brightness fell too far below the last good frame.
+///
+/// Tracking mode: the threshold is fixed on frame 0 as the brightest pixel ×
+/// brightnessFactor; the first frame (and every frame until one is accepted)
+/// is searched over the whole frame, later frames in the search window around
+/// the last accepted centre, falling back to the whole frame when the window
+/// sum drops below lastSum × fallFactor. A frame whose sum is below lastSum ×
+/// dropFallFactor is marked (dropFrame) and leaves the memory unchanged.
+///
+/// Full-frame mode: the centre is fixed at (cropWidth / 2, cropHeight / 2)
+/// and each frame's total brightness is compared with that of the last frame
+/// not marked.
+///
+/// Every comparison is ref × factor > sum, formed exactly and strict.
+
+#include <cstdint>
+
+#include "run/PackedDib.h"
+#include "run/RunSettings.h"
+#include "tracking/TrackerState.h"
+
+namespace tessavo {
+
+struct TrackOutcome {
+    bool thresholdSet = false;  ///< frame 0 of a tracking-mode run fixed the threshold
+};
+
+/// Tracks one frame: updates centerX, centerY, windowSum and dropFrame of
+/// `state` and the memory the next frame needs. `frameIndex` is the frame's
+/// 0-based index in the run; `settings.fullFrameMode` chooses the mode.
+TrackOutcome TrackFrame(TrackerState& state, const RunSettings& settings, const DibView& frame,
+                        uint32_t frameIndex);
+
+}  // namespace tessavo
