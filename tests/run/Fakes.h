@@ -1,0 +1,228 @@
+#pragma once
+// Stand-ins for the window, the preview and the media library, so that the
+// run loop, PrepareRun and the frame step run exactly as the front ends run
+// them, with fixed answers and a record of what happened.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/MediaBackend.h"
+#include "run/Preview.h"
+#include "run/RunControls.h"
+#include "run/RunError.h"
+#include "run/SettingsTable.h"
+
+namespace tessavo::testing {
+
+class FakeControls : public RunControls {
+public:
+    FakeControls()
+    {
+        for (const EditField& field : EditFields())
+            texts[field.edit] = std::string(field.defaultText);
+        texts[Edit::Edit4] = "/tmp/tessavo-test-out";
+    }
+
+    std::string text(Edit edit) const override { return texts.at(edit); }
+    void setText(Edit edit, const std::string& text) override
+    {
+        texts[edit] = text;
+        writes.push_back(edit);
+    }
+    bool checked(CheckBox box) const override { return checks.count(box) && checks.at(box); }
+    void setDropSummary(const std::string& text) override { dropSummary = text; }
+    std::optional<std::string> chooseAviFile() override { return aviChoice; }
+    std::optional<std::string> chooseImageFolder(const std::string& start) override
+    {
+        folderStart = start;
+        return folderChoice;
+    }
+    std::optional<std::string> chooseCodec(const std::string& path, int32_t bitCount) override
+    {
+        codecQuestions.push_back(path + "@" + std::to_string(bitCount));
+        if (cancelCodecFor.count(path))
+            return std::nullopt;
+        return std::string("raw");
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+
+    std::map<Edit, std::string> texts;
+    std::map<CheckBox, bool> checks;
+    std::vector<Edit> writes;
+    std::optional<std::string> aviChoice = std::string("capture.avi");
+    std::optional<std::string> folderChoice;
+    std::string folderStart;
+    std::map<std::string, bool> cancelCodecFor;
+    std::vector<std::string> codecQuestions;
+    std::vector<std::string> messages;
+    std::string dropSummary;
+};
+
+class RecordingPreview : public Preview {
+public:
+    void SetOverlayPen() override { calls.push_back("pen"); }
+    void ShowFrame(const DibView&) override { calls.push_back("frame"); }
+    void DrawCropOverlay(const OverlayInput& overlay) override
+    {
+        calls.push_back("overlay");
+        overlays.push_back(overlay);
+    }
+    void ShowColourCrop(const PackedDib&) override { calls.push_back("colour"); }
+    void CreatePlanePalette() override { calls.push_back("palette+"); }
+    void ShowPlaneCrop(PlaneView view, const PackedDib&) override
+    {
+        calls.push_back("plane" + std::to_string(static_cast<int>(view) + 2));
+    }
+    void ReleasePlanePalette() override { calls.push_back("palette-"); }
+    void ShowProgress(uint32_t index, uint32_t count) override
+    {
+        progress.push_back(std::to_string(index + 1) + " из " + std::to_string(count));
+        calls.push_back("progress");
+    }
+    void RefreshWrittenFrame(ChannelMode) override { calls.push_back("refresh-written"); }
+    void RefreshDroppedFrame() override { calls.push_back("refresh-dropped"); }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> progress;
+    std::vector<OverlayInput> overlays;
+};
+
+/// Frames held in memory; `deliverable` below frameCount() imitates a
+/// truncated capture; `failAt` a frame that cannot be decoded.
+class FakeSource : public AviSource {
+public:
+    explicit FakeSource(std::vector<PackedDib> frames, int32_t width, int32_t height)
+        : frames_(std::move(frames)), width_(width), height_(height)
+    {
+    }
+    uint32_t frameCount() const override { return promised ? *promised : uint32_t(frames_.size()); }
+    std::optional<DibView> readFrame(uint32_t index) override
+    {
+        requested.push_back(index);
+        if (failAt && *failAt == index)
+            throw RunError("decoding frame " + std::to_string(index) + " of 'capture.avi' failed");
+        if (index >= frames_.size())
+            return std::nullopt;
+        return frames_[index].view();
+    }
+    int32_t frameWidth() const override { return width_; }
+    int32_t frameHeight() const override { return height_; }
+    void OpenAviFrameDecoder() override { decoderOpened = true; }
+
+    std::optional<uint32_t> promised;
+    std::optional<uint32_t> failAt;
+    std::vector<uint32_t> requested;
+    bool decoderOpened = false;
+
+private:
+    std::vector<PackedDib> frames_;
+    int32_t width_, height_;
+};
+
+/// What a fake writer saw, kept after the writer is deleted.
+struct WriterLog {
+    std::string path;
+    std::vector<std::vector<uint8_t>> frames;  ///< pixel rows as given
+    std::vector<int32_t> bitCounts;
+    bool closed = false;
+};
+
+class FakeWriter : public FrameWriter {
+public:
+    FakeWriter(std::string path, CodecChooser choose, std::shared_ptr<WriterLog> log, int failAtFrame)
+        : path_(std::move(path)), choose_(std::move(choose)), log_(std::move(log)), failAtFrame_(failAtFrame)
+    {
+        log_->path = path_;
+    }
+    ~FakeWriter() override { log_->closed = true; }
+    bool AddFrame(const PackedDib& frame, int32_t, int32_t bitCount) override
+    {
+        if (!ok_)
+            return false;
+        if (written_ == 0 && !choose_(path_, bitCount)) {
+            ok_ = false;
+            reason_ = "cancelled";
+            return false;
+        }
+        if (int(written_) == failAtFrame_) {
+            ok_ = false;
+            reason_ = "writing frame " + std::to_string(written_) + " failed: No space left on device";
+            return false;
+        }
+        log_->frames.emplace_back(frame.pixels(), frame.pixels() + frame.header().biSizeImage);
+        log_->bitCounts.push_back(bitCount);
+        ++written_;
+        return true;
+    }
+    bool IsOK() const override { return ok_; }
+    std::string failureReason() const override { return reason_; }
+    uint32_t framesWritten() const override { return written_; }
+    const std::string& path() const override { return path_; }
+
+private:
+    std::string path_;
+    CodecChooser choose_;
+    std::shared_ptr<WriterLog> log_;
+    int failAtFrame_;
+    bool ok_ = true;
+    uint32_t written_ = 0;
+    std::string reason_;
+};
+
+class FakeMedia : public MediaBackend {
+public:
+    std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
+    {
+        opened.push_back(path);
+        if (!nextSource)
+            throw RunError("cannot open '" + path + "': No such file or directory");
+        lastSource = nextSource.get();
+        return std::move(nextSource);
+    }
+    std::vector<std::string> ListImageFolder(const std::string& folder) override
+    {
+        listed.push_back(folder);
+        return folderNames;
+    }
+    std::unique_ptr<FrameSource> OpenImageFolder(const std::string&, const std::vector<std::string>& names) override
+    {
+        folderOpenedWith = names;
+        if (!nextSource)
+            throw RunError("no folder frames prepared");
+        lastSource = nextSource.get();
+        return std::move(nextSource);
+    }
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
+    {
+        auto log = std::make_shared<WriterLog>();
+        writers.push_back(log);
+        const int failAt = failWriteAt.count(path) ? failWriteAt.at(path) : -1;
+        return std::make_unique<FakeWriter>(path, std::move(choose), log, failAt);
+    }
+    std::vector<CodecInfo> Codecs() const override { return {{"raw", "uncompressed", true}}; }
+
+    std::unique_ptr<FakeSource> nextSource;
+    FakeSource* lastSource = nullptr;
+    std::vector<std::string> opened, listed, folderNames, folderOpenedWith;
+    std::vector<std::shared_ptr<WriterLog>> writers;
+    std::map<std::string, int> failWriteAt;  ///< path → index of the write that fails
+};
+
+/// A black 24-bit frame with a bright square of `size` pixels whose lower
+/// left corner is (x, y).
+inline PackedDib FrameWithSquare(int32_t width, int32_t height, int32_t x, int32_t y, int32_t size,
+                                 uint8_t level = 250)
+{
+    PackedDib frame = AllocPackedDib(uint32_t(width), height, 24);
+    for (int32_t row = y; row < y + size && row < height; ++row)
+        for (int32_t col = x; col < x + size && col < width; ++col) {
+            uint8_t* p = frame.pixels() + size_t(row) * frame.stride() + 3 * size_t(col);
+            p[0] = p[1] = p[2] = level;
+        }
+    return frame;
+}
+
+}  // namespace tessavo::testing

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+#include "run/PrepareRun.h"
+#include "run/RunError.h"
+
+namespace tessavo {
+namespace {
+
+using testing::FakeControls;
+using testing::FakeMedia;
+using testing::FakeSource;
+using testing::RecordingPreview;
+
+struct PrepareFixture : ::testing::Test {
+    ProcessState state;
+    FakeControls controls;
+    RecordingPreview preview;
+    FakeMedia media;
+
+    void GiveSource(int32_t width, int32_t height, uint32_t frames = 3)
+    {
+        std::vector<PackedDib> list;
+        for (uint32_t i = 0; i < frames; ++i)
+            list.push_back(AllocPackedDib(uint32_t(width), height, 24));
+        media.nextSource = std::make_unique<FakeSource>(std::move(list), width, height);
+    }
+    bool Prepare() { return PrepareRun(state, controls, preview, media); }
+};
+
+TEST_F(PrepareFixture, OddCropSizesAreMadeEvenAndWrittenBack)
+{
+    GiveSource(640, 480);
+    controls.texts[Edit::Edit1] = "41";
+    controls.texts[Edit::Edit2] = "40";
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(state.settings.cropWidth, 42);
+    EXPECT_EQ(state.settings.cropHeight, 40);
+    EXPECT_EQ(controls.texts[Edit::Edit1], "42");
+    EXPECT_EQ(controls.texts[Edit::Edit2], "40");
+}
+
+TEST_F(PrepareFixture, SearchWindowAndMarginsComeFromTheStoredFactor)
+{
+    struct Case {
+        const char* crop;
+        const char* factor;
+        int32_t search, margin;
+    };
+    const Case cases[] = {
+        {"40", "1,5", 60, 10}, {"42", "1,5", 63, 10}, {"40", "1,3", 51, 5}, {"40", "0,5", 20, -10},
+        {"40", "1", 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.crop) + " × " + c.factor);
+        GiveSource(640, 480);
+        controls.texts[Edit::Edit1] = controls.texts[Edit::Edit2] = c.crop;
+        controls.texts[Edit::Edit6] = c.factor;
+        ASSERT_TRUE(Prepare());
+        EXPECT_EQ(state.settings.searchWidth, c.search);
+        EXPECT_EQ(state.settings.searchHeight, c.search);
+        EXPECT_EQ(state.settings.marginX, c.margin);
+        EXPECT_EQ(state.settings.marginY, c.margin);
+    }
+}
+
+TEST_F(PrepareFixture, FullFrameAviRunTakesTheFrameSizeAsItIs)
+{
+    GiveSource(641, 481);
+    controls.checks[CheckBox::CheckBox4] = true;
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(state.settings.cropWidth, 641);
+    EXPECT_EQ(state.settings.cropHeight, 481);
+    EXPECT_EQ(controls.texts[Edit::Edit1], "641");
+    EXPECT_EQ(controls.texts[Edit::Edit2], "481");
+    // The search window stays the one of the typed 40 × 40.
+    EXPECT_EQ(state.settings.searchWidth, 60);
+    EXPECT_EQ(state.settings.marginX, 10);
+}
+
+TEST_F(PrepareFixture, FullFrameFolderRunKeepsTheTypedSize)
+{
+    GiveSource(641, 481);
+    controls.checks[CheckBox::CheckBox4] = true;
+    controls.checks[CheckBox::CheckBox5] = true;
+    controls.texts[Edit::Edit1] = "33";
+    controls.folderChoice = "/data/frames";
+    media.folderNames = {"a.png", "b.png"};
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(state.settings.cropWidth, 34);
+    EXPECT_EQ(state.settings.cropHeight, 40);
+    EXPECT_EQ(controls.folderStart, "/tmp/tessavo-test-out");  // the chooser starts at the stem's folder
+    EXPECT_EQ(media.folderOpenedWith, media.folderNames);
+}
+
+TEST_F(PrepareFixture, WritersAreNamedByPlainConcatenationAndCreateNoFile)
+{
+    struct Case {
+        bool perChannel;
+        std::string stem;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {false, "/out/jupiter", {"/out/jupiter.avi"}},
+        {true, "/out/jupiter", {"/out/jupiterr.avi", "/out/jupiterg.avi", "/out/jupiterb.avi"}},
+        {true, "/out/", {"/out/r.avi", "/out/g.avi", "/out/b.avi"}},
+        {false, "/out/", {"/out/.avi"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        state = ProcessState{};
+        media.writers.clear();
+        GiveSource(64, 48);
+        controls.checks[CheckBox::CheckBox1] = c.perChannel;
+        controls.texts[Edit::Edit4] = c.stem;
+        ASSERT_TRUE(Prepare());
+        std::vector<std::string> paths;
+        for (auto& log : media.writers) {
+            paths.push_back(log->path);
+            EXPECT_TRUE(log->frames.empty());
+        }
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_TRUE(controls.codecQuestions.empty());  // asked at the first frame, not here
+        state.run.writers.clear();
+    }
+}
+
+TEST_F(PrepareFixture, ABadFactorEndsTheRunAfterTheCropSizeWasWrittenBack)
+{
+    GiveSource(64, 48);
+    controls.texts[Edit::Edit1] = "41";
+    controls.texts[Edit::Edit6] = "one and a half";
+    EXPECT_THROW(Prepare(), RunError);
+    EXPECT_EQ(controls.texts[Edit::Edit1], "42");
+    EXPECT_TRUE(media.opened.empty());
+    EXPECT_TRUE(media.writers.empty());
+}
+
+TEST_F(PrepareFixture, ABadFrameRateComesAfterTheWritersButNoFileExists)
+{
+    GiveSource(64, 48);
+    controls.checks[CheckBox::CheckBox1] = true;
+    controls.texts[Edit::Edit5] = "thirty";
+    EXPECT_THROW(Prepare(), RunError);
+    ASSERT_EQ(media.writers.size(), 3u);
+    for (auto& log : media.writers)
+        EXPECT_TRUE(log->frames.empty());
+}
+
+TEST_F(PrepareFixture, EmptyCropsAndEmptyFramesAreRefusedBeforeAnyWriter)
+{
+    for (const char* crop : {"0", "-3", "-1"}) {
+        SCOPED_TRACE(crop);
+        GiveSource(64, 48);
+        controls.texts[Edit::Edit1] = crop;
+        EXPECT_THROW(Prepare(), RunError);
+        EXPECT_TRUE(media.writers.empty());
+    }
+    controls.texts[Edit::Edit1] = "40";
+    GiveSource(0, 0, 0);
+    try {
+        Prepare();
+        ADD_FAILURE() << "a 0 × 0 source was accepted";
+    } catch (const RunError& error) {
+        EXPECT_NE(std::string(error.what()).find("capture.avi"), std::string::npos);
+    }
+    EXPECT_TRUE(media.writers.empty());
+}
+
+TEST_F(PrepareFixture, ACancelledChooserReusesTheEarlierChoiceOrEndsQuietly)
+{
+    // First run, AVI chooser cancelled: nothing to do, nothing opened.
+    controls.aviChoice.reset();
+    EXPECT_FALSE(Prepare());
+    EXPECT_TRUE(media.opened.empty());
+    EXPECT_TRUE(media.writers.empty());
+
+    controls.aviChoice = "first.avi";
+    GiveSource(64, 48);
+    ASSERT_TRUE(Prepare());
+    state.run.writers.clear();
+
+    controls.aviChoice.reset();
+    GiveSource(64, 48);
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(media.opened.back(), "first.avi");
+    state.run.writers.clear();
+
+    // Folder input: the same, with the list kept from the confirmed choice.
+    controls.checks[CheckBox::CheckBox5] = true;
+    controls.folderChoice.reset();
+    EXPECT_FALSE(Prepare());
+    controls.folderChoice = "/frames";
+    media.folderNames = {"1.jpg"};
+    GiveSource(64, 48);
+    ASSERT_TRUE(Prepare());
+    state.run.writers.clear();
+    controls.folderChoice.reset();
+    media.folderNames = {"other.jpg"};
+    GiveSource(64, 48);
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(media.folderOpenedWith, std::vector<std::string>{"1.jpg"});
+    EXPECT_EQ(media.listed.size(), 1u);
+}
+
+TEST_F(PrepareFixture, ReArmsTheTrackerAndKeepsItsMemory)
+{
+    GiveSource(64, 48);
+    state.tracker.lastSum = 12345;
+    state.tracker.threshold = 77;
+    state.tracker.needFullSearch = false;
+    ASSERT_TRUE(Prepare());
+    EXPECT_TRUE(state.tracker.needFullSearch);
+    EXPECT_EQ(state.tracker.lastSum, 12345);
+    EXPECT_EQ(state.tracker.threshold, 77);
+    EXPECT_EQ(preview.calls.front(), "pen");
+    EXPECT_TRUE(media.lastSource->decoderOpened);
+}
+
+}  // namespace
+}  // namespace tessavo

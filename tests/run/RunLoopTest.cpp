@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+#include "run/RunLoop.h"
+
+namespace tessavo {
+namespace {
+
+using testing::FakeControls;
+using testing::FakeMedia;
+using testing::FakeSource;
+using testing::FrameWithSquare;
+using testing::RecordingPreview;
+
+/// A 64 × 48 video of `count` frames with a 6 × 6 square at (20, 20),
+/// `level` bright (per frame when given).
+std::vector<PackedDib> SquareVideo(uint32_t count, std::vector<uint8_t> levels = {})
+{
+    std::vector<PackedDib> frames;
+    for (uint32_t i = 0; i < count; ++i)
+        frames.push_back(FrameWithSquare(64, 48, 20, 20, 6, levels.empty() ? 250 : levels[i]));
+    return frames;
+}
+
+struct RunFixture : ::testing::Test {
+    ProcessState state;
+    FakeControls controls;
+    RecordingPreview preview;
+    FakeMedia media;
+    std::atomic<bool> stop{false};
+    RunHooks hooks;
+    int handOvers = 0;
+    std::vector<FrameRecord> records;
+
+    RunFixture()
+    {
+        controls.texts[Edit::Edit1] = controls.texts[Edit::Edit2] = "10";
+        hooks.stopRequested = &stop;
+        hooks.handOver = [this](const std::function<void()>& step) {
+            ++handOvers;
+            step();
+        };
+        hooks.frameDone = [this](const FrameRecord& record) { records.push_back(record); };
+    }
+    FakeSource& Give(std::vector<PackedDib> frames)
+    {
+        media.nextSource = std::make_unique<FakeSource>(std::move(frames), 64, 48);
+        return *media.nextSource;
+    }
+    RunOutcome Run() { return ExecuteRun(state, controls, preview, media, hooks); }
+};
+
+TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
+{
+    FakeSource& source = Give(SquareVideo(3));
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.message, "AVI created");
+    EXPECT_EQ(controls.messages, std::vector<std::string>{"AVI created"});
+    EXPECT_EQ(controls.dropSummary, "Дроп: 0 кадров");
+    EXPECT_EQ(source.requested, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(handOvers, 5);  // prepare, three frames, finish
+    ASSERT_EQ(media.writers.size(), 1u);
+    EXPECT_EQ(media.writers[0]->frames.size(), 3u);
+    EXPECT_EQ(media.writers[0]->bitCounts, (std::vector<int32_t>{24, 24, 24}));
+    EXPECT_TRUE(media.writers[0]->closed);
+    EXPECT_EQ(controls.texts[Edit::Edit8], "375");  // 750 × 0,5
+    EXPECT_EQ(preview.progress, (std::vector<std::string>{"1 из 3", "2 из 3", "3 из 3"}));
+    EXPECT_EQ(outcome.filesWritten, std::vector<std::string>{"/tmp/tessavo-test-out.avi"});
+    // The centre of the 6 × 6 square at (20, 20) is (22, 22).
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].centerX, 22);
+    EXPECT_EQ(records[2].centerY, 22);
+    EXPECT_EQ(records[2].windowSum, 16 * 750);  // the 4 × 4 of the square right of and above it
+}
+
+TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
+{
+    Give(SquareVideo(2));
+    controls.checks[CheckBox::CheckBox1] = true;
+    Run();
+    const std::vector<std::string> oneFrame = {"frame", "overlay", "palette+", "plane2", "plane3",
+                                               "plane4", "palette-", "progress", "refresh-written"};
+    std::vector<std::string> expected = {"pen"};
+    expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
+    expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
+    EXPECT_EQ(preview.calls, expected);
+    EXPECT_EQ(controls.codecQuestions,
+              (std::vector<std::string>{"/tmp/tessavo-test-outr.avi@8", "/tmp/tessavo-test-outg.avi@8",
+                                        "/tmp/tessavo-test-outb.avi@8"}));
+
+    // Every frame leaves the picture: each one is dropped, nothing is written.
+    state = ProcessState{};
+    preview.calls.clear();
+    media.writers.clear();
+    controls.checks[CheckBox::CheckBox1] = false;
+    controls.checks[CheckBox::CheckBox2] = true;
+    std::vector<PackedDib> edge;
+    for (int i = 0; i < 4; ++i)
+        edge.push_back(FrameWithSquare(64, 48, 0, 0, 2));
+    Give(std::move(edge));
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.droppedCount, 4);
+    EXPECT_EQ(controls.dropSummary, "Дроп: 4 кадров");
+    EXPECT_EQ(outcome.result, RunResult::NothingWritten);
+    EXPECT_EQ(outcome.message, "AVI not created: no frame was written");
+    EXPECT_TRUE(media.writers[0]->frames.empty());
+    EXPECT_TRUE(outcome.filesWritten.empty());
+    EXPECT_EQ(std::count(preview.calls.begin(), preview.calls.end(), "refresh-dropped"), 4);
+    EXPECT_EQ(std::count(preview.calls.begin(), preview.calls.end(), "colour"), 0);
+}
+
+TEST_F(RunFixture, StopAfterFrameKProcessesExactlyKPlusOneFrames)
+{
+    for (uint32_t k : {0u, 2u}) {
+        SCOPED_TRACE(k);
+        state = ProcessState{};
+        media.writers.clear();
+        records.clear();
+        stop = false;
+        FakeSource& source = Give(SquareVideo(6));
+        hooks.frameDone = [&](const FrameRecord& record) {
+            records.push_back(record);
+            if (record.frameIndex == k)
+                stop = true;  // Stop pressed while frame k is in progress
+        };
+        const RunOutcome outcome = Run();
+        EXPECT_EQ(source.requested.size(), k + 1);
+        EXPECT_EQ(media.writers[0]->frames.size(), k + 1);
+        EXPECT_EQ(outcome.result, RunResult::AviCreated);
+        EXPECT_TRUE(media.writers[0]->closed);
+    }
+}
+
+TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
+{
+    struct Case {
+        bool perChannel;
+        std::string failingPath;
+        int failAt;
+        bool cancel;
+        size_t framesRequested;
+    };
+    const std::string stem = "/tmp/tessavo-test-out";
+    const Case cases[] = {
+        {false, stem + ".avi", 1, false, 2},   // the second write fails: the loop ends after it
+        {false, stem + ".avi", 0, true, 1},    // codec chooser cancelled at the first frame
+        {true, stem + "b.avi", 0, true, 1},    // blue cancelled: ends after the first frame
+        {true, stem + "r.avi", 0, true, 4},    // red cancelled: the run goes on to the end
+        {true, stem + "g.avi", 2, false, 4},   // green fails later: still to the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingPath + (c.cancel ? " cancelled" : " failing"));
+        state = ProcessState{};
+        media.writers.clear();
+        media.failWriteAt.clear();
+        controls.cancelCodecFor.clear();
+        controls.messages.clear();
+        controls.checks[CheckBox::CheckBox1] = c.perChannel;
+        if (c.cancel)
+            controls.cancelCodecFor[c.failingPath] = true;
+        else
+            media.failWriteAt[c.failingPath] = c.failAt;
+        FakeSource& source = Give(SquareVideo(4));
+        const RunOutcome outcome = Run();
+        EXPECT_EQ(source.requested.size(), c.framesRequested);
+        EXPECT_EQ(outcome.result, RunResult::Error);
+        ASSERT_EQ(controls.messages.size(), 1u);
+        EXPECT_EQ(controls.messages[0].rfind("Error\n'" + c.failingPath + "': ", 0), 0u) << controls.messages[0];
+        for (auto& log : media.writers)
+            EXPECT_TRUE(log->closed);
+    }
+}
+
+TEST_F(RunFixture, ASourceWithNoFramesWritesNothingAndSaysSo)
+{
+    Give({});
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::NothingWritten);
+    EXPECT_EQ(controls.messages, std::vector<std::string>{"AVI not created: no frame was written"});
+    EXPECT_EQ(controls.dropSummary, "Дроп: 0 кадров");
+    EXPECT_TRUE(controls.codecQuestions.empty());
+}
+
+TEST_F(RunFixture, ATruncatedCaptureIsProcessedAsFarAsItGoes)
+{
+    FakeSource& source = Give(SquareVideo(3));
+    source.promised = 5;
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_TRUE(outcome.sourceExhausted);
+    EXPECT_EQ(outcome.framesProcessed, 3u);
+    EXPECT_EQ(media.writers[0]->frames.size(), 3u);
+    EXPECT_NE(outcome.message.find("promised 5 frames; 3 could be read"), std::string::npos) << outcome.message;
+}
+
+TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWritten)
+{
+    FakeSource& source = Give(SquareVideo(5));
+    source.failAt = 2;
+    // The hand-over carries the failure back, as the window's thread does.
+    hooks.handOver = [](const std::function<void()>& step) {
+        std::exception_ptr failure;
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::Failed);
+    EXPECT_NE(outcome.message.find("decoding frame 2 of 'capture.avi' failed"), std::string::npos);
+    EXPECT_EQ(controls.messages, std::vector<std::string>{outcome.message});
+    EXPECT_EQ(source.requested, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(media.writers[0]->frames.size(), 2u);
+    EXPECT_TRUE(media.writers[0]->closed);
+    EXPECT_EQ(outcome.filesWritten, std::vector<std::string>{"/tmp/tessavo-test-out.avi"});
+    EXPECT_EQ(controls.dropSummary, "");  // no summary for a failed run
+
+    // An unreadable field fails before anything is opened.
+    controls.messages.clear();
+    controls.texts[Edit::Edit3] = "half";
+    Give(SquareVideo(1));
+    const RunOutcome bad = Run();
+    EXPECT_EQ(bad.result, RunResult::Failed);
+    EXPECT_NE(bad.message.find("\"half\""), std::string::npos);
+}
+
+TEST_F(RunFixture, TheNextRunOfTheProcessIsComparedWithTheLastAcceptedSum)
+{
+    Give(SquareVideo(2, {250, 250}));
+    Run();
+    const int64_t brightSum = state.tracker.lastSum;
+    EXPECT_EQ(brightSum, 16 * 750);
+
+    // A fainter video: frames below 0,6 of the old sum are marked (and, with
+    // drop-on-fall, dropped) until one is not below it.
+    controls.checks[CheckBox::CheckBox3] = true;
+    records.clear();
+    Give(SquareVideo(4, {100, 100, 200, 100}));
+    const RunOutcome outcome = Run();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_TRUE(records[0].marked);
+    EXPECT_TRUE(records[1].marked);
+    EXPECT_FALSE(records[2].marked);
+    EXPECT_TRUE(records[3].marked);  // 300 × 16 is below 0,6 of 600 × 16
+    EXPECT_EQ(outcome.droppedCount, 3);
+    // The threshold was fixed anew on the fainter first frame.
+    EXPECT_EQ(controls.texts[Edit::Edit8], "150");
+}
+
+TEST_F(RunFixture, ACancelledFirstChoiceEndsQuietly)
+{
+    controls.aviChoice.reset();
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::Cancelled);
+    EXPECT_TRUE(controls.messages.empty());
+    EXPECT_TRUE(media.writers.empty());
+}
+
+}  // namespace
+}  // namespace tessavo
