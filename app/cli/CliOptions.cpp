@@ -1,0 +1,95 @@
+#include "app/cli/CliOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "run/SettingsTable.h"
+
+namespace tessavo::cli {
+namespace {
+
+void ListCodecs(const std::vector<CodecInfo>& codecs)
+{
+    std::cout << "Codecs for --codec (lossless ones keep every pixel):\n";
+    for (const CodecInfo& codec : codecs)
+        std::cout << "  " << codec.name << std::string(codec.name.size() < 12 ? 12 - codec.name.size() : 1, ' ')
+                  << (codec.lossless ? "lossless  " : "lossy     ") << codec.description << '\n';
+}
+
+}  // namespace
+
+std::string DefaultOutputStem(const std::string& input)
+{
+    std::filesystem::path path(input);
+    if (!path.has_filename())
+        path = path.parent_path();  // "frames/" names the folder "frames"
+    if (!std::filesystem::is_directory(path))
+        path.replace_extension();
+    return path.string() + "_crop";
+}
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<CodecInfo>& codecs)
+{
+    CliOptions options;
+    CLI::App app{"Centres a bright object (a planet) in every frame of a video and writes the\n"
+                 "cut-outs as a new AVI, ready for stacking.",
+                 "tessavo-cli"};
+    app.set_version_flag("--version", "tessavo-cli 2.2");
+    app.add_option("INPUT", options.input, "an AVI file, or a folder of JPEG/PNG images")->required();
+    std::string output;
+    app.add_option("-o,--output", output,
+                   "output stem; default: INPUT without its extension, plus \"_crop\"")
+        ->type_name("STEM");
+    for (const EditField& field : EditFields()) {
+        if (field.edit == Edit::Edit4)
+            continue;
+        std::string& text = options.texts[field.edit];
+        text = std::string(field.defaultText);
+        const bool integer = field.edit == Edit::Edit1 || field.edit == Edit::Edit2 || field.edit == Edit::Edit5;
+        app.add_option("--" + std::string(field.option), text, std::string(field.help))
+            ->capture_default_str()
+            ->type_name(integer ? "N" : "X");
+    }
+    for (const CheckField& field : CheckFields()) {
+        if (field.box == CheckBox::CheckBox5)
+            continue;  // the input itself tells a folder from a file
+        options.checks[field.box] = false;
+        app.add_flag("--" + std::string(field.option), options.checks[field.box], std::string(field.help));
+    }
+    app.add_option("--codec", options.codec,
+                   "output codec; default raw (uncompressed); \"--codec help\" lists them")
+        ->type_name("NAME");
+    app.add_option("--frames-csv", options.framesCsv,
+                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped")
+        ->type_name("FILE");
+    app.add_flag("-q,--quiet", options.quiet, "no progress, summary only");
+    app.footer("Numbers may use a comma or a point as decimal separator.\n"
+               "Exit status: 0 when the AVI was created, 1 when it was not (error, failure or no\n"
+               "frame written), 2 for bad usage.");
+
+    // "--codec help" is a request, not a run: it needs no INPUT.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--codec" && std::string(argv[i + 1]) == "help") {
+            ListCodecs(codecs);
+            return {std::nullopt, 0};
+        }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return {std::nullopt, code == 0 ? 0 : 2};
+    }
+    bool known = false;
+    for (const CodecInfo& codec : codecs)
+        known = known || codec.name == options.codec;
+    if (!known) {
+        std::cerr << "tessavo-cli: unknown codec \"" << options.codec << "\"; \"--codec help\" lists them\n";
+        return {std::nullopt, 2};
+    }
+    options.texts[Edit::Edit4] = output.empty() ? DefaultOutputStem(options.input) : output;
+    options.checks[CheckBox::CheckBox5] = std::filesystem::is_directory(options.input);
+    return {std::move(options), 0};
+}
+
+}  // namespace tessavo::cli

@@ -1,0 +1,30 @@
+#include "app/cli/FramesCsv.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "run/RunError.h"
+
+namespace tessavo::cli {
+
+FramesCsv::FramesCsv(const std::string& path) : path_(path), out_(path)
+{
+    if (!out_)
+        throw RunError("cannot create the frames log '" + path + "': " + std::strerror(errno));
+    out_ << "frame,centerX,centerY,windowSum,marked,dropped\n";
+}
+
+void FramesCsv::Add(const FrameRecord& r)
+{
+    out_ << r.frameIndex << ',' << r.centerX << ',' << r.centerY << ',' << r.windowSum << ','
+         << (r.marked ? 1 : 0) << ',' << (r.dropped ? 1 : 0) << '\n';
+}
+
+void FramesCsv::Close()
+{
+    out_.close();
+    if (!out_)
+        throw RunError("writing the frames log '" + path_ + "' failed");
+}
+
+}  // namespace tessavo::cli

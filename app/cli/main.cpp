@@ -1,0 +1,102 @@
+// tessavo-cli: the headless front end. It drives the same run loop, settings
+// and frame step as the window, with its arguments as the window's fields.
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "app/cli/CliControls.h"
+#include "app/cli/CliOptions.h"
+#include "app/cli/FramesCsv.h"
+#include "app/cli/TerminalProgress.h"
+#include "run/RunError.h"
+#include "run/RunLoop.h"
+#include "video/FfmpegMedia.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void RequestStop(int)
+{
+    stopRequested.store(true);
+}
+
+/// Ctrl-C and SIGTERM act as Stop: the frame in progress is finished and the
+/// files completed. A second one ends the process at once.
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void PrintSummary(const tessavo::RunOutcome& outcome)
+{
+    using tessavo::RunResult;
+    std::cout << "threshold: " << outcome.threshold << '\n';
+    std::cout << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
+              << (outcome.sourceExhausted ? " promised" : "") << '\n';
+    std::cout << "frames dropped: " << outcome.droppedCount << '\n';
+    for (const std::string& file : outcome.filesWritten)
+        std::cout << "written: " << file << '\n';
+    std::string result = outcome.message;
+    for (char& c : result)
+        if (c == '\n')
+            c = ' ';
+    std::cout << "result: " << result << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace tessavo;
+    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv, media->Codecs());
+    if (!parsed.options)
+        return parsed.exitCode;
+
+    const bool quiet = parsed.options->quiet;
+    const std::string csvPath = parsed.options->framesCsv;
+    cli::CliControls controls(std::move(*parsed.options));
+    cli::TerminalProgress progress(quiet);
+
+    std::optional<cli::FramesCsv> csv;
+    try {
+        if (!csvPath.empty())
+            csv.emplace(csvPath);
+    } catch (const RunError& error) {
+        std::cerr << "tessavo-cli: " << error.what() << '\n';
+        return 1;
+    }
+
+    CatchStopSignals();
+    ProcessState state;
+    RunHooks hooks;
+    hooks.stopRequested = &stopRequested;
+    if (csv)
+        hooks.frameDone = [&csv](const FrameRecord& record) { csv->Add(record); };
+    const RunOutcome outcome = ExecuteRun(state, controls, progress, *media, hooks);
+    progress.Finish();
+
+    int status = outcome.result == RunResult::AviCreated ? 0 : 1;
+    if (csv) {
+        try {
+            csv->Close();
+        } catch (const RunError& error) {
+            std::cerr << "tessavo-cli: " << error.what() << '\n';
+            status = 1;
+        }
+    }
+    if (outcome.result == RunResult::Failed)
+        std::cerr << "tessavo-cli: " << outcome.message << '\n';
+    PrintSummary(outcome);
+    return status;
+}

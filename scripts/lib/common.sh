@@ -1,0 +1,39 @@
+# Shared by the scripts: the Debian packages the project needs, installed
+# with apt-get when missing, and the build.
+
+TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+# Build, libraries, and what the tests run (ffmpeg makes fixtures; the Qt
+# window is tested on the offscreen platform).
+TESSAVO_PACKAGES=(
+  build-essential cmake pkg-config
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libturbojpeg0-dev libpng-dev
+  qt6-base-dev
+  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg
+)
+
+# ensure_packages PKG...: installs those of PKG that are not installed yet.
+ensure_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# build DIR CMAKE_ARGS...: configures and builds the project into DIR.
+build() {
+  local dir="$1"; shift
+  cmake -S "$TESSAVO_ROOT" -B "$dir" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}

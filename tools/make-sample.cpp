@@ -1,0 +1,183 @@
+// make-sample: writes a deterministic synthetic planetary capture, the kind
+// of video Tessavo is for: a banded, limb-darkened disc on a dark sky,
+// drifting slowly with random-walk jitter (poor tracking and seeing), with
+// sensor noise and a few frames dimmed by passing cloud. Beside it, a CSV of
+// the true centre of every frame, to check the tracker against.
+//
+// Same options, same bytes: the noise and the path come from a fixed-seed
+// generator of our own, not from a library distribution.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+
+#include "run/PackedDib.h"
+#include "run/RunError.h"
+#include "video/FfmpegMedia.h"
+
+namespace {
+
+/// splitmix64: small, fast and the same on every platform.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t Next()
+    {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    /// Uniform in [0, 1).
+    double Uniform() { return double(Next() >> 11) * 0x1.0p-53; }
+    /// Roughly normal with standard deviation 1 (sum of four uniforms).
+    double Normal() { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0) * std::sqrt(3.0); }
+
+private:
+    uint64_t state_;
+};
+
+struct SampleOptions {
+    int width = 640;
+    int height = 480;
+    int frames = 300;
+    uint64_t seed = 1;
+    int fps = 30;
+    std::string output = "sample.avi";
+    std::string truth;  // default: OUTPUT without .avi + "_truth.csv"
+};
+
+/// Where the planet is in each frame: a slow drift plus a jitter that wanders
+/// but is pulled back, as a poorly guided mount under turbulent air does.
+struct Path {
+    double x, y;
+    double driftX, driftY;
+    double jitterX = 0, jitterY = 0;
+
+    void Step(Random& random)
+    {
+        x += driftX;
+        y += driftY;
+        jitterX = 0.85 * jitterX + 1.2 * random.Normal();
+        jitterY = 0.85 * jitterY + 1.2 * random.Normal();
+    }
+    double CentreX() const { return x + jitterX; }
+    double CentreY() const { return y + jitterY; }
+};
+
+/// Colour of the disc at (dx, dy) from its centre, radius r, before cloud.
+void PlanetColour(double dx, double dy, double radius, double rgb[3])
+{
+    const double rr = (dx * dx + dy * dy) / (radius * radius);
+    const double mu = std::sqrt(std::max(0.0, 1.0 - rr));
+    const double limb = 1.0 - 0.55 * (1.0 - mu);  // limb darkening
+    const double latitude = dy / radius;
+    const double band = 0.80 + 0.20 * std::cos(latitude * 11.0) * std::cos(latitude * 3.0);
+    const double base[3] = {235.0, 205.0, 165.0};  // red, green, blue
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = base[c] * limb * band;
+}
+
+void RenderFrame(tessavo::PackedDib& frame, double cx, double cy, double radius, double light, Random& random)
+{
+    const int width = frame.width(), height = frame.height();
+    const int x0 = std::max(0, int(cx - radius - 2)), x1 = std::min(width, int(cx + radius + 3));
+    const int y0 = std::max(0, int(cy - radius - 2)), y1 = std::min(height, int(cy + radius + 3));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = frame.pixels() + size_t(y) * frame.stride();
+        for (int x = 0; x < width; ++x) {
+            double rgb[3] = {6.0, 6.0, 8.0};  // dark sky
+            if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+                const double dx = x - cx, dy = y - cy;
+                const double coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
+                if (coverage > 0) {
+                    double planet[3];
+                    PlanetColour(dx, dy, radius, planet);
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] += coverage * planet[c] * light;
+                }
+            }
+            // Sensor noise: one random number gives the three channels.
+            const uint64_t bits = random.Next();
+            for (int c = 0; c < 3; ++c) {
+                const int noise = int((bits >> (16 * c)) & 0xF) + int((bits >> (16 * c + 8)) & 0xF) - 15;
+                const int value = int(std::lround(rgb[c])) + noise / 3;
+                row[3 * x + 2 - c] = uint8_t(std::clamp(value, 0, 255));  // stored B, G, R
+            }
+        }
+    }
+}
+
+int Run(const SampleOptions& options)
+{
+    using namespace tessavo;
+    if (options.width < 16 || options.height < 16 || options.frames < 0 || options.fps <= 0)
+        throw RunError("the sample must be at least 16 × 16 pixels, with a frame count ≥ 0 and fps > 0");
+    std::string truthPath = options.truth;
+    if (truthPath.empty()) {
+        const std::string& out = options.output;
+        const bool avi = out.size() > 4 && out.compare(out.size() - 4, 4, ".avi") == 0;
+        truthPath = (avi ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
+    }
+    std::ofstream truth(truthPath);
+    if (!truth)
+        throw RunError("cannot create '" + truthPath + "'");
+    truth << "frame,centerX,centerY,clouded\n";
+
+    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    std::unique_ptr<FrameWriter> writer =
+        media->CreateWriter(options.output, [](const std::string&, int32_t) { return std::string("raw"); });
+
+    Random random(options.seed);
+    const double radius = std::min(options.width, options.height) / 8.0;
+    // Start left of and below the middle and drift across a fifth of the
+    // picture over the whole capture.
+    Path path{options.width * 0.42, options.height * 0.45,
+              options.width * 0.2 / std::max(options.frames, 1), options.height * 0.1 / std::max(options.frames, 1)};
+    PackedDib frame = AllocPackedDib(uint32_t(options.width), options.height, 24);
+    if (frame.empty())
+        throw RunError("no memory for a frame of " + std::to_string(options.width) + " × " +
+                       std::to_string(options.height));
+    for (int i = 0; i < options.frames; ++i) {
+        path.Step(random);
+        // About one frame in twenty-five passes behind a cloud.
+        const bool clouded = random.Uniform() < 0.04 && i > 0;
+        const double light = clouded ? 0.3 : 1.0;
+        const double cx = path.CentreX(), cy = path.CentreY();
+        RenderFrame(frame, cx, cy, radius, light, random);
+        if (!writer->AddFrame(frame, options.fps, 24))
+            throw RunError("writing '" + options.output + "' failed: " + writer->failureReason());
+        truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','
+              << (clouded ? 1 : 0) << '\n';
+    }
+    writer.reset();  // completes the file
+    std::cout << options.output << ": " << options.frames << " frames of " << options.width << " × "
+              << options.height << "\n" << truthPath << ": the true centres (rows from the bottom)\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SampleOptions options;
+    CLI::App app{"Writes a synthetic planetary capture (uncompressed AVI) and its true centres (CSV).",
+                 "make-sample"};
+    app.add_option("-o,--output", options.output, "the AVI to write")->capture_default_str();
+    app.add_option("--truth", options.truth, "the CSV of true centres; default: OUTPUT without .avi + _truth.csv");
+    app.add_option("--width", options.width, "frame width")->capture_default_str();
+    app.add_option("--height", options.height, "frame height")->capture_default_str();
+    app.add_option("--frames", options.frames, "frame count")->capture_default_str();
+    app.add_option("--fps", options.fps, "frames per second")->capture_default_str();
+    app.add_option("--seed", options.seed, "seed of the path, the clouds and the noise")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+    try {
+        return Run(options);
+    } catch (const std::exception& error) {
+        std::cerr << "make-sample: " << error.what() << '\n';
+        return 1;
+    }
+}
