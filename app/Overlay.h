@@ -1,0 +1,71 @@
+#pragma once
+/// @file The crop-window overlay on the frame view's picture: the frame around
+/// the crop window and the crosses that mark a window leaving the picture or a
+/// frame whose brightness fell. Plain functions over a QImage, so that every
+/// pixel they touch can be checked.
+///
+/// Picture coordinates count rows from the TOP; the tracker's centre counts
+/// them from the bottom and is turned upright here.
+
+#include <QImage>
+#include <QRgb>
+
+#include <cstdint>
+
+#include "run/Preview.h"
+
+namespace tessavo {
+
+/// A rectangle in picture coordinates, Right and Bottom exclusive. The sides
+/// are 64-bit so that a centre near the 32-bit limits cannot overflow.
+struct OverlayRect {
+    int64_t Left = 0;
+    int64_t Top = 0;
+    int64_t Right = 0;
+    int64_t Bottom = 0;
+
+    bool operator==(const OverlayRect&) const = default;
+};
+
+/// The crop window around the tracker's centre, upright: hw = cropWidth / 2,
+/// hh = cropHeight / 2 (truncated toward zero); Left = centerX − hw,
+/// Top = frameHeight − centerY − hh, Right = centerX + hw,
+/// Bottom = frameHeight − centerY + hh.
+OverlayRect CropWindowRect(const OverlayInput& in);
+
+/// True when the rectangle reaches outside a width × height picture:
+/// Left < 0, Top < 0, Right > width or Bottom > height.
+bool LeavesPicture(const OverlayRect& r, int width, int height);
+
+/// Pulls each side that lies outside the picture back to its edge, in the order
+/// Left, Top, Right, Bottom, and nothing else: a rectangle wholly outside the
+/// picture comes out empty or inverted.
+void ClampToPicture(OverlayRect& r, int width, int height);
+
+/// A one-pixel border in `colour` along the inside of the rectangle: rows Top
+/// and Bottom − 1 over columns Left … Right − 1, columns Left and Right − 1
+/// over rows Top … Bottom − 1. An empty or inverted rectangle gets nothing;
+/// pixels outside the picture are skipped.
+void FrameOverlayRect(QImage& picture, const OverlayRect& r, QRgb colour);
+
+/// Two lines in `pen`: (Left, Top) → (Right, Bottom), then (Left, Bottom) →
+/// (Right, Top). Each line includes its start point and leaves out its end
+/// point; whatever falls outside the picture is clipped.
+void DrawCross(QImage& picture, const OverlayRect& r, QRgb pen);
+
+/// One line from (x0, y0) to (x1, y1), start included, end left out, clipped to
+/// the picture. Along the longer axis every step lights one pixel; the other
+/// coordinate is the exact one rounded to the nearest integer, halves toward
+/// the start point.
+void DrawLineExcludingEnd(QImage& picture, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRgb pen);
+
+/// The overlay of one frame on a picture of the frame's size:
+///  - with dropOutOfBounds: the window is clamped to the picture; if it left
+///    the picture it is crossed, otherwise framed;
+///  - then, if dropOnFall and dropFrame are both set, a cross over the window
+///    as it now stands (clamped only when the first step ran); otherwise the
+///    window is clamped and framed.
+/// Crosses use `pen`, frames `brush`. `picture` must be RGB32 or ARGB32.
+void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush);
+
+}  // namespace tessavo

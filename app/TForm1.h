@@ -1,0 +1,128 @@
+#pragma once
+/// @file The main window: every parameter of a run, Start and Stop, the frame
+/// and crop views, the progress counter, the threshold and the drop summary.
+/// Fixed design: every control sits at its own client position and keeps it
+/// when the window is resized.
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "app/DialogHooks.h"
+#include "app/ImageControl.h"
+#include "run/MediaBackend.h"
+#include "run/ProcessState.h"
+#include "run/RunLoop.h"
+
+namespace tessavo {
+
+class MyComputeThread;
+class WindowControls;
+class WindowPreview;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    /// The client area. With the classic 96-dpi Windows frame (4-pixel
+    /// borders, 19-pixel caption) it makes an outer window of 939 × 654.
+    static constexpr int kClientWidth = 931;
+    static constexpr int kClientHeight = 627;
+    /// The outer size the window is centred by.
+    static constexpr int kOuterWidth = 939;
+    static constexpr int kOuterHeight = 654;
+
+    /// Builds the window and its components, centred on the primary screen.
+    /// `media` opens sources and writers for the runs; without one Start does
+    /// nothing.
+    explicit TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent = nullptr);
+    /// Stops a run still going, lets it complete its files, then goes.
+    ~TForm1() override;
+
+    // The components, named as in the window's design, in creation order.
+    ImageControl* Image1 = nullptr;
+    ImageControl* Image2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    ImageControl* Image3 = nullptr;
+    ImageControl* Image4 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    QCheckBox* CheckBox5 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+
+    /// Replaces the dialogs that have an answer in `hooks`.
+    void setDialogHooks(DialogHooks hooks);
+    const DialogHooks& dialogHooks() const { return hooks_; }
+
+    /// True from Start until the run's worker has finished its clean-up.
+    bool runActive() const { return activeWorker_ != nullptr; }
+    /// What the last finished run reported; nullopt before the first one ends.
+    const std::optional<RunOutcome>& lastOutcome() const { return lastOutcome_; }
+
+    MediaBackend* media() const { return media_.get(); }
+    ProcessState& processState() { return state_; }
+
+    /// Sets a label's caption and fits its width to the text, keeping its
+    /// top-left corner and height. Does not repaint at once.
+    static void SetCaption(QLabel* label, const QString& text);
+
+public slots:
+    /// Start: begins a run on a new worker. Ignored while a run is active.
+    void BitBtn1Click();
+    /// Stop: the running worker ends after the frame in progress. Nothing
+    /// happens when no run is active.
+    void BitBtn2Click();
+
+signals:
+    /// A run's worker has finished, its files are complete.
+    void runEnded();
+
+protected:
+    /// During a run the window stays open until the run has stopped after the
+    /// frame in progress and completed its files; then it closes.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateComponents();
+    void FormCreate();
+    void WorkerFinished();
+
+    ProcessState state_;
+    std::unique_ptr<MediaBackend> media_;
+    DialogHooks hooks_;
+    std::unique_ptr<WindowControls> controls_;
+    std::unique_ptr<WindowPreview> preview_;
+    std::unique_ptr<MyComputeThread> activeWorker_;
+    std::optional<RunOutcome> lastOutcome_;
+    bool closePending_ = false;
+};
+
+}  // namespace tessavo

@@ -1,0 +1,160 @@
+// The window's components: kinds, places, sizes, texts, fonts, stacking and
+// tab order.
+#include <QDir>
+#include <QPalette>
+
+#include "app/Placeholders.h"
+#include "app/TForm1.h"
+
+namespace tessavo {
+namespace {
+
+/// The window's own font: the platform's sans-serif in place of MS Sans Serif,
+/// at the same pixel height (11, i.e. 8 pt at 96 dpi), bold.
+QFont WindowFont(int pixelHeight, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Sans Serif")});
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* MakeLabel(QWidget* form, const char* name, int left, int top, int width, int height,
+                  const QString& caption)
+{
+    auto* label = new QLabel(form);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(caption);
+    label->setGeometry(left, top, width, height);
+    return label;
+}
+
+ImageControl* MakeImage(QWidget* form, const char* name, int left, int top, int width, int height)
+{
+    auto* image = new ImageControl(form);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setGeometry(left, top, width, height);
+    return image;
+}
+
+QLineEdit* MakeEdit(QWidget* form, const char* name, int left, int top, int width, int height,
+                    const QString& text)
+{
+    auto* edit = new QLineEdit(form);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(left, top, width, height);
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+QCheckBox* MakeCheckBox(QWidget* form, const char* name, int left, int top, int width, int height,
+                        const QString& caption)
+{
+    auto* box = new QCheckBox(caption, form);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(left, top, width, height);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* form, const char* name, int left, int top, int width, int height,
+                        const QString& caption, const QIcon& glyph)
+{
+    auto* button = new QPushButton(glyph, caption, form);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoDefault(false);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+/// Where the output stem starts: a folder in the user's home on Linux, the
+/// root of drive C on Windows.
+QString InitialOutputStem()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\tessavo");
+#else
+    return QDir::homePath() + QStringLiteral("/tessavo");
+#endif
+}
+
+}  // namespace
+
+void TForm1::CreateComponents()
+{
+    setFont(WindowFont(11, true));
+    SetTextColour(this, QColor(0, 0, 255));
+
+    // Images and labels first, in design order, so that a later one is drawn
+    // over an earlier one when a grown view covers its neighbour; the edits,
+    // check boxes and buttons are created after them and stay on top of all.
+    Image1 = MakeImage(this, "Image1", 16, 16, 640, 480);
+    Image2 = MakeImage(this, "Image2", 672, 16, 240, 180);
+    Label1 = MakeLabel(this, "Label1", 112, 504, 85, 13, QStringLiteral("Ширина кропа"));
+    Label2 = MakeLabel(this, "Label2", 112, 544, 84, 13, QStringLiteral("Высота кропа"));
+    Label3 = MakeLabel(this, "Label3", 200, 504, 61, 13, QStringLiteral("К.яркости"));
+    Label4 = MakeLabel(this, "Label4", 416, 504, 157, 13, QStringLiteral("Имя результирующего avi"));
+    Label5 = MakeLabel(this, "Label5", 416, 552, 11, 20, QStringLiteral("0"));
+    Label6 = MakeLabel(this, "Label6", 200, 544, 80, 13, QStringLiteral("Кадров в сек"));
+    Label7 = MakeLabel(this, "Label7", 288, 504, 55, 13, QStringLiteral("К.поиска"));
+    Label8 = MakeLabel(this, "Label8", 288, 544, 91, 13, QStringLiteral("К.падения ярк."));
+    Image3 = MakeImage(this, "Image3", 672, 208, 153, 139);
+    Image4 = MakeImage(this, "Image4", 672, 400, 105, 105);
+    Label9 = MakeLabel(this, "Label9", 232, 592, 155, 13, QStringLiteral("К.падения ярк. для дропа"));
+    Label10 = MakeLabel(this, "Label10", 512, 592, 36, 13, QStringLiteral("Дроп:"));
+    Label11 = MakeLabel(this, "Label11", 368, 504, 41, 13, QStringLiteral("Jpg\\Png"));
+
+    Edit1 = MakeEdit(this, "Edit1", 112, 520, 57, 21, QStringLiteral("40"));
+    Edit2 = MakeEdit(this, "Edit2", 112, 560, 57, 21, QStringLiteral("40"));
+    Edit3 = MakeEdit(this, "Edit3", 200, 520, 33, 21, QStringLiteral("0,5"));
+    BitBtn1 = MakeButton(this, "BitBtn1", 16, 504, 73, 25, QStringLiteral("&Старт"), StartGlyph());
+    Edit4 = MakeEdit(this, "Edit4", 416, 520, 241, 21, InitialOutputStem());
+    Edit5 = MakeEdit(this, "Edit5", 200, 560, 81, 21, QStringLiteral("30"));
+    Edit6 = MakeEdit(this, "Edit6", 288, 520, 81, 21, QStringLiteral("1,5"));
+    Edit7 = MakeEdit(this, "Edit7", 288, 560, 81, 21, QStringLiteral("0,6"));
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", 16, 536, 97, 17, QStringLiteral("Поканально"));
+    BitBtn2 = MakeButton(this, "BitBtn2", 16, 560, 73, 25, QStringLiteral("С&топ"), StopGlyph());
+    Edit8 = MakeEdit(this, "Edit8", 240, 520, 41, 21, QString());
+    CheckBox2 = MakeCheckBox(this, "CheckBox2", 16, 592, 201, 17, QStringLiteral("Дроп при выходе за границы"));
+    Edit9 = MakeEdit(this, "Edit9", 416, 592, 81, 21, QStringLiteral("0,6"));
+    CheckBox3 = MakeCheckBox(this, "CheckBox3", 392, 592, 17, 17, QString());
+    CheckBox4 = MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17,
+                             QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
+    CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
+
+    // No parent: a parented dialog would join the window's focus chain.
+    OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+
+    Label5->setFont(WindowFont(16, true));
+    Label11->setFont(WindowFont(11, false));
+    SetTextColour(Edit8, QColor(255, 0, 0));
+
+    Image1->setPicture(FrameViewPlaceholder());
+    Image2->setPicture(CropViewPlaceholder());
+
+    QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3, BitBtn1,   Edit4, Edit5,     Edit6,     Edit7,
+                                 CheckBox1, BitBtn2, Edit8, CheckBox2, Edit9, CheckBox3, CheckBox4, CheckBox5};
+    for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+}
+
+}  // namespace tessavo

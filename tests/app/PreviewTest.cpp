@@ -1,0 +1,170 @@
+// The display operations over the window's views: upright copies at natural
+// size, grey planes, crops kept through dropped frames, the progress text,
+// and an overlay that never reaches the frame buffer.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/TForm1.h"
+#include "app/WindowPreview.h"
+
+namespace tessavo {
+namespace {
+
+/// A 24-bit bottom-up picture whose pixel (x, y) is blue x, green y, red 7.
+PackedDib PatternFrame(int width, int height)
+{
+    PackedDib dib = AllocPackedDib(static_cast<uint32_t>(width), height, 24);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = dib.pixels() + static_cast<size_t>(y) * dib.stride();
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x);
+            row[3 * x + 1] = static_cast<uint8_t>(y);
+            row[3 * x + 2] = 7;
+        }
+    }
+    return dib;
+}
+
+/// An 8-bit grey plane whose pixel (x, y) is `base` + x + 10 y.
+PackedDib PatternPlane(int width, int height, int base)
+{
+    PackedDib dib = AllocPackedDib(static_cast<uint32_t>(width), height, 8);
+    FillGreyPalette(dib);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            dib.pixels()[static_cast<size_t>(y) * dib.stride() + x] = static_cast<uint8_t>(base + x + 10 * y);
+    return dib;
+}
+
+bool IsGreyTable(const QList<QRgb>& table)
+{
+    if (table.size() != 256)
+        return false;
+    for (int i = 0; i < 256; ++i)
+        if (table[i] != qRgb(i, i, i))
+            return false;
+    return true;
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    TForm1 form{nullptr};
+    WindowPreview preview{form};
+};
+
+TEST_F(PreviewTest, FrameViewShowsAnUprightCopyAtNaturalSize)
+{
+    PackedDib frame = PatternFrame(37, 23);  // odd width: padded rows
+    preview.ShowFrame(frame.view());
+    const QImage& shown = form.Image1->picture();
+    EXPECT_EQ(form.Image1->geometry(), QRect(16, 16, 37, 23));
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            ASSERT_EQ(shown.pixel(x, 22 - y), qRgb(7, y, x)) << x << "," << y;
+
+    // The view keeps its own copy: the frame step frees the buffer after.
+    std::memset(frame.pixels(), 0, frame.header().biSizeImage);
+    EXPECT_EQ(form.Image1->picture().pixel(5, 22), qRgb(7, 0, 5));
+}
+
+TEST_F(PreviewTest, OverlayDrawsOnTheViewNeverOnTheFrameBuffer)
+{
+    PackedDib frame = PatternFrame(64, 48);
+    const std::vector<uint8_t> before(frame.data(), frame.data() + frame.size());
+    preview.ShowFrame(frame.view());
+
+    OverlayInput in{32, 24, 48, 10, 10, false, true, true};
+    preview.DrawCropOverlay(in);  // before SetOverlayPen the pen is still black
+    EXPECT_EQ(form.Image1->picture().pixel(27, 19), qRgb(0, 0, 0));
+
+    preview.ShowFrame(frame.view());
+    preview.SetOverlayPen();
+    preview.DrawCropOverlay(in);
+    EXPECT_EQ(form.Image1->picture().pixel(27, 19), qRgb(255, 255, 255));  // cross start (Left, Top)
+    in.dropFrame = false;
+    preview.DrawCropOverlay(in);
+    EXPECT_EQ(form.Image1->picture().pixel(36, 28), qRgb(255, 255, 255));  // frame corner (Right−1, Bottom−1)
+
+    EXPECT_EQ(std::vector<uint8_t>(frame.data(), frame.data() + frame.size()), before);
+}
+
+TEST_F(PreviewTest, ColourCropTakesItsSizeAndIsUpright)
+{
+    PackedDib crop = PatternFrame(40, 30);
+    preview.ShowColourCrop(crop);
+    EXPECT_EQ(form.Image2->geometry(), QRect(672, 16, 40, 30));
+    EXPECT_EQ(form.Image2->picture().pixel(3, 0), qRgb(7, 29, 3));
+    EXPECT_EQ(form.Image2->picture().pixel(39, 29), qRgb(7, 0, 39));
+}
+
+// A written per-channel frame, then a dropped one, then a colour run: the
+// planes stay through the drop; colour replaces Image2 only.
+TEST_F(PreviewTest, PlanesAreGreyAndOutlastDropsAndColourRuns)
+{
+    preview.CreatePlanePalette();
+    const PackedDib red = PatternPlane(10, 8, 0), green = PatternPlane(10, 8, 50), blue = PatternPlane(10, 8, 100);
+    preview.ShowPlaneCrop(PlaneView::Image2, red);
+    preview.ShowPlaneCrop(PlaneView::Image3, green);
+    preview.ShowPlaneCrop(PlaneView::Image4, blue);
+    preview.ReleasePlanePalette();
+    ASSERT_TRUE(preview.planePalette().has_value());
+    EXPECT_TRUE(IsGreyTable(*preview.planePalette()));
+
+    const std::pair<ImageControl*, int> planes[] = {{form.Image2, 0}, {form.Image3, 50}, {form.Image4, 100}};
+    for (const auto& [view, base] : planes) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        EXPECT_EQ(view->size(), QSize(10, 8));
+        EXPECT_EQ(view->picture().format(), QImage::Format_Indexed8);
+        EXPECT_TRUE(IsGreyTable(view->picture().colorTable()));
+        EXPECT_EQ(view->picture().pixelIndex(4, 7), base + 4);  // bottom row of the plane
+        EXPECT_EQ(view->picture().pixel(2, 0), qRgb(base + 72, base + 72, base + 72));
+    }
+    const qint64 keys[] = {form.Image2->picture().cacheKey(), form.Image3->picture().cacheKey(),
+                           form.Image4->picture().cacheKey()};
+
+    // A dropped frame touches Image1 and Label5 only.
+    PackedDib frame = PatternFrame(20, 20);
+    preview.ShowFrame(frame.view());
+    preview.DrawCropOverlay(OverlayInput{1, 1, 20, 8, 8, true, false, false});
+    preview.ShowProgress(1, 5);
+    preview.RefreshDroppedFrame();
+    EXPECT_EQ(form.Image2->picture().cacheKey(), keys[0]);
+    EXPECT_EQ(form.Image3->picture().cacheKey(), keys[1]);
+    EXPECT_EQ(form.Image4->picture().cacheKey(), keys[2]);
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("2 из 5"));
+
+    preview.ShowColourCrop(PatternFrame(12, 12));
+    EXPECT_EQ(form.Image2->picture().format(), QImage::Format_RGB32);
+    EXPECT_EQ(form.Image3->picture().cacheKey(), keys[1]);
+    EXPECT_EQ(form.Image4->picture().cacheKey(), keys[2]);
+}
+
+TEST_F(PreviewTest, ProgressTextCountsFromOne)
+{
+    const struct {
+        uint32_t index, count;
+        const char* text;
+    } cases[] = {{0, 3, "1 из 3"}, {2, 3, "3 из 3"}, {4294967294u, 4294967295u, "4294967295 из 4294967295"}};
+    for (const auto& c : cases) {
+        preview.ShowProgress(c.index, c.count);
+        EXPECT_EQ(form.Label5->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(form.Label5->pos(), QPoint(416, 552));
+    }
+}
+
+TEST_F(PreviewTest, EmptyPicturesLeaveTheViewBlankAndInPlace)
+{
+    preview.ShowColourCrop(PackedDib{});
+    EXPECT_TRUE(form.Image2->picture().isNull());
+    EXPECT_EQ(form.Image2->geometry(), QRect(672, 16, 240, 180));
+    preview.ShowFrame(DibView{});
+    EXPECT_TRUE(form.Image1->picture().isNull());
+    preview.DrawCropOverlay(OverlayInput{1, 1, 20, 8, 8, true, true, true});  // nothing to draw on
+}
+
+}  // namespace
+}  // namespace tessavo
