@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tracking/RowKernels.h"
+
 namespace tessavo {
 namespace {
 
@@ -30,32 +32,21 @@ Area ClipAt(const DibView& frame, int64_t x0, int64_t y0, int64_t width, int64_t
 void FindCentre(const DibView& frame, Area area, uint16_t threshold, BrightSpot& spot)
 {
     int64_t n = 0, sx = 0, sy = 0;
+    // A planet covers a small part of the frame: a stretch of a row whose
+    // brightest pixel stays below the threshold adds nothing, and finding
+    // its maximum costs less than counting its moments.
+    constexpr uint32_t kStretch = 256;
     for (int32_t y = area.y0; y < area.y1; ++y) {
-        const uint8_t* p = frame.row(y);
-        // Per-row counts in 32 bits keep the loop vectorisable; a row sum of
-        // column numbers fits in 32 unsigned bits for any width up to 65536.
-        uint32_t rowCount = 0;
-        uint64_t rowSumX = 0;
-        if (area.x1 <= 65536) {
-            uint32_t rowSum32 = 0;
-            for (uint32_t x = uint32_t(area.x0); x < uint32_t(area.x1); ++x) {
-                const uint8_t* px = p + 3 * size_t{x};
-                const bool reaches = uint16_t(px[0] + px[1] + px[2]) >= threshold;
-                rowCount += reaches;
-                rowSum32 += reaches ? x : 0;
-            }
-            rowSumX = rowSum32;
-        } else {
-            for (uint32_t x = uint32_t(area.x0); x < uint32_t(area.x1); ++x) {
-                const uint8_t* px = p + 3 * size_t{x};
-                const bool reaches = uint16_t(px[0] + px[1] + px[2]) >= threshold;
-                rowCount += reaches;
-                rowSumX += reaches ? x : 0;
-            }
+        const uint8_t* row = frame.row(y);
+        for (uint32_t x = uint32_t(area.x0); x < uint32_t(area.x1); x += kStretch) {
+            const uint32_t end = std::min(uint32_t(area.x1), x + std::min(kStretch, uint32_t(area.x1) - x));
+            if (RowMaxBrightness(row + 3 * size_t{x}, end - x) < threshold)
+                continue;
+            const RowMoments moments = RowCentreMoments(row, x, end, threshold);
+            n += moments.count;
+            sx += static_cast<int64_t>(moments.sumX);
+            sy += int64_t{moments.count} * y;
         }
-        n += rowCount;
-        sx += static_cast<int64_t>(rowSumX);
-        sy += int64_t{rowCount} * y;
     }
     spot.centerX = n ? static_cast<int32_t>(sx / n) : 0;
     spot.centerY = n ? static_cast<int32_t>(sy / n) : 0;
@@ -67,17 +58,10 @@ void SumWindow(const DibView& frame, const SpotSearchParams& params, uint16_t th
                BrightSpot& spot)
 {
     const Area area = ClipAt(frame, spot.centerX, spot.centerY, params.cropWidth, params.cropHeight);
-    int64_t sum = 0;
-    if (!area.empty()) {
-        for (int32_t y = area.y0; y < area.y1; ++y) {
-            const uint8_t* p = frame.row(y) + 3 * size_t(area.x0);
-            for (int32_t x = area.x0; x < area.x1; ++x, p += 3) {
-                const auto v = uint16_t(p[0] + p[1] + p[2]);
-                sum += v >= threshold ? v : 0;
-            }
-        }
-    }
-    spot.windowSum = sum;
+    uint64_t sum = 0;
+    for (int32_t y = area.y0; y < area.y1 && area.x0 < area.x1; ++y)
+        sum += RowSumAtThreshold(frame.row(y), uint32_t(area.x0), uint32_t(area.x1), threshold);
+    spot.windowSum = static_cast<int64_t>(sum);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+/// @file The inner loops of the brightness measures, one pixel row at a time.
+/// Written as plain counted loops for the compiler to vectorise; on x86-64
+/// an AVX2 copy of each is chosen at load time where the processor has it.
+/// Pixels are 24-bit B, G, R; brightness is B + G + R.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessavo {
+
+/// The largest brightness of the row's first `width` pixels.
+uint16_t RowMaxBrightness(const uint8_t* row, size_t width);
+
+/// The sum of `bytes` bytes: the row's brightness, all channels together.
+uint64_t RowByteSum(const uint8_t* row, size_t bytes);
+
+struct RowMoments {
+    uint32_t count = 0;  ///< pixels that reach the threshold
+    uint64_t sumX = 0;   ///< their column numbers, summed
+};
+
+/// Pixels of columns [x0, x1) that reach `threshold` (brightness ≥ it).
+RowMoments RowCentreMoments(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold);
+
+/// Summed brightness of the pixels of columns [x0, x1) that reach `threshold`.
+uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold);
+
+}  // namespace tessavo
