@@ -1,0 +1,289 @@
+// tessavo-cli end to end: samples made by make-sample in the test itself,
+// outputs read back through FFmpeg.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "run/PackedDib.h"
+#include "tracking/Crop.h"
+#include "video/FfmpegMedia.h"
+
+namespace tessavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("tessavo-cli-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    CommandResult Run(const std::string& command)
+    {
+        const fs::path err = dir_ / "stderr.txt";
+        CommandResult result;
+        FILE* pipe = popen((command + " 2>" + Quote(err.string())).c_str(), "r");
+        std::array<char, 4096> buffer{};
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            result.out.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = ReadAll(err);
+        return result;
+    }
+    CommandResult Cli(const std::string& args) { return Run(std::string(TESSAVO_CLI) + " " + args); }
+
+    /// A sample of `frames` frames of width × height; returns its path.
+    fs::path Sample(int width, int height, int frames, int seed = 7)
+    {
+        const fs::path avi = dir_ / "sample.avi";
+        const CommandResult made = Run(std::string(MAKE_SAMPLE) + " -o " + Quote(avi.string()) + " --width " +
+                                       std::to_string(width) + " --height " + std::to_string(height) +
+                                       " --frames " + std::to_string(frames) + " --seed " + std::to_string(seed));
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return avi;
+    }
+
+    /// Rows of a CSV file, header left out, each split at commas.
+    static std::vector<std::vector<std::string>> Csv(const fs::path& path)
+    {
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::vector<std::string>> rows;
+        while (std::getline(in, line)) {
+            std::vector<std::string> cells;
+            std::stringstream cellStream(line);
+            std::string cell;
+            while (std::getline(cellStream, cell, ','))
+                cells.push_back(cell);
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
+    /// Every frame of an AVI, as FFmpeg decodes it, copied out.
+    static std::vector<std::vector<uint8_t>> ReadFrames(const fs::path& path, DibView* shape = nullptr)
+    {
+        auto source = MakeFfmpegMediaBackend()->OpenAviSource(path.string());
+        source->OpenAviFrameDecoder();
+        std::vector<std::vector<uint8_t>> frames;
+        for (uint32_t i = 0; i < source->frameCount(); ++i) {
+            const std::optional<DibView> frame = source->readFrame(i);
+            if (!frame)
+                break;
+            if (shape)
+                *shape = *frame;
+            std::vector<uint8_t> pixels;
+            for (int32_t y = 0; y < frame->height; ++y)
+                pixels.insert(pixels.end(), frame->row(y), frame->row(y) + 3 * size_t(frame->width));
+            frames.push_back(std::move(pixels));
+        }
+        return frames;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
+{
+    const fs::path avi = Sample(320, 240, 80);
+    const fs::path csv = dir_ / "frames.csv";
+    // The disc is 60 pixels across; a search factor of 2 gives a search
+    // window that holds all of it.
+    const CommandResult run = Cli(Quote(avi.string()) + " --crop-width 80 --crop-height 80 --search-factor 2,0"
+                                  " --drop-on-fall -q --frames-csv " + Quote(csv.string()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("frames processed: 80 of 80"), std::string::npos) << run.out;
+
+    const auto truth = Csv(dir_ / "sample_truth.csv");
+    const auto frames = Csv(csv);
+    ASSERT_EQ(frames.size(), 80u);
+    ASSERT_EQ(truth.size(), 80u);
+    int clouded = 0, dropped = 0;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + frames[i][0]);
+        EXPECT_EQ(frames[i][0], std::to_string(i));
+        EXPECT_EQ(frames[i][5], truth[i][3]);  // dropped exactly when clouded
+        clouded += truth[i][3] == "1";
+        dropped += frames[i][5] == "1";
+        if (frames[i][5] == "1")
+            continue;
+        kept.push_back(i);
+        // The integer centroid truncates a mean that noise moves a little.
+        EXPECT_NEAR(std::stoi(frames[i][1]), std::stod(truth[i][1]), 1.6);
+        EXPECT_NEAR(std::stoi(frames[i][2]), std::stod(truth[i][2]), 1.6);
+    }
+    EXPECT_GT(clouded, 0) << "the sample should have clouded frames";
+    EXPECT_NE(run.out.find("frames dropped: " + std::to_string(dropped)), std::string::npos);
+
+    // The output holds one 80 × 80 crop per kept frame, cut at the tracked
+    // centre from the source frame.
+    DibView outputShape;
+    const auto output = ReadFrames(dir_ / "sample_crop.avi", &outputShape);
+    ASSERT_EQ(output.size(), kept.size());
+    EXPECT_EQ(outputShape.width, 80);
+    EXPECT_EQ(outputShape.height, 80);
+    auto source = MakeFfmpegMediaBackend()->OpenAviSource(avi.string());
+    source->OpenAviFrameDecoder();
+    size_t written = 0;
+    for (uint32_t i = 0; i < 80 && written < kept.size(); ++i) {
+        const std::optional<DibView> frame = source->readFrame(i);
+        ASSERT_TRUE(frame);
+        if (i != kept[written])
+            continue;
+        const auto rect = PlaceCrop(CropPlacement{std::stoi(frames[i][1]), std::stoi(frames[i][2]), false, 80, 80,
+                                                  false, false, frame->width, frame->height});
+        ASSERT_TRUE(rect);
+        const PackedDib crop = std::move(CutCrops(*frame, *rect, ChannelMode::ColourMode, 80, 80)[0]);
+        std::vector<uint8_t> expected;
+        for (int32_t y = 0; y < 80; ++y)
+            expected.insert(expected.end(), crop.view().row(y), crop.view().row(y) + 240);
+        EXPECT_EQ(output[written], expected) << "written frame " << written;
+        ++written;
+    }
+}
+
+TEST_F(CliTest, PerChannelOutputHoldsTheThreeChannelsOfTheSameCrops)
+{
+    const fs::path avi = Sample(160, 120, 12);
+    const std::string common = Quote(avi.string()) + " --crop-width 42 --crop-height 40 --search-factor 2 -q";
+    ASSERT_EQ(Cli(common + " -o " + Quote((dir_ / "colour").string())).exitCode, 0);
+    const CommandResult planes = Cli(common + " --per-channel -o " + Quote((dir_ / "plane").string()));
+    ASSERT_EQ(planes.exitCode, 0) << planes.err;
+    for (const char* name : {"planer.avi", "planeg.avi", "planeb.avi"})
+        EXPECT_NE(planes.out.find(name), std::string::npos) << planes.out;
+
+    const auto colour = ReadFrames(dir_ / "colour.avi");
+    ASSERT_EQ(colour.size(), 12u);
+    // Grey planes come back from FFmpeg as B = G = R = the plane's value.
+    const std::array<std::pair<const char*, int>, 3> channels{{{"planer.avi", 2}, {"planeg.avi", 1}, {"planeb.avi", 0}}};
+    for (const auto& [file, channel] : channels) {
+        SCOPED_TRACE(file);
+        DibView shape;
+        const auto plane = ReadFrames(dir_ / file, &shape);
+        ASSERT_EQ(plane.size(), colour.size());
+        EXPECT_EQ(shape.width, 42);
+        for (size_t f = 0; f < plane.size(); ++f)
+            for (size_t p = 0; p < plane[f].size(); p += 3) {
+                ASSERT_EQ(plane[f][p], colour[f][p + channel]) << "frame " << f << " byte " << p;
+                ASSERT_EQ(plane[f][p], plane[f][p + 1]);
+            }
+    }
+}
+
+TEST_F(CliTest, ExitStatusAndMessagesNameTheCause)
+{
+    const fs::path avi = Sample(64, 48, 3);
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string inStderr;
+        std::string inStdout;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, "INPUT", ""},
+        {"--crop-width", 2, "crop-width", ""},
+        {Quote(avi.string()) + " --codec nonesuch", 2, "nonesuch", ""},
+        {"--codec help", 0, "", "raw"},
+        {"--help", 0, "", "--drop-on-fall"},
+        {Quote((dir_ / "missing.avi").string()), 1, "missing.avi", "result: The run stopped"},
+        {Quote(avi.string()) + " --search-factor 1,5x", 1, "\"1,5x\"", ""},
+        {Quote(avi.string()) + " --crop-width 0", 1, "crop size", ""},
+        {Quote(avi.string()) + " -q --crop-width 16 --crop-height 16 --search-factor 1.5", 0, "", "result: AVI created"},
+        {Quote(avi.string()) + " -q --drop-out-of-bounds --crop-width 64 --crop-height 64", 1, "",
+         "AVI not created: no frame was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult result = Cli(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.inStderr), std::string::npos) << result.err;
+        EXPECT_NE(result.out.find(c.inStdout), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(CliTest, ATruncatedCaptureIsProcessedAsFarAsItGoes)
+{
+    const fs::path avi = Sample(64, 48, 10);
+    // Cut the file in the middle of its frame data, as a crashed capture
+    // program leaves it: the header still promises ten frames.
+    fs::resize_file(avi, fs::file_size(avi) / 2);
+    const CommandResult run = Cli(Quote(avi.string()) + " -q --crop-width 16 --crop-height 16");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" of 10 promised"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
+    const auto output = ReadFrames(dir_ / "sample_crop.avi");
+    EXPECT_GT(output.size(), 0u);
+    EXPECT_LT(output.size(), 10u);
+}
+
+TEST_F(CliTest, InterruptActsAsStopAndLeavesACompleteFile)
+{
+    const fs::path avi = Sample(200, 150, 1500);
+    const fs::path csv = dir_ / "frames.csv";
+    const fs::path output = dir_ / "sample_crop.avi";
+    const fs::path out = dir_ / "out.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(126);
+        execl(TESSAVO_CLI, TESSAVO_CLI, avi.c_str(), "--crop-width", "40", "--crop-height", "40", "--frames-csv",
+              csv.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Interrupt once some frames are in the output (the writer flushes each).
+    for (int i = 0; i < 20000 && (!fs::exists(output) || fs::file_size(output) < 50000); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string summary = ReadAll(out);
+    EXPECT_NE(summary.find("result: AVI created"), std::string::npos) << summary;
+    const size_t processed = Csv(csv).size();
+    EXPECT_LT(processed, 1500u) << "the run ended before the interrupt";
+    EXPECT_NE(summary.find("frames processed: " + std::to_string(processed) + " of 1500"), std::string::npos)
+        << summary;
+    EXPECT_EQ(ReadFrames(output).size(), processed);
+}
+
+}  // namespace
+}  // namespace tessavo
