@@ -184,11 +184,13 @@ TEST(Window, AltAcceleratorsPressStartAndStop)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QSignalSpy start(form.BitBtn1, &QPushButton::clicked);
     QSignalSpy stop(form.BitBtn2, &QPushButton::clicked);
-    QTest::keyClick(&form, Qt::Key(0x0421), Qt::AltModifier, 0);  // С
-    EXPECT_EQ(start.count(), 1);
+    // A shortcut clicks its button after a short animation, hence the waits.
+    QTest::sendKeyEvent(QTest::Click, &form, Qt::Key(0x0421), QStringLiteral("С"), Qt::AltModifier);
+    EXPECT_TRUE(start.wait(2000));
     EXPECT_EQ(stop.count(), 0);
-    QTest::keyClick(&form, Qt::Key(0x0422), Qt::AltModifier, 0);  // т (the key of Т)
-    EXPECT_EQ(stop.count(), 1);
+    QTest::sendKeyEvent(QTest::Click, &form, Qt::Key(0x0422), QStringLiteral("т"), Qt::AltModifier);
+    EXPECT_TRUE(stop.wait(2000));
+    EXPECT_EQ(start.count(), 1);
     // Without a media backend Start starts nothing; Stop with no run does nothing.
     EXPECT_FALSE(form.runActive());
 }
