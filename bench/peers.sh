@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Whole runs of tessavo-cli beside FFmpeg on the same inputs, timed in one
+# session with hyperfine (median of several runs), with each command's peak
+# memory. Commands:
+#   A  tessavo-cli, tracking, crop holding the planet, raw output, -q
+#   B  ffmpeg -i IN -vf crop=W:H:X:Y -c:v rawvideo OUT.avi   (a fixed crop)
+#   C  ffmpeg -i IN -f null -                                 (reading only)
+#   D  tessavo-cli --full-frame
+# Inputs: 640×480×2000 raw, 1920×1080×300 raw, 1920×1080×300 MJPEG, and a
+# folder of 1000 PNGs of 640×480.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
+ensure_packages "${TESSAVO_PACKAGES[@]}" hyperfine time python3
+
+BUILD_DIR="${BUILD_DIR:-$TESSAVO_ROOT/build-release}"
+build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTESSAVO_BUILD_TESTS=OFF -DTESSAVO_BUILD_GUI=OFF >/dev/null
+CLI="$BUILD_DIR/app/cli/tessavo-cli"
+MAKE_SAMPLE="$BUILD_DIR/tools/make-sample"
+WORK="${BENCH_DIR:-$TESSAVO_ROOT/out/bench}"
+RUNS="${RUNS:-5}"
+mkdir -p "$WORK"
+FF="ffmpeg -hide_banner -loglevel error -y"
+
+make_inputs() {
+  [ -f "$WORK/sd_raw.avi" ] || "$MAKE_SAMPLE" -o "$WORK/sd_raw.avi" --width 640 --height 480 --frames 2000 >/dev/null
+  [ -f "$WORK/hd_raw.avi" ] || "$MAKE_SAMPLE" -o "$WORK/hd_raw.avi" --width 1920 --height 1080 --frames 300 >/dev/null
+  [ -f "$WORK/hd_mjpeg.avi" ] || $FF -i "$WORK/hd_raw.avi" -c:v mjpeg -q:v 3 "$WORK/hd_mjpeg.avi"
+  if [ ! -f "$WORK/png/img0999.png" ]; then
+    mkdir -p "$WORK/png"
+    $FF -i "$WORK/sd_raw.avi" -frames:v 1000 -start_number 0 "$WORK/png/img%04d.png"
+  fi
+}
+
+# peak_mib CMD...: the command's peak resident memory in MiB (one run).
+peak_mib() {
+  /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+
+make_inputs
+RESULTS="$WORK/peers.tsv"
+: > "$RESULTS"
+
+# bench NAME INPUT FFMPEG_INPUT W H: the four commands on one input.
+bench() {
+  local name="$1" input="$2" ffin="$3" w="$4" h="$5"
+  local dims; dims=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 \
+    "$( [ -d "$input" ] && ls "$input"/*.png | head -1 || echo "$input")")
+  local fw=${dims%,*} fh=${dims#*,}
+  local x=$(( (fw - w) / 2 )) y=$(( (fh - h) / 2 ))
+  local a="$CLI '$input' -q --codec raw --crop-width $w --crop-height $h --search-factor 2 -o '$WORK/out_a'"
+  local b="$FF $ffin -vf crop=$w:$h:$x:$y -c:v rawvideo '$WORK/out_b.avi'"
+  local c="$FF $ffin -f null -"
+  local d="$CLI '$input' -q --codec raw --full-frame -o '$WORK/out_d'"
+  hyperfine --style none --warmup 1 --runs "$RUNS" --export-json "$WORK/$name.json" \
+    -n A "$a" -n B "$b" -n C "$c" -n D "$d" >/dev/null
+  local mem_a mem_b mem_c mem_d
+  mem_a=$(eval peak_mib $a); mem_b=$(eval peak_mib $b); mem_c=$(eval peak_mib $c); mem_d=$(eval peak_mib $d)
+  python3 - "$WORK/$name.json" "$name" "$mem_a" "$mem_b" "$mem_c" "$mem_d" >>"$RESULTS" <<'PY'
+import json, sys
+runs = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+print("\t".join([sys.argv[2]] + ["%.3f" % runs[k] for k in "ABCD"] + sys.argv[3:7] +
+                ["%.2f" % (runs["A"] / runs["B"]), "%.2f" % (runs["A"] / runs["C"]), "%.2f" % (runs["D"] / runs["C"])]))
+PY
+}
+
+bench "640x480x2000 raw" "$WORK/sd_raw.avi" "-i '$WORK/sd_raw.avi'" 160 160
+bench "1920x1080x300 raw" "$WORK/hd_raw.avi" "-i '$WORK/hd_raw.avi'" 360 360
+bench "1920x1080x300 mjpeg" "$WORK/hd_mjpeg.avi" "-i '$WORK/hd_mjpeg.avi'" 360 360
+bench "1000 png 640x480" "$WORK/png" "-framerate 30 -i '$WORK/png/img%04d.png'" 160 160
+
+echo "$(date -u +%F) on $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "median seconds of $RUNS runs; peak memory in MiB"
+printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' input "A s" "B s" "C s" "D s" \
+  "A MiB" "B MiB" "C MiB" "D MiB" A/B A/C D/C
+printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
+while IFS=$'\t' read -r -a row; do
+  printf '| %s ' "${row[@]}"; printf '|\n'
+done < "$RESULTS"
