@@ -1,0 +1,30 @@
+#pragma once
+// A small reader of the RIFF chunks of an AVI file, so that the layout the
+// writer produces is checked byte by byte and not only through FFmpeg.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessavo::test {
+
+struct AviLayout {
+    // strh of the first stream
+    std::string fccType;
+    uint32_t fccHandler = 0;
+    uint32_t dwScale = 0;
+    uint32_t dwRate = 0;
+    uint32_t dwLength = 0;
+    // strf: the stream format, as stored
+    std::vector<uint8_t> format;
+    // movi: the data of each '00db' / '00dc' chunk, in order
+    std::vector<std::vector<uint8_t>> frames;
+    // idx1: flags of each entry
+    std::vector<uint32_t> indexFlags;
+};
+
+/// Parses `path` (a RIFF AVI with one video stream); throws std::runtime_error
+/// when it is not one.
+AviLayout ReadAviLayout(const std::string& path);
+
+}  // namespace tessavo::test

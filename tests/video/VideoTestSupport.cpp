@@ -1,0 +1,200 @@
+#include "VideoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "video/CAVIFile.h"
+
+namespace tessavo::test {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessavo-video-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+uint8_t PatternValue(int32_t x, int32_t y, int channel, int seed)
+{
+    // Smooth enough for lossy codecs to keep close, varied enough that a
+    // swapped channel, a flipped row or a shifted column shows.
+    return static_cast<uint8_t>((x * (3 + channel) + y * (5 + 2 * channel) + seed * 37 +
+                                 channel * 60) & 0xFF);
+}
+
+}  // namespace
+
+PackedDib PatternFrame(int32_t w, int32_t h, int seed)
+{
+    PackedDib dib = AllocPackedDib(static_cast<uint32_t>(w), h, 24);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = dib.pixels() + static_cast<size_t>(y) * dib.stride();
+        for (int32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] = PatternValue(x, y, c, seed);
+    }
+    return dib;
+}
+
+PackedDib PatternPlane(int32_t w, int32_t h, int seed)
+{
+    PackedDib dib = AllocPackedDib(static_cast<uint32_t>(w), h, 8);
+    FillGreyPalette(dib);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = dib.pixels() + static_cast<size_t>(y) * dib.stride();
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = PatternValue(x, y, 1, seed);
+    }
+    return dib;
+}
+
+PackedDib SmoothFrame(int32_t w, int32_t h, int seed)
+{
+    PackedDib dib = AllocPackedDib(static_cast<uint32_t>(w), h, 24);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = dib.pixels() + static_cast<size_t>(y) * dib.stride();
+        for (int32_t x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<uint8_t>(std::clamp(20 + 200 * x / w + seed, 0, 255));
+            row[3 * x + 1] = static_cast<uint8_t>(std::clamp(30 + 190 * y / h + seed, 0, 255));
+            row[3 * x + 2] = static_cast<uint8_t>(std::clamp(230 - 100 * x / w - 100 * y / h, 0, 255));
+        }
+    }
+    return dib;
+}
+
+PackedDib SmoothPlane(int32_t w, int32_t h, int seed)
+{
+    PackedDib dib = AllocPackedDib(static_cast<uint32_t>(w), h, 8);
+    FillGreyPalette(dib);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = dib.pixels() + static_cast<size_t>(y) * dib.stride();
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = static_cast<uint8_t>(std::clamp(20 + 100 * x / w + 120 * y / h + seed, 0, 255));
+    }
+    return dib;
+}
+
+Rows TightRows(const DibView& view, int bytesPerPixel)
+{
+    Rows out;
+    out.reserve(static_cast<size_t>(view.width) * 3 * static_cast<size_t>(view.height));
+    for (int32_t y = 0; y < view.height; ++y) {
+        const uint8_t* row = view.row(y);
+        for (int32_t x = 0; x < view.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(bytesPerPixel == 1 ? row[x] : row[3 * x + c]);
+    }
+    return out;
+}
+
+Rows TightRows(const PackedDib& dib)
+{
+    return TightRows(dib.view(), dib.bitCount() == 8 ? 1 : 3);
+}
+
+void WriteRawInput(const std::string& path, const std::vector<PackedDib>& frames)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const PackedDib& f : frames)
+        for (int32_t y = f.height() - 1; y >= 0; --y)
+            out.write(reinterpret_cast<const char*>(f.pixels() + static_cast<size_t>(y) * f.stride()),
+                      3 * f.width());
+}
+
+void Ffmpeg(const std::string& args)
+{
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::vector<Rows> FfmpegDecode(const std::string& path, int32_t w, int32_t h)
+{
+    const std::string out = path + ".decoded.bgr";
+    Ffmpeg("-i '" + path + "' -sws_flags neighbor+bitexact+accurate_rnd -f rawvideo -pix_fmt bgr24 '" +
+           out + "'");
+    std::ifstream in(out, std::ios::binary);
+    std::vector<Rows> frames;
+    const size_t rowBytes = 3 * static_cast<size_t>(w);
+    std::vector<uint8_t> topDown(rowBytes * static_cast<size_t>(h));
+    while (in.read(reinterpret_cast<char*>(topDown.data()), static_cast<std::streamsize>(topDown.size()))) {
+        Rows rows(topDown.size());
+        for (int32_t y = 0; y < h; ++y)
+            std::copy_n(topDown.data() + static_cast<size_t>(h - 1 - y) * rowBytes, rowBytes,
+                        rows.data() + static_cast<size_t>(y) * rowBytes);
+        frames.push_back(std::move(rows));
+    }
+    return frames;
+}
+
+std::vector<Rows> ReadAll(FrameSource& source)
+{
+    std::vector<Rows> frames;
+    for (uint32_t i = 0; i < source.frameCount(); ++i) {
+        std::optional<DibView> frame = source.readFrame(i);
+        if (!frame)
+            break;
+        frames.push_back(TightRows(*frame));
+    }
+    return frames;
+}
+
+void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* writer = new CAVIFile(path);  // never completed: the process dies first
+        for (const PackedDib& f : frames)
+            if (!writer->AddFrame(f, 25, static_cast<int32_t>(f.bitCount())))
+                _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writing child failed";
+}
+
+int MaxDifference(const Rows& a, const Rows& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+    return worst;
+}
+
+}  // namespace tessavo::test
+
+namespace tessavo::test {
+
+double MeanDifference(const Rows& a, const Rows& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int{a[i]} - int{b[i]});
+    return sum / static_cast<double>(a.size());
+}
+
+}  // namespace tessavo::test

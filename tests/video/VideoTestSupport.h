@@ -1,0 +1,74 @@
+#pragma once
+// Fixtures for the video tests: temporary folders, pictures made by code,
+// the ffmpeg command-line tool, and frames read out in a comparable form.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/FrameSource.h"
+#include "run/PackedDib.h"
+
+namespace tessavo::test {
+
+/// A fresh folder under the system's temporary folder, removed with its
+/// contents at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// A w × h 24-bit frame whose every pixel differs from its neighbours and
+/// from the same pixel of frames with another `seed`.
+PackedDib PatternFrame(int32_t w, int32_t h, int seed);
+/// A w × h 8-bit grey plane (grey colour table) made the same way.
+PackedDib PatternPlane(int32_t w, int32_t h, int seed);
+
+/// Frames and planes of slow gradients, which lossy codecs keep close and
+/// which still change when flipped or mirrored.
+PackedDib SmoothFrame(int32_t w, int32_t h, int seed);
+PackedDib SmoothPlane(int32_t w, int32_t h, int seed);
+
+/// Pixel rows of a picture without padding, bottom row first, 3 bytes a
+/// pixel (an 8-bit grey plane is expanded to B = G = R).
+using Rows = std::vector<uint8_t>;
+Rows TightRows(const DibView& view, int bytesPerPixel = 3);
+Rows TightRows(const PackedDib& dib);
+
+/// Writes `frames` (24-bit) as a top-down bgr24 raw stream for ffmpeg's
+/// `-f rawvideo` input.
+void WriteRawInput(const std::string& path, const std::vector<PackedDib>& frames);
+
+/// Runs `ffmpeg -y -loglevel error ARGS`; fails the test when it fails.
+void Ffmpeg(const std::string& args);
+
+/// FFmpeg's own decode of the first video stream of `path` to bgr24, one
+/// Rows (bottom-up) per frame.
+std::vector<Rows> FfmpegDecode(const std::string& path, int32_t w, int32_t h);
+
+/// Every frame `source` gives, in order, as Rows; stops at nullopt or at
+/// frameCount().
+std::vector<Rows> ReadAll(FrameSource& source);
+
+/// Writes `frames` uncompressed to `path` in a child process that then dies
+/// without completing the file, as a crashed capture does.
+void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames);
+
+/// Largest difference between two equally long byte runs (255 when their
+/// lengths differ).
+int MaxDifference(const Rows& a, const Rows& b);
+/// Mean absolute difference of two equally long byte runs (255 when their
+/// lengths differ).
+double MeanDifference(const Rows& a, const Rows& b);
+
+}  // namespace tessavo::test

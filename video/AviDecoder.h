@@ -1,0 +1,73 @@
+#pragma once
+/// @file Reads the first video stream of a file through FFmpeg and decodes it
+/// frame by frame, in order, on whatever thread calls it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "run/PackedDib.h"
+#include "video/BgrFrameView.h"
+#include "video/FfmpegHandles.h"
+
+namespace tessavo {
+
+/// Where one decoded frame lives until it is decoded over: the decoder's
+/// picture and, for pictures that need converting, the BGR24 frame buffer.
+struct DecodedFrameSlot {
+    FramePtr picture{av_frame_alloc()};
+    PackedDib converted;
+};
+
+class AviDecoder {
+public:
+    /// Opens `path` and finds its first video stream, its frame size and its
+    /// length. Throws RunError naming the file and FFmpeg's reason when the
+    /// file cannot be opened or read, or holds no video stream.
+    explicit AviDecoder(std::string path);
+
+    const std::string& path() const { return path_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    /// The stream header's frame count; when the header says 0 (a capture
+    /// whose writer never finished) the number of the stream's packets.
+    uint32_t frameCount() const { return frameCount_; }
+
+    /// Opens the stream's decoder. Throws RunError when no decoder exists for
+    /// the codec or it cannot be opened.
+    void openCodec();
+    bool codecOpen() const { return static_cast<bool>(codec_); }
+
+    /// Decodes the next frame into `slot`, replacing what the slot held, and
+    /// returns it as a bottom-up BGR24 view into the slot. Returns nullopt
+    /// when the file has no more frames; a damaged last packet, as a capture
+    /// cut off mid-write leaves, counts as the end. Throws RunError naming the
+    /// file, the frame and FFmpeg's message when a frame inside the file
+    /// cannot be read or decoded, or decodes to another size than the
+    /// header's.
+    std::optional<DibView> decodeNext(DecodedFrameSlot& slot);
+
+    /// Index of the frame the next decodeNext delivers.
+    uint32_t nextIndex() const { return nextIndex_; }
+
+private:
+    void open();
+    uint32_t countPackets();
+    std::optional<DibView> endOrThrow(int error, const char* operation);
+    [[noreturn]] void fail(const char* operation, int error) const;
+
+    std::string path_;
+    InputContextPtr input_;
+    CodecContextPtr codec_;
+    PacketPtr packet_{av_packet_alloc()};
+    BgrFrameView converter_;
+    int streamIndex_ = -1;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    uint32_t frameCount_ = 0;
+    uint32_t nextIndex_ = 0;
+    bool draining_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace tessavo

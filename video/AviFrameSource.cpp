@@ -1,0 +1,118 @@
+#include "video/AviFrameSource.h"
+
+#include "run/RunError.h"
+
+namespace tessavo {
+
+AviFrameSource::AviFrameSource(const std::string& path, bool decodeAhead)
+    : decoder_(path),
+      decodeAhead_(decodeAhead),
+      frameCount_(decoder_.frameCount()),
+      width_(decoder_.width()),
+      height_(decoder_.height())
+{
+}
+
+AviFrameSource::~AviFrameSource()
+{
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+}
+
+void AviFrameSource::OpenAviFrameDecoder()
+{
+    if (decoder_.codecOpen())
+        return;
+    decoder_.openCodec();
+    if (decodeAhead_) {
+        wanted_ = true;
+        fillSlot_ = 0;
+        thread_ = std::thread([this] { decodeLoop(); });
+    }
+}
+
+std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
+{
+    if (index < nextIndex_)
+        throw RunError("frame " + std::to_string(index) + " of '" + decoder_.path() +
+                       "' was asked for after frame " + std::to_string(nextIndex_ - 1) +
+                       "; frames are read in order");
+    OpenAviFrameDecoder();
+    for (;;) {
+        if (failure_)
+            std::rethrow_exception(failure_);
+        if (finished_)
+            return std::nullopt;
+        Outcome outcome = nextOutcome();
+        if (outcome.error) {
+            failure_ = outcome.error;
+            finished_ = true;
+            continue;
+        }
+        if (!outcome.frame) {
+            finished_ = true;
+            continue;
+        }
+        if (nextIndex_++ == index)
+            return outcome.frame;
+    }
+}
+
+AviFrameSource::Outcome AviFrameSource::nextOutcome()
+{
+    if (!decodeAhead_) {
+        Outcome outcome = decodeInto(fillSlot_);
+        fillSlot_ ^= 1;
+        return outcome;
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready_; });
+    ready_ = false;
+    Outcome outcome = std::move(outcome_);
+    if (outcome.frame) {
+        // The frame just taken stays in its slot; the next one goes into the
+        // other, whose frame the caller has given up by asking again.
+        fillSlot_ ^= 1;
+        wanted_ = true;
+        lock.unlock();
+        changed_.notify_all();
+    }
+    return outcome;
+}
+
+AviFrameSource::Outcome AviFrameSource::decodeInto(int slot)
+{
+    Outcome outcome;
+    try {
+        outcome.frame = decoder_.decodeNext(slots_[static_cast<size_t>(slot)]);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
+void AviFrameSource::decodeLoop()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return wanted_ || stopping_; });
+        if (stopping_)
+            return;
+        wanted_ = false;
+        const int slot = fillSlot_;
+        lock.unlock();
+        Outcome outcome = decodeInto(slot);
+        lock.lock();
+        outcome_ = std::move(outcome);
+        ready_ = true;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace tessavo

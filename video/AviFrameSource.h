@@ -1,0 +1,82 @@
+#pragma once
+/// @file The frames of a run from the first video stream of an AVI file.
+
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "run/FrameSource.h"
+#include "video/AviDecoder.h"
+
+namespace tessavo {
+
+/// Reads an AVI file's first video stream in order. Once the decoder is
+/// open, a background thread decodes frame n + 1 while the caller works on
+/// frame n; the caller sees the same frames, in the same order, with the same
+/// failures, as without it.
+class AviFrameSource : public AviSource {
+public:
+    /// Opens `path` and reads its frame size and length (no decoding).
+    /// Throws RunError naming the file and the reason when it cannot be
+    /// opened or holds no video stream. `decodeAhead` false decodes each
+    /// frame inside readFrame instead, on the caller's thread.
+    explicit AviFrameSource(const std::string& path, bool decodeAhead = true);
+    /// Stops and joins the decoding thread.
+    ~AviFrameSource() override;
+
+    AviFrameSource(const AviFrameSource&) = delete;
+    AviFrameSource& operator=(const AviFrameSource&) = delete;
+
+    uint32_t frameCount() const override { return frameCount_; }
+    int32_t frameWidth() const override { return width_; }
+    int32_t frameHeight() const override { return height_; }
+
+    /// Opens the stream's decoder and starts decoding frame 0. Throws
+    /// RunError when the codec cannot be opened.
+    void OpenAviFrameDecoder() override;
+
+    /// Frame `index` (0, 1, 2 … in order; skipped frames are decoded and
+    /// passed over), valid until the next call. Opens the decoder first if
+    /// OpenAviFrameDecoder was not called. Returns nullopt when the file ends
+    /// before it. Throws RunError naming the file, the frame and FFmpeg's
+    /// message when the frame cannot be decoded, and for an index already
+    /// passed; after a failure every later call throws the same.
+    std::optional<DibView> readFrame(uint32_t index) override;
+
+private:
+    struct Outcome {
+        std::optional<DibView> frame;
+        std::exception_ptr error;
+    };
+
+    Outcome decodeInto(int slot);
+    Outcome nextOutcome();
+    void decodeLoop();
+
+    AviDecoder decoder_;
+    const bool decodeAhead_;
+    const uint32_t frameCount_;
+    const int32_t width_;
+    const int32_t height_;
+
+    std::array<DecodedFrameSlot, 2> slots_;
+    uint32_t nextIndex_ = 0;  ///< index of the frame the next outcome belongs to
+    bool finished_ = false;   ///< the end or a failure has been delivered
+    std::exception_ptr failure_;
+    int fillSlot_ = 0;        ///< slot the next frame is decoded into
+
+    // Hand-over between readFrame and the decoding thread.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool wanted_ = false;  ///< the thread should decode into fillSlot_
+    bool ready_ = false;   ///< outcome_ holds the frame asked for
+    bool stopping_ = false;
+    Outcome outcome_;
+    std::thread thread_;
+};
+
+}  // namespace tessavo

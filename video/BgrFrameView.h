@@ -1,0 +1,28 @@
+#pragma once
+/// @file Turns a decoded FFmpeg picture into the 24-bit bottom-up BGR form the
+/// analysis reads.
+
+#include "run/PackedDib.h"
+#include "video/FfmpegHandles.h"
+
+namespace tessavo {
+
+/// Converts decoded pictures of any pixel format to bottom-up BGR24. Holds the
+/// conversion context between frames; one per decoding thread.
+class BgrFrameView {
+public:
+    /// A bottom-up BGR24 view of `frame`. A BGR24 picture that already lies
+    /// bottom-up in memory (a raw AVI with positive height decodes with a
+    /// negative linesize) is viewed in place and the view lives as long as
+    /// `frame` holds its data; any other picture is converted into `buffer`,
+    /// which is (re)allocated as AllocPackedDib(width, height, 24) when its
+    /// size differs, and the view lives as long as `buffer`.
+    /// Throws RunError (reason only, the caller adds file and frame) when the
+    /// buffer or the conversion cannot be had.
+    DibView view(const AVFrame& frame, PackedDib& buffer);
+
+private:
+    SwsPtr sws_;
+};
+
+}  // namespace tessavo

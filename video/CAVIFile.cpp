@@ -1,0 +1,209 @@
+#include "video/CAVIFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "run/RunError.h"
+
+namespace tessavo {
+
+void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
+{
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&c->pb);
+    avformat_free_context(c);
+}
+
+CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser chooseCodec)
+    : path_(std::move(path)),
+      expectedWidth_(width),
+      expectedHeight_(height),
+      chooseCodec_(std::move(chooseCodec))
+{
+}
+
+CAVIFile::~CAVIFile() { complete(); }
+
+bool CAVIFile::fail(std::string reason)
+{
+    reason_ = std::move(reason);
+    return false;
+}
+
+bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount*/)
+{
+    if (!IsOK() || frame.empty())
+        return false;
+    if (expectedWidth_ >= 0 && expectedWidth_ != frame.width())
+        return false;
+    if (expectedHeight_ >= 0 && expectedHeight_ != frame.height())
+        return false;
+    if (expectedBitCount_ >= 0 && expectedBitCount_ != static_cast<int32_t>(frame.bitCount()))
+        return false;
+    expectedWidth_ = frame.width();
+    expectedHeight_ = frame.height();
+    expectedBitCount_ = static_cast<int32_t>(frame.bitCount());
+
+    if (!headerWritten_ && !setUp(frame, rate))
+        return false;
+
+    bool written = false;
+    if (encoder_) {
+        try {
+            written = encoder_->encode(frame, framesWritten_,
+                                       [this](AVPacket& p) { return writePacket(p); });
+        } catch (const RunError& e) {
+            return fail(std::string(e.what()) + " for '" + path_ + "'");
+        }
+    } else {
+        written = writeRaw(frame);
+    }
+    if (!written)
+        return false;
+    // The muxer holds up to 256 KiB; push every frame to the file so that a
+    // killed process leaves each frame it wrote.
+    avio_flush(output_->pb);
+    if (output_->pb->error < 0)
+        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
+                    "' failed (avio_flush): " + AvErrorText(output_->pb->error));
+    ++framesWritten_;
+    return true;
+}
+
+bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
+{
+    const int32_t bitCount = static_cast<int32_t>(frame.bitCount());
+    std::optional<std::string> choice =
+        chooseCodec_ ? chooseCodec_(path_, bitCount) : std::optional<std::string>(kRawCodecName);
+    if (!choice)
+        return fail("cancelled");
+    const std::optional<CodecEntry> codec = FindCodec(*choice);
+    if (!codec)
+        return fail("the codec '" + *choice + "' is not available for '" + path_ + "'");
+    if (rate <= 0)
+        return fail("frame rate " + std::to_string(rate) + " for '" + path_ +
+                    "' is not a positive number");
+    if (bitCount != 24 && bitCount != 8)
+        return fail(std::to_string(bitCount) + "-bit frames cannot be written to '" + path_ + "'");
+
+    packet_.reset(av_packet_alloc());
+    AVFormatContext* raw = nullptr;
+    int ret = avformat_alloc_output_context2(&raw, nullptr, "avi", path_.c_str());
+    if (ret < 0 || !packet_)
+        return fail("avformat_alloc_output_context2 for '" + path_ +
+                    "' failed: " + AvErrorText(ret < 0 ? ret : AVERROR(ENOMEM)));
+    output_.reset(raw);
+
+    // The encoder is opened before the file is created, so that a codec that
+    // refuses the frames leaves no file behind.
+    if (codec->info.name != kRawCodecName) {
+        try {
+            encoder_ = std::make_unique<FrameEncoder>(
+                *codec, frame.width(), frame.height(), bitCount, rate,
+                (output_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
+        } catch (const RunError& e) {
+            return fail(std::string(e.what()) + " for '" + path_ + "'");
+        }
+    }
+
+    stream_ = avformat_new_stream(output_.get(), nullptr);
+    if (!stream_)
+        return fail("avformat_new_stream for '" + path_ + "' failed");
+    stream_->time_base = AVRational{1, rate};
+    stream_->avg_frame_rate = AVRational{rate, 1};
+    if (encoder_) {
+        ret = avcodec_parameters_from_context(stream_->codecpar, &encoder_->context());
+        if (ret < 0)
+            return fail("avcodec_parameters_from_context for '" + path_ +
+                        "' failed: " + AvErrorText(ret));
+    } else {
+        describeRawStream(*stream_, frame);
+    }
+
+    ret = avio_open(&output_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    if (ret < 0)
+        return fail("creating '" + path_ + "' failed (avio_open): " + AvErrorText(ret));
+
+    AVDictionary* rawOptions = nullptr;
+    if (!encoder_)  // header with positive height; packets are bottom-up rows
+        av_dict_set(&rawOptions, "flipped_raw_rgb", "1", 0);
+    ret = avformat_write_header(output_.get(), &rawOptions);
+    av_dict_free(&rawOptions);
+    if (ret < 0)
+        return fail("writing the header of '" + path_ + "' failed (avformat_write_header): " +
+                    AvErrorText(ret));
+    headerWritten_ = true;
+    return true;
+}
+
+void CAVIFile::describeRawStream(AVStream& stream, const PackedDib& frame)
+{
+    AVCodecParameters& par = *stream.codecpar;
+    par.codec_type = AVMEDIA_TYPE_VIDEO;
+    par.codec_id = AV_CODEC_ID_RAWVIDEO;
+    par.codec_tag = 0;
+    par.width = frame.width();
+    par.height = frame.height();
+    par.bits_per_coded_sample = static_cast<int>(frame.bitCount());
+    par.format = frame.bitCount() == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
+    if (frame.bitCount() == 8) {
+        // The muxer writes extradata of a paletted stream as its colour
+        // table: the frame's own table (B, G, R, 0) becomes the stream's.
+        constexpr size_t kTableSize = 256 * 4;
+        par.extradata = static_cast<uint8_t*>(av_mallocz(kTableSize + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (par.extradata) {
+            const size_t have = std::min<size_t>(kTableSize, 4u * size_t{frame.header().biClrUsed});
+            std::memcpy(par.extradata, frame.colourTable(), have);
+            par.extradata_size = static_cast<int>(kTableSize);
+        }
+    }
+}
+
+bool CAVIFile::writeRaw(const PackedDib& frame)
+{
+    // The packet borrows the frame's rows: they are exactly what the classic
+    // layout stores (bottom row first, padded stride).
+    AVPacket& p = *packet_;
+    p.data = const_cast<uint8_t*>(frame.pixels());
+    p.size = static_cast<int>(frame.header().biSizeImage);
+    p.pts = p.dts = framesWritten_;
+    p.duration = 1;
+    p.flags = AV_PKT_FLAG_KEY;
+    p.stream_index = stream_->index;
+    av_packet_rescale_ts(&p, AVRational{1, stream_->avg_frame_rate.num}, stream_->time_base);
+    const int ret = av_write_frame(output_.get(), &p);
+    av_packet_unref(&p);
+    if (ret < 0)
+        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
+                    "' failed (av_write_frame): " + AvErrorText(ret));
+    return true;
+}
+
+bool CAVIFile::writePacket(AVPacket& packet)
+{
+    packet.stream_index = stream_->index;
+    av_packet_rescale_ts(&packet, encoder_->context().time_base, stream_->time_base);
+    const int ret = av_write_frame(output_.get(), &packet);
+    if (ret < 0)
+        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
+                    "' failed (av_write_frame): " + AvErrorText(ret));
+    return true;
+}
+
+void CAVIFile::complete()
+{
+    if (!headerWritten_)
+        return;
+    headerWritten_ = false;
+    if (encoder_) {
+        try {
+            encoder_->flush([this](AVPacket& p) { return writePacket(p); });
+        } catch (const RunError&) {
+            // The frames already written stay readable; the trailer still goes.
+        }
+    }
+    av_write_trailer(output_.get());
+}
+
+}  // namespace tessavo

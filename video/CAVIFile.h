@@ -1,0 +1,74 @@
+#pragma once
+/// @file The writer of one AVI file with one video stream.
+
+#include <memory>
+#include <string>
+
+#include "run/FrameWriter.h"
+#include "video/FfmpegHandles.h"
+#include "video/FrameEncoder.h"
+
+namespace tessavo {
+
+/// Writes equally sized PackedDib frames (24-bit BGR, or 8-bit with a colour
+/// table) to one AVI file, uncompressed in the classic layout or with the
+/// codec the chooser names. Nothing is created before the first frame; at the
+/// first frame the chooser is asked before the file is touched, so a cancel
+/// leaves an existing file as it was. Every frame written is flushed to the
+/// file at once, so a process killed mid-run leaves a readable file.
+class CAVIFile : public FrameWriter {
+public:
+    /// `width` and `height` ≥ 0 fix the frame size; −1 lets the first frame
+    /// fix it. An empty `chooseCodec` means uncompressed.
+    explicit CAVIFile(std::string path, int32_t width = -1, int32_t height = -1,
+                      CodecChooser chooseCodec = {});
+    /// Completes the file (drains the encoder, writes the index), if one was
+    /// begun.
+    ~CAVIFile() override;
+
+    CAVIFile(const CAVIFile&) = delete;
+    CAVIFile& operator=(const CAVIFile&) = delete;
+
+    /// Writes `frame` as the next frame, flagged as a key frame when
+    /// uncompressed. Format values come from the frame's own header;
+    /// `bitCount` is not consulted. The first frame asks the chooser, opens
+    /// the encoder, creates the file and fixes the size, bit count and `rate`
+    /// (frames per second, > 0). Returns false and changes nothing for an
+    /// empty frame or one of another size or bit count; returns false and
+    /// turns Failed for good (with a reason) when the chooser cancels or a
+    /// library call fails.
+    bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
+
+    bool IsOK() const override { return reason_.empty(); }
+    std::string failureReason() const override { return reason_; }
+    uint32_t framesWritten() const override { return framesWritten_; }
+    const std::string& path() const override { return path_; }
+
+private:
+    struct OutputFree {
+        void operator()(AVFormatContext* c) const;
+    };
+
+    bool setUp(const PackedDib& frame, int32_t rate);
+    void describeRawStream(AVStream& stream, const PackedDib& frame);
+    bool writeRaw(const PackedDib& frame);
+    bool writePacket(AVPacket& packet);
+    bool fail(std::string reason);
+    void complete();
+
+    std::string path_;
+    int32_t expectedWidth_;
+    int32_t expectedHeight_;
+    int32_t expectedBitCount_ = -1;
+    CodecChooser chooseCodec_;
+    std::string reason_;
+    uint32_t framesWritten_ = 0;
+
+    std::unique_ptr<AVFormatContext, OutputFree> output_;
+    AVStream* stream_ = nullptr;  ///< owned by output_
+    std::unique_ptr<FrameEncoder> encoder_;  ///< none when uncompressed
+    PacketPtr packet_;
+    bool headerWritten_ = false;
+};
+
+}  // namespace tessavo

@@ -1,0 +1,60 @@
+#include "video/FfmpegMedia.h"
+
+#include <utility>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "video/AviFrameSource.h"
+#include "video/CAVIFile.h"
+#include "video/CodecRegistry.h"
+#include "video/ImageFolderList.h"
+#include "video/ImageFolderSource.h"
+
+namespace tessavo {
+
+namespace {
+
+class FfmpegMediaBackend : public MediaBackend {
+public:
+    std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
+    {
+        return std::make_unique<AviFrameSource>(path);
+    }
+
+    std::vector<std::string> ListImageFolder(const std::string& folder) override
+    {
+        return tessavo::ListImageFolder(folder);
+    }
+
+    std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
+                                                 const std::vector<std::string>& names) override
+    {
+        return std::make_unique<ImageFolderSource>(folder, names);
+    }
+
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path,
+                                              CodecChooser chooseCodec) override
+    {
+        return std::make_unique<CAVIFile>(path, -1, -1, std::move(chooseCodec));
+    }
+
+    std::vector<CodecInfo> Codecs() const override
+    {
+        std::vector<CodecInfo> codecs;
+        for (const CodecEntry& entry : AvailableCodecs())
+            codecs.push_back(entry.info);
+        return codecs;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend()
+{
+    av_log_set_level(AV_LOG_FATAL);
+    return std::make_unique<FfmpegMediaBackend>();
+}
+
+}  // namespace tessavo

@@ -1,0 +1,18 @@
+#pragma once
+/// @file The media backend of the real program: FFmpeg for AVI files,
+/// TurboJPEG and libpng for image folders.
+
+#include <memory>
+
+#include "run/MediaBackend.h"
+
+namespace tessavo {
+
+/// A backend reading AVI files with AviFrameSource (decoding ahead), image
+/// folders with ImageFolderSource, and writing with CAVIFile and the codecs of
+/// AvailableCodecs(). Quiets FFmpeg's own log to fatal messages: every failure
+/// reaches the caller as a RunError or a writer's reason carrying FFmpeg's
+/// message.
+std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend();
+
+}  // namespace tessavo
