@@ -1,0 +1,564 @@
+// The tracker: threshold on a run's first frame, whole-frame and windowed
+// search with fall-back, the drop mark, full-frame mode, and what carries
+// over from one run to the next.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/tracking/Frames.h"
+#include "tracking/Tracker.h"
+
+namespace tessavo {
+namespace {
+
+struct Lit {
+    int32_t x, y, brightness;
+};
+
+PackedDib Frame(int32_t width, int32_t height, const std::vector<Lit>& pixels)
+{
+    PackedDib frame = test::MakeFrame(width, height);
+    for (const Lit& p : pixels)
+        test::SetBrightness(frame, p.x, p.y, p.brightness);
+    test::PoisonPadding(frame);
+    return frame;
+}
+
+/// A frame whose B + G + R summed over all pixels is `total`.
+PackedDib FrameWithTotal(int32_t width, int32_t height, int64_t total)
+{
+    PackedDib frame = test::MakeFrame(width, height);
+    for (int32_t y = 0; y < height && total > 0; ++y)
+        for (int32_t x = 0; x < width && total > 0; ++x) {
+            const int v = int(std::min<int64_t>(total, 765));
+            test::SetBrightness(frame, x, y, v);
+            total -= v;
+        }
+    EXPECT_EQ(total, 0) << "frame too small";
+    test::PoisonPadding(frame);
+    return frame;
+}
+
+/// The window's initial values: crop 40 x 40, search factor 1,5 (search
+/// window 60 x 60, margins 10), brightness factor 0,5, fall and drop
+/// factors 0,6.
+RunSettings Defaults()
+{
+    RunSettings s;
+    s.cropWidth = 40;
+    s.cropHeight = 40;
+    s.searchFactor = 1.5f;
+    s.fallFactor = 0.6f;
+    s.brightnessFactor = 0.5f;
+    s.dropFallFactor = 0.6f;
+    s.searchWidth = 60;
+    s.searchHeight = 60;
+    s.marginX = 10;
+    s.marginY = 10;
+    return s;
+}
+
+/// A fresh process's state with the run armed.
+TrackerState NewRun()
+{
+    TrackerState state;
+    state.needFullSearch = true;
+    return state;
+}
+
+// Decision table. Every row starts from a frame in the middle of a run:
+// threshold 100, last accepted centre (50, 50) with window sum 1000, so the
+// search window covers columns and rows 40 … 99. Fall factor 0,3 (fallen
+// below 300.00001), drop factor 0,6 (marked below 600.0000238). The frames
+// hold a pixel W at (60, 60) inside the search window and pixels F outside
+// it; the whole-frame centre of W and F together is their mean, whose sum
+// window misses both.
+struct DecisionRow {
+    const char* name;
+    bool needFullSearch;
+    float fallFactor;
+    float dropFallFactor;
+    std::vector<Lit> pixels;
+    int32_t centerX, centerY;
+    int64_t windowSum;
+    bool marked;
+};
+
+TEST(TrackingTracker, DecisionTable)
+{
+    const Lit w400{60, 60, 400}, w500{60, 60, 500}, w600{60, 60, 600}, w601{60, 60, 601},
+        w700{60, 60, 700};
+    const Lit f500{150, 150, 500}, f700{150, 150, 700}, f700b{152, 152, 700};
+    const std::vector<DecisionRow> rows = {
+        {"searching, whole frame below the drop line: marked", true, 0.3f, 0.6f, {w400, f500},
+         105, 105, 0, true},
+        {"searching, whole frame above the drop line: accepted", true, 0.3f, 0.6f,
+         {w400, f700, f700b}, 120, 120, 1400, false},
+        {"following, window not fallen, below the drop line: marked", false, 0.3f, 0.6f,
+         {w500, f700}, 60, 60, 500, true},
+        {"following, window not fallen, above the drop line: accepted", false, 0.3f, 0.6f,
+         {w700, f700}, 60, 60, 700, false},
+        {"following, window fallen, whole frame below the drop line: marked", false, 0.3f, 0.6f,
+         {f500}, 150, 150, 500, true},
+        {"following, window fallen, whole frame above the drop line: accepted", false, 0.3f,
+         0.6f, {f700}, 150, 150, 700, false},
+        {"following, window fallen, whole-frame result replaces it entirely", false, 0.3f, 0.6f,
+         {{60, 60, 200}, f700}, 105, 105, 0, true},
+        {"window sum 600 against 1000 x 0,6: marked", false, 0.3f, 0.6f, {w600, f700}, 60, 60,
+         600, true},
+        {"window sum 601 against 1000 x 0,6: accepted", false, 0.3f, 0.6f, {w601, f700}, 60, 60,
+         601, false},
+        {"window sum exactly 1000 x 0,5: not fallen and not marked", false, 0.5f, 0.5f,
+         {w500, f700}, 60, 60, 500, false},
+    };
+    for (const DecisionRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunSettings settings = Defaults();
+        settings.fallFactor = row.fallFactor;
+        settings.dropFallFactor = row.dropFallFactor;
+        TrackerState state;
+        state.needFullSearch = row.needFullSearch;
+        state.threshold = 100;
+        state.lastX = 50;
+        state.lastY = 50;
+        state.lastSum = 1000;
+        state.referenceSum = 4242;
+        state.dropFrame = !row.marked;  // must be overwritten
+
+        const PackedDib frame = Frame(200, 200, row.pixels);
+        const TrackOutcome outcome = TrackFrame(state, settings, frame.view(), 1);
+
+        EXPECT_EQ(state.centerX, row.centerX);
+        EXPECT_EQ(state.centerY, row.centerY);
+        EXPECT_EQ(state.windowSum, row.windowSum);
+        EXPECT_EQ(state.dropFrame, row.marked);
+        if (row.marked) {
+            // The memory stays with the last accepted frame.
+            EXPECT_EQ(state.lastX, 50);
+            EXPECT_EQ(state.lastY, 50);
+            EXPECT_EQ(state.lastSum, 1000);
+            EXPECT_EQ(state.needFullSearch, row.needFullSearch);
+        } else {
+            EXPECT_EQ(state.lastX, row.centerX);
+            EXPECT_EQ(state.lastY, row.centerY);
+            EXPECT_EQ(state.lastSum, row.windowSum);
+            EXPECT_FALSE(state.needFullSearch);
+        }
+        EXPECT_EQ(state.threshold, 100);
+        EXPECT_EQ(state.referenceSum, 4242);
+        EXPECT_FALSE(outcome.thresholdSet);
+    }
+}
+
+// Where the search window lies, seen through single probe pixels: with fall
+// factor 0 the windowed result always stands, so a probe outside the window
+// leaves the centre at (0, 0).
+struct WindowProbe {
+    const char* name;
+    int32_t lastX, lastY;
+    int32_t searchSize, margin;  ///< crop 40
+    Lit probe;
+    bool inside;
+};
+
+TEST(TrackingTracker, SearchWindowSurroundsTheSumWindowOfTheLastCentre)
+{
+    const std::vector<WindowProbe> probes = {
+        // Defaults, last centre (200, 150): columns 190 … 249, rows 140 … 199.
+        {"first column", 200, 150, 60, 10, {190, 170, 300}, true},
+        {"last column", 200, 150, 60, 10, {249, 170, 300}, true},
+        {"column before", 200, 150, 60, 10, {189, 170, 300}, false},
+        {"column after", 200, 150, 60, 10, {250, 170, 300}, false},
+        {"first row", 200, 150, 60, 10, {220, 140, 300}, true},
+        {"last row", 200, 150, 60, 10, {220, 199, 300}, true},
+        {"row below", 200, 150, 60, 10, {220, 139, 300}, false},
+        {"row above", 200, 150, 60, 10, {220, 200, 300}, false},
+        // lastX < marginX: the origin column is 0, columns 0 … 59.
+        {"last column from origin 0", 3, 150, 60, 10, {59, 170, 300}, true},
+        {"column 60 from origin 0", 3, 150, 60, 10, {60, 170, 300}, false},
+        {"last row from origin 0", 200, 4, 60, 10, {220, 59, 300}, true},
+        {"row 60 from origin 0", 200, 4, 60, 10, {220, 60, 300}, false},
+        // Search factor 0,5: window 20, margins -10; from (100, 100) the
+        // window starts at (110, 110).
+        {"negative margin: first column and row", 100, 100, 20, -10, {110, 110, 300}, true},
+        {"negative margin: last column and row", 100, 100, 20, -10, {129, 129, 300}, true},
+        {"negative margin: the last centre itself", 100, 100, 20, -10, {100, 100, 300}, false},
+        {"negative margin: column before", 100, 100, 20, -10, {109, 120, 300}, false},
+        {"negative margin: column after", 100, 100, 20, -10, {130, 120, 300}, false},
+        // Clipped at the right and top edges of a 401 x 300 frame.
+        {"window past the right edge", 390, 150, 60, 10, {400, 170, 300}, true},
+        {"window past the top edge", 200, 290, 60, 10, {220, 299, 300}, true},
+    };
+    for (const WindowProbe& p : probes) {
+        SCOPED_TRACE(p.name);
+        RunSettings settings = Defaults();
+        settings.searchWidth = settings.searchHeight = p.searchSize;
+        settings.marginX = settings.marginY = p.margin;
+        settings.fallFactor = 0.0f;
+        settings.dropFallFactor = 0.0f;
+        TrackerState state;
+        state.threshold = 100;
+        state.lastX = p.lastX;
+        state.lastY = p.lastY;
+        state.lastSum = 1000;
+
+        const PackedDib frame = Frame(401, 300, {p.probe});
+        TrackFrame(state, settings, frame.view(), 5);
+
+        if (p.inside) {
+            EXPECT_EQ(state.centerX, p.probe.x);
+            EXPECT_EQ(state.centerY, p.probe.y);
+            EXPECT_EQ(state.windowSum, p.probe.brightness);
+        } else {
+            EXPECT_EQ(state.centerX, 0);
+            EXPECT_EQ(state.centerY, 0);
+            EXPECT_EQ(state.windowSum, 0);
+        }
+        EXPECT_FALSE(state.dropFrame);
+    }
+}
+
+struct ThresholdCase {
+    int brightest;
+    float brightnessFactor;
+    int32_t threshold;
+};
+
+TEST(TrackingTracker, ThresholdIsTheBrightestPixelTimesTheFactorOnFrameZeroOnly)
+{
+    const ThresholdCase cases[] = {
+        {765, 0.5f, 382},
+        {765, 0.0f, 0},
+        {600, 1.3f, 779},  // 779.99997
+        {765, 2.0f, 1530},
+        {0, 0.5f, 0},
+        {765, 1e10f, std::numeric_limits<int32_t>::max()},
+        {765, -1e10f, std::numeric_limits<int32_t>::min()},
+    };
+    for (const ThresholdCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.brightest << " x " << c.brightnessFactor);
+        RunSettings settings = Defaults();
+        settings.brightnessFactor = c.brightnessFactor;
+        TrackerState state = NewRun();
+        state.threshold = 12345;  // left by an earlier run
+        const PackedDib first = Frame(100, 100, {{30, 40, c.brightest}, {70, 70, c.brightest / 3}});
+        EXPECT_TRUE(TrackFrame(state, settings, first.view(), 0).thresholdSet);
+        EXPECT_EQ(state.threshold, c.threshold);
+
+        const PackedDib second = Frame(100, 100, {{30, 40, 765}});
+        EXPECT_FALSE(TrackFrame(state, settings, second.view(), 1).thresholdSet);
+        EXPECT_EQ(state.threshold, c.threshold);
+    }
+}
+
+TEST(TrackingTracker, FirstFrameOfTheFirstRunIsAcceptedWhateverItsBrightness)
+{
+    struct Case {
+        const char* name;
+        std::vector<Lit> pixels;
+        int32_t centerX, centerY;
+        int64_t windowSum;
+    };
+    const Case cases[] = {
+        {"bright object: threshold 382", {{30, 40, 765}, {80, 80, 300}}, 30, 40, 765},
+        {"black frame: threshold 0, centre in the middle", {}, 49, 49, 0},
+        {"faint object", {{30, 40, 3}}, 30, 40, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackerState state = NewRun();
+        const PackedDib frame = Frame(100, 100, c.pixels);
+        TrackFrame(state, Defaults(), frame.view(), 0);
+        EXPECT_EQ(state.centerX, c.centerX);
+        EXPECT_EQ(state.centerY, c.centerY);
+        EXPECT_EQ(state.windowSum, c.windowSum);
+        EXPECT_FALSE(state.dropFrame);
+        EXPECT_FALSE(state.needFullSearch);
+        EXPECT_EQ(state.lastX, c.centerX);
+        EXPECT_EQ(state.lastY, c.centerY);
+        EXPECT_EQ(state.lastSum, c.windowSum);
+    }
+}
+
+TEST(TrackingTracker, BrightnessFactorZeroCentresOnTheFrameThenOnTheSearchWindow)
+{
+    RunSettings settings = Defaults();
+    settings.brightnessFactor = 0.0f;
+    TrackerState state = NewRun();
+    const PackedDib frame = Frame(101, 81, {});
+
+    TrackFrame(state, settings, frame.view(), 0);
+    EXPECT_EQ(state.threshold, 0);
+    EXPECT_EQ(state.centerX, 50);
+    EXPECT_EQ(state.centerY, 40);
+
+    // Search window from (40, 30): columns 40 … 99, rows 30 … 80 (clipped).
+    TrackFrame(state, settings, frame.view(), 1);
+    EXPECT_EQ(state.centerX, 69);
+    EXPECT_EQ(state.centerY, 55);
+    EXPECT_FALSE(state.dropFrame);
+}
+
+TEST(TrackingTracker, ThresholdAboveEveryPixelGivesCornerAndNoMarks)
+{
+    RunSettings settings = Defaults();
+    settings.brightnessFactor = 2.0f;
+    TrackerState state = NewRun();
+    const std::vector<std::vector<Lit>> frames = {
+        {{50, 50, 765}}, {{60, 55, 765}}, {{5, 5, 765}}, {}};
+    for (uint32_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const PackedDib frame = Frame(100, 100, frames[i]);
+        TrackFrame(state, settings, frame.view(), i);
+        EXPECT_EQ(state.centerX, 0);
+        EXPECT_EQ(state.centerY, 0);
+        EXPECT_EQ(state.windowSum, 0);
+        EXPECT_FALSE(state.dropFrame);
+        EXPECT_EQ(state.lastSum, 0);
+    }
+}
+
+TEST(TrackingTracker, DropFactorAtOrBelowZeroNeverMarks)
+{
+    for (float dropFallFactor : {0.0f, -0.0f, -0.6f}) {
+        SCOPED_TRACE(testing::Message() << "drop factor " << dropFallFactor);
+        RunSettings settings = Defaults();
+        settings.dropFallFactor = dropFallFactor;
+        TrackerState state = NewRun();
+        const std::vector<std::vector<Lit>> frames = {
+            {{100, 100, 700}}, {{102, 101, 400}}, {{104, 102, 350}}, {}, {{150, 20, 360}}};
+        for (uint32_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const PackedDib frame = Frame(200, 200, frames[i]);
+            TrackFrame(state, settings, frame.view(), i);
+            EXPECT_FALSE(state.dropFrame);
+            EXPECT_EQ(state.lastSum, state.windowSum);
+        }
+    }
+}
+
+TEST(TrackingTracker, FallFactorAtOrBelowZeroKeepsTheWindowedResult)
+{
+    for (float fallFactor : {0.0f, -1.0f}) {
+        SCOPED_TRACE(testing::Message() << "fall factor " << fallFactor);
+        RunSettings settings = Defaults();
+        settings.fallFactor = fallFactor;
+        TrackerState state = NewRun();
+
+        const PackedDib first = Frame(200, 200, {{50, 50, 700}});
+        TrackFrame(state, settings, first.view(), 0);
+        EXPECT_EQ(state.lastX, 50);
+        EXPECT_EQ(state.lastSum, 700);
+
+        // The object leaves the search window: the empty window's result
+        // stands and is marked; the whole frame is not searched.
+        for (uint32_t i = 1; i <= 3; ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const PackedDib moved = Frame(200, 200, {{150, 150, 700}});
+            TrackFrame(state, settings, moved.view(), i);
+            EXPECT_EQ(state.centerX, 0);
+            EXPECT_EQ(state.centerY, 0);
+            EXPECT_EQ(state.windowSum, 0);
+            EXPECT_TRUE(state.dropFrame);
+            EXPECT_FALSE(state.needFullSearch);
+            EXPECT_EQ(state.lastX, 50);
+            EXPECT_EQ(state.lastY, 50);
+        }
+    }
+}
+
+TEST(TrackingTracker, FallBackToTheWholeFrameFollowsAJump)
+{
+    TrackerState state = NewRun();
+    const RunSettings settings = Defaults();
+    struct Step {
+        Lit object;
+        int32_t centerX, centerY;
+    };
+    // Search windows: from (40, 40), then (42, 40), then around (170, 20).
+    const Step steps[] = {
+        {{50, 50, 700}, 50, 50},
+        {{52, 50, 700}, 52, 50},
+        {{170, 20, 700}, 170, 20},  // out of the window: found over the whole frame
+        {{175, 25, 700}, 175, 25},
+    };
+    for (uint32_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const PackedDib frame = Frame(200, 200, {steps[i].object});
+        TrackFrame(state, settings, frame.view(), i);
+        EXPECT_EQ(state.centerX, steps[i].centerX);
+        EXPECT_EQ(state.centerY, steps[i].centerY);
+        EXPECT_EQ(state.windowSum, 700);
+        EXPECT_FALSE(state.dropFrame);
+    }
+}
+
+TEST(TrackingTracker, SecondRunOnAFainterVideoMarksUntilAFrameIsNotBelow)
+{
+    const RunSettings settings = Defaults();
+    TrackerState state = NewRun();
+
+    // First run: a bright object, accepted with window sum 700.
+    for (uint32_t i = 0; i < 2; ++i) {
+        const PackedDib frame = Frame(200, 200, {{100 + int32_t(i), 100, 700}});
+        TrackFrame(state, settings, frame.view(), i);
+        EXPECT_FALSE(state.dropFrame);
+    }
+    EXPECT_EQ(state.lastSum, 700);
+    EXPECT_EQ(state.threshold, 350);
+
+    // Second run of the same process: only needFullSearch is re-armed.
+    state.needFullSearch = true;
+    struct Step {
+        Lit object;
+        bool marked;
+    };
+    // 700 x 0,6 is 420.0000167: 420 is still below it.
+    const Step steps[] = {
+        {{30, 30, 300}, true},
+        {{170, 20, 400}, true},
+        {{60, 150, 420}, true},
+        {{80, 80, 421}, false},
+        {{85, 84, 421}, false},
+    };
+    for (uint32_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("second run, frame " + std::to_string(i));
+        const Step& s = steps[i];
+        const PackedDib frame = Frame(200, 200, {s.object});
+        TrackFrame(state, settings, frame.view(), i);
+        EXPECT_EQ(state.threshold, 150);  // fixed again on this run's first frame
+        // Each frame is searched over the whole frame until one is accepted.
+        EXPECT_EQ(state.centerX, s.object.x);
+        EXPECT_EQ(state.centerY, s.object.y);
+        EXPECT_EQ(state.windowSum, s.object.brightness);
+        EXPECT_EQ(state.dropFrame, s.marked);
+        EXPECT_EQ(state.needFullSearch, s.marked);
+        EXPECT_EQ(state.lastSum, s.marked ? 700 : s.object.brightness);
+    }
+}
+
+TEST(TrackingTracker, FullFrameModeComparesTotalsWithTheLastFrameNotMarked)
+{
+    RunSettings settings = Defaults();
+    settings.fullFrameMode = true;
+    settings.cropWidth = 41;  // an odd frame size, as a full-frame AVI run takes it
+    settings.cropHeight = 31;
+
+    TrackerState state = NewRun();
+    // Left by an earlier run; full-frame mode touches none of these but the
+    // reference.
+    state.threshold = 77;
+    state.lastX = 5;
+    state.lastY = 6;
+    state.lastSum = 888;
+    state.referenceSum = 999999;
+    state.windowSum = 12345;
+
+    struct Step {
+        int64_t total;
+        bool marked;
+        int64_t referenceSum;
+        int64_t windowSum;
+    };
+    const Step steps[] = {
+        {1000, false, 1000, 12345},  // frame 0: only the reference is set
+        {500, true, 1000, 500},
+        {590, true, 1000, 590},      // compared with 1000, not with the marked 500
+        {600, true, 1000, 600},      // 1000 x 0,6 = 600.0000238
+        {601, false, 601, 601},
+        {360, true, 601, 360},       // 601 x 0,6 = 360.6000143
+        {361, false, 361, 361},
+    };
+    for (uint32_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const PackedDib frame = FrameWithTotal(41, 31, steps[i].total);
+        const TrackOutcome outcome = TrackFrame(state, settings, frame.view(), i);
+        EXPECT_FALSE(outcome.thresholdSet);
+        EXPECT_EQ(state.centerX, 20);
+        EXPECT_EQ(state.centerY, 15);
+        EXPECT_EQ(state.dropFrame, steps[i].marked);
+        EXPECT_EQ(state.referenceSum, steps[i].referenceSum);
+        EXPECT_EQ(state.windowSum, steps[i].windowSum);
+        EXPECT_EQ(state.threshold, 77);
+        EXPECT_EQ(state.lastX, 5);
+        EXPECT_EQ(state.lastY, 6);
+        EXPECT_EQ(state.lastSum, 888);
+        EXPECT_TRUE(state.needFullSearch);
+    }
+}
+
+TEST(TrackingTracker, FullFrameModeFirstFrameIsNeverMarked)
+{
+    RunSettings settings = Defaults();
+    settings.fullFrameMode = true;
+    TrackerState state = NewRun();
+    state.referenceSum = 1'000'000;  // a much brighter earlier run
+    state.dropFrame = true;
+    const PackedDib frame = FrameWithTotal(20, 20, 10);
+    TrackFrame(state, settings, frame.view(), 0);
+    EXPECT_FALSE(state.dropFrame);
+    EXPECT_EQ(state.referenceSum, 10);
+    EXPECT_EQ(state.centerX, 20);
+    EXPECT_EQ(state.centerY, 20);
+}
+
+TEST(TrackingTracker, FullFrameModeTotalsBeyond32Bits)
+{
+    RunSettings settings = Defaults();
+    settings.fullFrameMode = true;
+    settings.cropWidth = 2000;
+    settings.cropHeight = 1500;
+    TrackerState state = NewRun();
+    PackedDib frame = test::MakeFrame(2000, 1500);
+    std::memset(DibPixels(frame), 0xFF, size_t(frame.stride()) * 1500);
+    const int64_t total = int64_t{2000} * 1500 * 765;
+
+    TrackFrame(state, settings, frame.view(), 0);
+    EXPECT_EQ(state.referenceSum, total);
+    TrackFrame(state, settings, frame.view(), 1);
+    EXPECT_EQ(state.windowSum, total);
+    EXPECT_FALSE(state.dropFrame);
+    EXPECT_EQ(state.centerX, 1000);
+    EXPECT_EQ(state.centerY, 750);
+}
+
+TEST(TrackingTracker, ModeSwitchedDuringARunUsesWhatTheStateHolds)
+{
+    // Begun in full-frame mode, then cleared: the tracking steps use the
+    // threshold of a fresh process, 0, so every pixel reaches it.
+    {
+        RunSettings settings = Defaults();
+        settings.fullFrameMode = true;
+        TrackerState state = NewRun();
+        const PackedDib frame = Frame(101, 61, {{10, 10, 765}});
+        TrackFrame(state, settings, frame.view(), 0);
+        TrackFrame(state, settings, frame.view(), 1);
+        settings.fullFrameMode = false;
+        EXPECT_FALSE(TrackFrame(state, settings, frame.view(), 2).thresholdSet);
+        EXPECT_EQ(state.threshold, 0);
+        EXPECT_EQ(state.centerX, 50);
+        EXPECT_EQ(state.centerY, 30);
+        EXPECT_FALSE(state.dropFrame);
+    }
+    // Begun in tracking mode, then set: the first comparison is with the
+    // reference of a fresh process, 0, so that frame is not marked.
+    {
+        RunSettings settings = Defaults();
+        TrackerState state = NewRun();
+        const PackedDib frame = Frame(100, 100, {{50, 50, 700}});
+        TrackFrame(state, settings, frame.view(), 0);
+        TrackFrame(state, settings, frame.view(), 1);
+        settings.fullFrameMode = true;
+        const PackedDib faint = FrameWithTotal(100, 100, 5);
+        TrackFrame(state, settings, faint.view(), 2);
+        EXPECT_FALSE(state.dropFrame);
+        EXPECT_EQ(state.referenceSum, 5);
+        EXPECT_EQ(state.windowSum, 5);
+    }
+}
+
+}  // namespace
+}  // namespace tessavo
