@@ -21,6 +21,8 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
     if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height,
                             &subsampling, &colourspace) != 0)
         throw RunError(tjGetErrorStr2(tj));
+    if (width <= 0 || height <= 0)  // a header cut off before the frame's size
+        throw RunError("the file holds no picture");
     if (frame.empty() || frame.width() != width || frame.height() != height ||
         frame.bitCount() != 24) {
         frame = AllocPackedDib(static_cast<uint32_t>(width), height, 24);

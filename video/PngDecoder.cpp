@@ -25,6 +25,9 @@ void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
     if (!png_image_begin_read_from_memory(&image, data, size))
         throw RunError(image.message);
     image.format = PNG_FORMAT_BGR;
+    // 16-bit files without gamma information are taken as the same encoding
+    // as 8-bit ones (how cameras and FFmpeg write them), not as linear light.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
 
     const auto width = static_cast<int32_t>(image.width);
     const auto height = static_cast<int32_t>(image.height);

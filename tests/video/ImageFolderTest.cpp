@@ -1,0 +1,350 @@
+// Image folders: the listing and its order, and every kind of PNG and JPEG
+// decoded to 24-bit bottom-up BGR, chosen by the file's signature.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "VideoTestSupport.h"
+#include "run/RunError.h"
+#include "video/ImageFolderList.h"
+#include "video/ImageFolderSource.h"
+
+namespace tessavo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// One pixel of a test picture as the frame must show it (B, G, R) and as the
+/// file stores it (in the PNG's own channel layout).
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> fileRows;  ///< top row first, as the PNG or JPEG encoder takes them
+    Rows expected;                  ///< bottom row first, B G R
+};
+
+/// Builds a picture from `pixel(x, y_from_top)`, which appends the file's
+/// bytes for the pixel and returns what the frame must hold.
+Picture MakePicture(int32_t w, int32_t h,
+                    const std::function<std::array<uint8_t, 3>(int32_t, int32_t, std::vector<uint8_t>&)>& pixel)
+{
+    Picture p{w, h, {}, Rows(size_t(w) * size_t(h) * 3)};
+    for (int32_t top = 0; top < h; ++top)
+        for (int32_t x = 0; x < w; ++x) {
+            const std::array<uint8_t, 3> bgr = pixel(x, top, p.fileRows);
+            const size_t at = (size_t(h - 1 - top) * size_t(w) + size_t(x)) * 3;
+            std::copy(bgr.begin(), bgr.end(), p.expected.begin() + ptrdiff_t(at));
+        }
+    return p;
+}
+
+uint8_t Value(int32_t x, int32_t y, int k) { return uint8_t((x * 29 + y * 53 + k * 71) & 0xFF); }
+
+struct PngFormat {
+    int colourType;
+    int bitDepth;
+    bool interlaced;
+};
+
+void WritePng(const std::string& path, const Picture& p, PngFormat f,
+              const std::vector<png_color>& palette = {})
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    ASSERT_TRUE(file);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const size_t rowBytes = p.fileRows.size() / size_t(p.height);
+    std::vector<png_bytep> rows;
+    for (int32_t y = 0; y < p.height; ++y)
+        rows.push_back(const_cast<png_bytep>(p.fileRows.data()) + size_t(y) * rowBytes);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        FAIL() << "libpng could not write " << path;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), f.bitDepth, f.colourType,
+                 f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+}
+
+void WriteJpeg(const std::string& path, const Picture& p, bool grey, int flags)
+{
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int ok = tjCompress2(tj, p.fileRows.data(), p.width, 0, p.height, grey ? TJPF_GRAY : TJPF_BGR,
+                               &jpeg, &size, grey ? TJSAMP_GRAY : TJSAMP_444, 98, flags);
+    ASSERT_EQ(ok, 0) << tjGetErrorStr2(tj);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
+    tjFree(jpeg);
+    tjDestroy(tj);
+}
+
+struct DecodeCase {
+    const char* name;
+    const char* fileName;
+    std::function<Picture(const std::string& path)> make;  ///< writes the file, returns the picture
+    int tolerance;  ///< largest difference allowed per byte (0: exact)
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+Picture RgbPicture(int32_t w, int32_t h)
+{
+    return MakePicture(w, h, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+        const uint8_t r = Value(x, y, 0), g = Value(x, y, 1), b = Value(x, y, 2);
+        file.insert(file.end(), {r, g, b});
+        return std::array<uint8_t, 3>{b, g, r};
+    });
+}
+
+const DecodeCase kDecodeCases[] = {
+    {"png_rgb", "a.png",
+     [](const std::string& path) {
+         Picture p = RgbPicture(13, 7);
+         WritePng(path, p, {PNG_COLOR_TYPE_RGB, 8, false});
+         return p;
+     },
+     0},
+    {"png_rgb_interlaced", "a.png",
+     [](const std::string& path) {
+         Picture p = RgbPicture(19, 11);
+         WritePng(path, p, {PNG_COLOR_TYPE_RGB, 8, true});
+         return p;
+     },
+     0},
+    {"png_capital_extension", "SHOT.PNG",
+     [](const std::string& path) {
+         Picture p = RgbPicture(5, 3);
+         WritePng(path, p, {PNG_COLOR_TYPE_RGB, 8, false});
+         return p;
+     },
+     0},
+    {"png_grey", "g.png",
+     [](const std::string& path) {
+         Picture p = MakePicture(9, 6, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const uint8_t v = Value(x, y, 0);
+             file.push_back(v);
+             return std::array<uint8_t, 3>{v, v, v};
+         });
+         WritePng(path, p, {PNG_COLOR_TYPE_GRAY, 8, false});
+         return p;
+     },
+     0},
+    {"png_palette", "p.png",
+     [](const std::string& path) {
+         static const std::vector<png_color> palette = {{10, 20, 30}, {200, 100, 0}, {0, 255, 128}, {77, 77, 77}};
+         Picture p = MakePicture(7, 5, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const uint8_t i = uint8_t((x + 2 * y) % 4);
+             file.push_back(i);
+             const png_color& c = palette[i];
+             return std::array<uint8_t, 3>{c.blue, c.green, c.red};
+         });
+         WritePng(path, p, {PNG_COLOR_TYPE_PALETTE, 8, false}, palette);
+         return p;
+     },
+     0},
+    {"png_16_bit", "deep.png",
+     [](const std::string& path) {
+         Picture p = MakePicture(6, 4, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const uint8_t r = Value(x, y, 0), g = Value(x, y, 1), b = Value(x, y, 2);
+             file.insert(file.end(), {r, r, g, g, b, b});  // v × 257, big-endian
+             return std::array<uint8_t, 3>{b, g, r};
+         });
+         WritePng(path, p, {PNG_COLOR_TYPE_RGB, 16, false});
+         return p;
+     },
+     0},
+    {"png_alpha_over_black", "alpha.png",
+     [](const std::string& path) {
+         Picture p = MakePicture(8, 5, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const uint8_t r = Value(x, y, 0), g = Value(x, y, 1), b = Value(x, y, 2);
+             const bool opaque = (x + y) % 2 == 0;
+             file.insert(file.end(), {r, g, b, uint8_t(opaque ? 255 : 0)});
+             return opaque ? std::array<uint8_t, 3>{b, g, r} : std::array<uint8_t, 3>{0, 0, 0};
+         });
+         WritePng(path, p, {PNG_COLOR_TYPE_RGBA, 8, false});
+         return p;
+     },
+     0},
+    {"jpeg_colour", "c.jpg",
+     [](const std::string& path) {
+         Picture p = MakePicture(24, 16, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const std::array<uint8_t, 3> bgr{uint8_t(40 + 6 * x), uint8_t(30 + 9 * y), uint8_t(200 - 3 * x)};
+             file.insert(file.end(), bgr.begin(), bgr.end());
+             return bgr;
+         });
+         WriteJpeg(path, p, false, 0);
+         return p;
+     },
+     6},
+    {"jpeg_progressive_named_png", "not-really.png",
+     [](const std::string& path) {
+         Picture p = MakePicture(24, 16, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const std::array<uint8_t, 3> bgr{uint8_t(200 - 5 * y), uint8_t(30 + 7 * x), uint8_t(90 + 4 * y)};
+             file.insert(file.end(), bgr.begin(), bgr.end());
+             return bgr;
+         });
+         WriteJpeg(path, p, false, TJFLAG_PROGRESSIVE);
+         return p;
+     },
+     6},
+    {"jpeg_grey", "grey.jpeg",
+     [](const std::string& path) {
+         Picture p = MakePicture(17, 9, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+             const uint8_t v = uint8_t(20 + 10 * x + 3 * y);
+             file.push_back(v);
+             return std::array<uint8_t, 3>{v, v, v};
+         });
+         WriteJpeg(path, p, true, 0);
+         return p;
+     },
+     4},
+};
+
+class ImageDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ImageDecoding, GivesBottomUpBgrAtTheImagesOwnSize)
+{
+    const DecodeCase& c = GetParam();
+    TempDir dir;
+    const Picture picture = c.make(dir.file(c.fileName));
+    ImageFolderSource source(dir.path().string(), {c.fileName});
+    ASSERT_EQ(source.frameCount(), 1u);
+    const std::optional<DibView> frame = source.readFrame(0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, picture.width);
+    EXPECT_EQ(frame->height, picture.height);
+    EXPECT_EQ(frame->stride, DibRowStride(uint32_t(picture.width), 24));
+    const Rows rows = TightRows(*frame);
+    EXPECT_LE(MaxDifference(rows, picture.expected), c.tolerance);
+    if (std::string(c.name) == "jpeg_grey") {
+        for (size_t i = 0; i < rows.size(); i += 3)
+            ASSERT_TRUE(rows[i] == rows[i + 1] && rows[i] == rows[i + 2]) << "pixel " << i / 3;
+    }
+    EXPECT_FALSE(source.readFrame(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, ImageDecoding, ::testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoImageFolder, ListsFilesOnlyInCaseIgnoringNameOrder)
+{
+    TempDir dir;
+    for (const char* name : {"img9.jpg", "img10.jpg", "B.jpg", "a.jpg", "x.png", "X.png", ".hidden.jpg"})
+        std::ofstream(dir.file(name)) << "x";
+    fs::create_directory(dir.file("sub.jpg"));
+    fs::create_directory_symlink(dir.file("sub.jpg"), dir.file("link-to-sub"));
+
+    std::vector<std::string> listed = ListImageFolder(dir.path().string());
+    EXPECT_EQ(listed.size(), 7u);
+    auto position = [&](const std::string& n) {
+        return std::find(listed.begin(), listed.end(), n) - listed.begin();
+    };
+    EXPECT_EQ(position("sub.jpg"), ptrdiff_t(listed.size()));
+    EXPECT_EQ(position("link-to-sub"), ptrdiff_t(listed.size()));
+    // In every locale: case ignored, digits compared as characters, and a
+    // fixed order for names that differ only in case.
+    EXPECT_LT(position("a.jpg"), position("B.jpg"));
+    EXPECT_LT(position("img10.jpg"), position("img9.jpg"));
+    EXPECT_EQ(position("X.png") + 1, position("x.png"));
+
+    std::vector<std::string> names = listed;
+    SortFrameNames(names, std::locale::classic());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden.jpg", "a.jpg", "B.jpg", "img10.jpg", "img9.jpg",
+                                               "X.png", "x.png"}));
+}
+
+TEST(VideoImageFolder, FramesFollowTheListWithEachImagesSize)
+{
+    TempDir dir;
+    WritePng(dir.file("1.png"), RgbPicture(10, 6), {PNG_COLOR_TYPE_RGB, 8, false});
+    WritePng(dir.file("2.png"), RgbPicture(7, 9), {PNG_COLOR_TYPE_RGB, 8, true});
+    WritePng(dir.file("3.png"), RgbPicture(10, 6), {PNG_COLOR_TYPE_RGB, 8, false});
+    fs::create_directory(dir.file("4-subfolder"));
+    ImageFolderSource source(dir.path().string(), ListImageFolder(dir.path().string()));
+    ASSERT_EQ(source.frameCount(), 3u);
+    const std::vector<std::pair<int32_t, int32_t>> sizes = {{10, 6}, {7, 9}, {10, 6}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const std::optional<DibView> frame = source.readFrame(i);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(std::make_pair(frame->width, frame->height), sizes[i]) << "frame " << i;
+        EXPECT_TRUE(TightRows(*frame) == RgbPicture(sizes[i].first, sizes[i].second).expected);
+    }
+}
+
+struct BadFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* reason;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageFolderBadFiles : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(ImageFolderBadFiles, FailWithTheFileFrameAndReason)
+{
+    const BadFileCase& c = GetParam();
+    TempDir dir;
+    WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
+    c.make(dir.file("1.png"));
+    ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
+    ASSERT_TRUE(source.readFrame(0));
+    try {
+        source.readFrame(1);
+        ADD_FAILURE() << "decoded";
+    } catch (const RunError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("frame 1"), std::string::npos) << what;
+        EXPECT_NE(what.find(dir.file("1.png")), std::string::npos) << what;
+        EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Video, ImageFolderBadFiles,
+    ::testing::Values(
+        BadFileCase{"missing", [](const std::string&) {}, "No such file or directory"},
+        BadFileCase{"text", [](const std::string& p) { std::ofstream(p) << "clear skies"; },
+                    "neither a PNG nor a JPEG"},
+        BadFileCase{"truncated_png",
+                    [](const std::string& p) {
+                        WritePng(p, RgbPicture(30, 30), {PNG_COLOR_TYPE_RGB, 8, false});
+                        fs::resize_file(p, 60);
+                    },
+                    "decoding"},
+        BadFileCase{"damaged_jpeg",
+                    [](const std::string& p) { std::ofstream(p, std::ios::binary) << "\xFF\xD8\xFF\xE0 broken"; },
+                    "decoding"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoImageFolder, MissingFolderCannotBeListed)
+{
+    TempDir dir;
+    const std::string folder = dir.file("gone");
+    try {
+        ListImageFolder(folder);
+        ADD_FAILURE() << "listed";
+    } catch (const RunError& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + folder + "'"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace tessavo::test
