@@ -1,6 +1,7 @@
 // The window's components: kinds, places, sizes, texts, fonts, stacking and
 // tab order.
 #include <QDir>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include "app/Placeholders.h"
@@ -10,7 +11,9 @@ namespace tessavo {
 namespace {
 
 /// The window's own font: the platform's sans-serif in place of MS Sans Serif,
-/// at the same pixel height (11, i.e. 8 pt at 96 dpi), bold.
+/// at the same pixel height (11, i.e. 8 pt at 96 dpi). MS Sans Serif is a
+/// narrow face; where the stand-in runs wider, a narrower cut of it keeps the
+/// captions inside the widths the window was designed with.
 QFont WindowFont(int pixelHeight, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -19,6 +22,24 @@ QFont WindowFont(int pixelHeight, bool bold)
                       QStringLiteral("Sans Serif")});
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
+
+    static const int stretch = [] {
+        QFont probe(QStringLiteral("MS Sans Serif"));
+        probe.setStyleHint(QFont::SansSerif);
+        probe.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Sans Serif")});
+        probe.setPixelSize(11);
+        probe.setBold(true);
+        // The widest caption for its place: Label4 is 157 pixels wide.
+        const QString caption = QStringLiteral("Имя результирующего avi");
+        for (const int s : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+            probe.setStretch(s);
+            if (QFontMetrics(probe).horizontalAdvance(caption) <= 157)
+                return s;
+        }
+        return int(QFont::Condensed);
+    }();
+    font.setStretch(stretch);
     return font;
 }
 
