@@ -3,6 +3,8 @@
 // the drop summary, the message and the files read back; per-channel grey
 // views; Stop, Start and closing the window while a run goes on.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -137,10 +139,30 @@ protected:
     std::function<void()> onMessage_;
 };
 
+/// Whether a thread of this process is named `name` (Linux only; elsewhere true).
+bool ThreadNamed(const QString& name)
+{
+#ifdef Q_OS_LINUX
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(name);
+    return true;
+#endif
+}
+
 TEST_F(WindowRun, ColourRunShowsEveryFrameAndWritesTheAvi)
 {
+    bool workerNamed = false;
+    onCodec_ = [&workerNamed] { workerNamed = ThreadNamed(QStringLiteral("ComputeThread")); };
     PaintedTexts progress(form_->Label5);
     RunToTheEnd();
+    EXPECT_TRUE(workerNamed);
     const RunOutcome& outcome = *form_->lastOutcome();
 
     EXPECT_EQ(progress.texts, ExpectedProgress(kFrames));
@@ -249,6 +271,33 @@ TEST_F(WindowRun, ClosingDuringARunCompletesTheFilesThenCloses)
     int32_t width = 0, height = 0;
     EXPECT_EQ(ReadBack(Output(".avi"), width, height), 1u);
     EXPECT_EQ(width, 40);
+}
+
+// Folder input: the chooser opens at the output stem's text and every
+// picture of the folder becomes a frame.
+TEST_F(WindowRun, ImageFolderRunReadsThePicturesInOrder)
+{
+    QTemporaryDir pictures;
+    const QStringList args = {
+        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QString::fromStdString(samplePath_),
+        QStringLiteral("-frames:v"), QStringLiteral("3"), pictures.filePath(QStringLiteral("img%03d.png"))};
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), args), 0);
+    std::string startedAt;
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseImageFolder = [&](const std::string& start) {
+        startedAt = start;
+        return std::optional<std::string>(pictures.path().toStdString());
+    };
+    form_->setDialogHooks(hooks);
+    form_->CheckBox5->setChecked(true);
+    PaintedTexts progress(form_->Label5);
+    RunToTheEnd();
+
+    EXPECT_EQ(startedAt, form_->Edit4->text().toStdString());
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"1 из 3", "2 из 3", "3 из 3"}));
+    EXPECT_EQ(form_->Image1->size(), QSize(kWidth, kHeight));
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(ReadBack(Output(".avi"), width, height), 3u);
 }
 
 // A field that is not a number fails inside the first step on the window's
