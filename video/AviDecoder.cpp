@@ -16,7 +16,7 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 AviDecoder::AviDecoder(std::string path) : path_(std::move(path))
 {
-    if (!packet_)
+    if (!packet_ || !received_)
         throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(AVERROR(ENOMEM)));
     open();
     const AVStream* stream = input_->streams[streamIndex_];
@@ -106,8 +106,11 @@ std::optional<DibView> AviDecoder::decodeNext(DecodedFrameSlot& slot)
         openCodec();
     if (ended_)
         return std::nullopt;
-    AVFrame* picture = slot.picture.get();
-    av_frame_unref(picture);
+    // The slot's old picture is let go only once the new one is decoded: a
+    // raw picture is its packet, and freeing the old packet before reading
+    // the next made the allocator hand memory back and fault it in again at
+    // every frame.
+    AVFrame* picture = received_.get();
     for (;;) {
         int ret = avcodec_receive_frame(codec_.get(), picture);
         if (ret == 0)
@@ -138,6 +141,9 @@ std::optional<DibView> AviDecoder::decodeNext(DecodedFrameSlot& slot)
             return endOrThrow(ret, "decoding");
     }
 
+    av_frame_unref(slot.picture.get());
+    av_frame_move_ref(slot.picture.get(), picture);
+    picture = slot.picture.get();
     if (picture->width != width_ || picture->height != height_)
         throw RunError("frame " + std::to_string(nextIndex_) + " of " + Quoted(path_) + " is " +
                        std::to_string(picture->width) + "x" + std::to_string(picture->height) +

@@ -60,6 +60,7 @@ private:
     InputContextPtr input_;
     CodecContextPtr codec_;
     PacketPtr packet_{av_packet_alloc()};
+    FramePtr received_{av_frame_alloc()};  ///< empty between calls
     BgrFrameView converter_;
     int streamIndex_ = -1;
     int32_t width_ = 0;
