@@ -1,5 +1,6 @@
 #include "video/CAVIFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -87,6 +88,7 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     if (bitCount != 24 && bitCount != 8)
         return fail(std::to_string(bitCount) + "-bit frames cannot be written to '" + path_ + "'");
 
+    rate_ = rate;
     packet_.reset(av_packet_alloc());
     AVFormatContext* raw = nullptr;
     int ret = avformat_alloc_output_context2(&raw, nullptr, "avi", path_.c_str());
@@ -171,7 +173,7 @@ bool CAVIFile::writeRaw(const PackedDib& frame)
     p.duration = 1;
     p.flags = AV_PKT_FLAG_KEY;
     p.stream_index = stream_->index;
-    av_packet_rescale_ts(&p, AVRational{1, stream_->avg_frame_rate.num}, stream_->time_base);
+    av_packet_rescale_ts(&p, AVRational{1, rate_}, stream_->time_base);
     const int ret = av_write_frame(output_.get(), &p);
     av_packet_unref(&p);
     if (ret < 0)

@@ -63,6 +63,7 @@ private:
     CodecChooser chooseCodec_;
     std::string reason_;
     uint32_t framesWritten_ = 0;
+    int32_t rate_ = 0;  ///< frames per second, fixed by the first frame
 
     std::unique_ptr<AVFormatContext, OutputFree> output_;
     AVStream* stream_ = nullptr;  ///< owned by output_
