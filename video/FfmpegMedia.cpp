@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -49,11 +53,25 @@ public:
     }
 };
 
+/// FFmpeg reads every AVI chunk into a newly allocated packet, about a
+/// frame's size, and frees it a frame or two later. glibc's default policy
+/// hands such blocks back to the system and faults them in again at almost
+/// every frame (measured: a 640 × 480 run took four times as long as the
+/// ffmpeg tool's crop); fixed thresholds keep the blocks for reuse.
+void KeepFrameSizedBlocks()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend()
 {
     av_log_set_level(AV_LOG_FATAL);
+    KeepFrameSizedBlocks();
     return std::make_unique<FfmpegMediaBackend>();
 }
 

@@ -12,7 +12,9 @@ namespace tessavo {
 /// folders with ImageFolderSource, and writing with CAVIFile and the codecs of
 /// AvailableCodecs(). Quiets FFmpeg's own log to fatal messages: every failure
 /// reaches the caller as a RunError or a writer's reason carrying FFmpeg's
-/// message.
+/// message. With glibc, also fixes the allocator's thresholds so that
+/// frame-sized blocks are reused rather than returned to the system at every
+/// frame (process-wide; call it once, at start-up).
 std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend();
 
 }  // namespace tessavo
