@@ -101,7 +101,8 @@ public:
     uint32_t frameCount() const override { return promised ? *promised : uint32_t(frames_.size()); }
     std::optional<DibView> readFrame(uint32_t index) override
     {
-        requested.push_back(index);
+        if (requestLog)
+            requestLog->push_back(index);
         if (failAt && *failAt == index)
             throw RunError("decoding frame " + std::to_string(index) + " of 'capture.avi' failed");
         if (index >= frames_.size())
@@ -114,7 +115,7 @@ public:
 
     std::optional<uint32_t> promised;
     std::optional<uint32_t> failAt;
-    std::vector<uint32_t> requested;
+    std::vector<uint32_t>* requestLog = nullptr;  ///< outlives the source, which the run deletes
     bool decoderOpened = false;
 
 private:
@@ -180,6 +181,7 @@ public:
         if (!nextSource)
             throw RunError("cannot open '" + path + "': No such file or directory");
         lastSource = nextSource.get();
+        nextSource->requestLog = &requested;
         return std::move(nextSource);
     }
     std::vector<std::string> ListImageFolder(const std::string& folder) override
@@ -205,7 +207,8 @@ public:
     std::vector<CodecInfo> Codecs() const override { return {{"raw", "uncompressed", true}}; }
 
     std::unique_ptr<FakeSource> nextSource;
-    FakeSource* lastSource = nullptr;
+    FakeSource* lastSource = nullptr;  ///< valid only while the run holds the source
+    std::vector<uint32_t> requested;   ///< frame indexes the sources were asked for
     std::vector<std::string> opened, listed, folderNames, folderOpenedWith;
     std::vector<std::shared_ptr<WriterLog>> writers;
     std::map<std::string, int> failWriteAt;  ///< path → index of the write that fails

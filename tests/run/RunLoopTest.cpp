@@ -52,13 +52,13 @@ struct RunFixture : ::testing::Test {
 
 TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
 {
-    FakeSource& source = Give(SquareVideo(3));
+    Give(SquareVideo(3));
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::AviCreated);
     EXPECT_EQ(outcome.message, "AVI created");
     EXPECT_EQ(controls.messages, std::vector<std::string>{"AVI created"});
     EXPECT_EQ(controls.dropSummary, "Дроп: 0 кадров");
-    EXPECT_EQ(source.requested, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(media.requested, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(handOvers, 5);  // prepare, three frames, finish
     ASSERT_EQ(media.writers.size(), 1u);
     EXPECT_EQ(media.writers[0]->frames.size(), 3u);
@@ -116,16 +116,17 @@ TEST_F(RunFixture, StopAfterFrameKProcessesExactlyKPlusOneFrames)
         SCOPED_TRACE(k);
         state = ProcessState{};
         media.writers.clear();
+        media.requested.clear();
         records.clear();
         stop = false;
-        FakeSource& source = Give(SquareVideo(6));
+        Give(SquareVideo(6));
         hooks.frameDone = [&](const FrameRecord& record) {
             records.push_back(record);
             if (record.frameIndex == k)
                 stop = true;  // Stop pressed while frame k is in progress
         };
         const RunOutcome outcome = Run();
-        EXPECT_EQ(source.requested.size(), k + 1);
+        EXPECT_EQ(media.requested.size(), k + 1);
         EXPECT_EQ(media.writers[0]->frames.size(), k + 1);
         EXPECT_EQ(outcome.result, RunResult::AviCreated);
         EXPECT_TRUE(media.writers[0]->closed);
@@ -154,6 +155,7 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
         state = ProcessState{};
         media.writers.clear();
         media.failWriteAt.clear();
+        media.requested.clear();
         controls.cancelCodecFor.clear();
         controls.messages.clear();
         controls.checks[CheckBox::CheckBox1] = c.perChannel;
@@ -161,9 +163,9 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
             controls.cancelCodecFor[c.failingPath] = true;
         else
             media.failWriteAt[c.failingPath] = c.failAt;
-        FakeSource& source = Give(SquareVideo(4));
+        Give(SquareVideo(4));
         const RunOutcome outcome = Run();
-        EXPECT_EQ(source.requested.size(), c.framesRequested);
+        EXPECT_EQ(media.requested.size(), c.framesRequested);
         EXPECT_EQ(outcome.result, RunResult::Error);
         ASSERT_EQ(controls.messages.size(), 1u);
         EXPECT_EQ(controls.messages[0].rfind("Error\n'" + c.failingPath + "': ", 0), 0u) << controls.messages[0];
@@ -213,7 +215,7 @@ TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWri
     EXPECT_EQ(outcome.result, RunResult::Failed);
     EXPECT_NE(outcome.message.find("decoding frame 2 of 'capture.avi' failed"), std::string::npos);
     EXPECT_EQ(controls.messages, std::vector<std::string>{outcome.message});
-    EXPECT_EQ(source.requested, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(media.requested, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(media.writers[0]->frames.size(), 2u);
     EXPECT_TRUE(media.writers[0]->closed);
     EXPECT_EQ(outcome.filesWritten, std::vector<std::string>{"/tmp/tessavo-test-out.avi"});
