@@ -43,8 +43,9 @@ RESULTS="$WORK/peers.tsv"
 # bench NAME INPUT FFMPEG_INPUT W H: the four commands on one input.
 bench() {
   local name="$1" input="$2" ffin="$3" w="$4" h="$5"
-  local dims; dims=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 \
-    "$( [ -d "$input" ] && ls "$input"/*.png | head -1 || echo "$input")")
+  local probe="$input"
+  [ -d "$input" ] && probe="$input/img0000.png"
+  local dims; dims=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$probe")
   local fw=${dims%,*} fh=${dims#*,}
   local x=$(( (fw - w) / 2 )) y=$(( (fh - h) / 2 ))
   local a="$CLI '$input' -q --codec raw --crop-width $w --crop-height $h --search-factor 2 -o '$WORK/out_a'"
@@ -63,10 +64,12 @@ print("\t".join([sys.argv[2]] + ["%.3f" % runs[k] for k in "ABCD"] + sys.argv[3:
 PY
 }
 
-bench "640x480x2000 raw" "$WORK/sd_raw.avi" "-i '$WORK/sd_raw.avi'" 160 160
-bench "1920x1080x300 raw" "$WORK/hd_raw.avi" "-i '$WORK/hd_raw.avi'" 360 360
-bench "1920x1080x300 mjpeg" "$WORK/hd_mjpeg.avi" "-i '$WORK/hd_mjpeg.avi'" 360 360
-bench "1000 png 640x480" "$WORK/png" "-framerate 30 -i '$WORK/png/img%04d.png'" 160 160
+# ONLY=pattern runs the inputs whose name matches it.
+bench_if() { if [[ "$1" == *${ONLY:-}* ]]; then bench "$@"; fi; }
+bench_if "640x480x2000 raw" "$WORK/sd_raw.avi" "-i '$WORK/sd_raw.avi'" 160 160
+bench_if "1920x1080x300 raw" "$WORK/hd_raw.avi" "-i '$WORK/hd_raw.avi'" 360 360
+bench_if "1920x1080x300 mjpeg" "$WORK/hd_mjpeg.avi" "-i '$WORK/hd_mjpeg.avi'" 360 360
+bench_if "1000 png 640x480" "$WORK/png" "-framerate 30 -i '$WORK/png/img%04d.png'" 160 160
 
 echo "$(date -u +%F) on $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "median seconds of $RUNS runs; peak memory in MiB"
