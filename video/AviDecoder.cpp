@@ -100,12 +100,12 @@ void AviDecoder::openCodec()
     codec_ = std::move(codec);
 }
 
-std::optional<DibView> AviDecoder::decodeNext(DecodedFrameSlot& slot)
+bool AviDecoder::decodeNext(AVFrame& slotPicture)
 {
     if (!codec_)
         openCodec();
     if (ended_)
-        return std::nullopt;
+        return false;
     // The slot's old picture is let go only once the new one is decoded: a
     // raw picture is its packet, and freeing the old packet before reading
     // the next made the allocator hand memory back and fault it in again at
@@ -117,7 +117,7 @@ std::optional<DibView> AviDecoder::decodeNext(DecodedFrameSlot& slot)
             break;
         if (ret == AVERROR_EOF || (ret == AVERROR(EAGAIN) && draining_)) {
             ended_ = true;
-            return std::nullopt;
+            return false;
         }
         if (ret != AVERROR(EAGAIN))
             return endOrThrow(ret, "decoding");
@@ -141,26 +141,18 @@ std::optional<DibView> AviDecoder::decodeNext(DecodedFrameSlot& slot)
             return endOrThrow(ret, "decoding");
     }
 
-    av_frame_unref(slot.picture.get());
-    av_frame_move_ref(slot.picture.get(), picture);
-    picture = slot.picture.get();
-    if (picture->width != width_ || picture->height != height_)
+    av_frame_unref(&slotPicture);
+    av_frame_move_ref(&slotPicture, picture);
+    if (slotPicture.width != width_ || slotPicture.height != height_)
         throw RunError("frame " + std::to_string(nextIndex_) + " of " + Quoted(path_) + " is " +
-                       std::to_string(picture->width) + "x" + std::to_string(picture->height) +
-                       ", the file's header says " + std::to_string(width_) + "x" +
-                       std::to_string(height_));
-    std::optional<DibView> view;
-    try {
-        view = converter_.view(*picture, slot.converted);
-    } catch (const RunError& e) {
-        throw RunError("converting frame " + std::to_string(nextIndex_) + " of " + Quoted(path_) +
-                       " failed: " + e.what());
-    }
+                       std::to_string(slotPicture.width) + "x" +
+                       std::to_string(slotPicture.height) + ", the file's header says " +
+                       std::to_string(width_) + "x" + std::to_string(height_));
     ++nextIndex_;
-    return view;
+    return true;
 }
 
-std::optional<DibView> AviDecoder::endOrThrow(int error, const char* operation)
+bool AviDecoder::endOrThrow(int error, const char* operation)
 {
     // A capture cut off mid-write ends in a partial chunk that cannot decode:
     // when nothing follows the failing packet, that is the end of the file.
@@ -171,7 +163,7 @@ std::optional<DibView> AviDecoder::endOrThrow(int error, const char* operation)
             fail(operation, error);
     }
     ended_ = true;
-    return std::nullopt;
+    return false;
 }
 
 void AviDecoder::fail(const char* operation, int error) const

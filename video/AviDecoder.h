@@ -1,23 +1,14 @@
 #pragma once
 /// @file Reads the first video stream of a file through FFmpeg and decodes it
-/// frame by frame, in order, on whatever thread calls it.
+/// frame by frame, in order, on whatever thread calls it. Converting the
+/// pictures to BGR is left to the caller.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "run/PackedDib.h"
-#include "video/BgrFrameView.h"
 #include "video/FfmpegHandles.h"
 
 namespace tessavo {
-
-/// Where one decoded frame lives until it is decoded over: the decoder's
-/// picture and, for pictures that need converting, the BGR24 frame buffer.
-struct DecodedFrameSlot {
-    FramePtr picture{av_frame_alloc()};
-    PackedDib converted;
-};
 
 class AviDecoder {
 public:
@@ -38,14 +29,13 @@ public:
     void openCodec();
     bool codecOpen() const { return static_cast<bool>(codec_); }
 
-    /// Decodes the next frame into `slot`, replacing what the slot held, and
-    /// returns it as a bottom-up BGR24 view into the slot. Returns nullopt
-    /// when the file has no more frames; a damaged last packet, as a capture
-    /// cut off mid-write leaves, counts as the end. Throws RunError naming the
-    /// file, the frame and FFmpeg's message when a frame inside the file
-    /// cannot be read or decoded, or decodes to another size than the
-    /// header's.
-    std::optional<DibView> decodeNext(DecodedFrameSlot& slot);
+    /// Decodes the next frame into `picture`, replacing what it held, and
+    /// returns true. Returns false when the file has no more frames; a
+    /// damaged last packet, as a capture cut off mid-write leaves, counts as
+    /// the end. Throws RunError naming the file, the frame and FFmpeg's
+    /// message when a frame inside the file cannot be read or decoded, or
+    /// decodes to another size than the header's.
+    bool decodeNext(AVFrame& picture);
 
     /// Index of the frame the next decodeNext delivers.
     uint32_t nextIndex() const { return nextIndex_; }
@@ -53,7 +43,7 @@ public:
 private:
     void open();
     uint32_t countPackets();
-    std::optional<DibView> endOrThrow(int error, const char* operation);
+    bool endOrThrow(int error, const char* operation);
     [[noreturn]] void fail(const char* operation, int error) const;
 
     std::string path_;
@@ -61,7 +51,6 @@ private:
     CodecContextPtr codec_;
     PacketPtr packet_{av_packet_alloc()};
     FramePtr received_{av_frame_alloc()};  ///< empty between calls
-    BgrFrameView converter_;
     int streamIndex_ = -1;
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -55,12 +55,25 @@ std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
             finished_ = true;
             continue;
         }
-        if (!outcome.frame) {
+        if (!outcome.decoded) {
             finished_ = true;
             continue;
         }
         if (nextIndex_++ == index)
-            return outcome.frame;
+            return convert(*slots_[static_cast<size_t>(outcome.slot)]);
+    }
+}
+
+DibView AviFrameSource::convert(const AVFrame& picture)
+{
+    try {
+        return converter_.view(picture, converted_);
+    } catch (const RunError& e) {
+        failure_ = std::make_exception_ptr(
+            RunError("converting frame " + std::to_string(nextIndex_ - 1) + " of '" +
+                     decoder_.path() + "' failed: " + e.what()));
+        finished_ = true;
+        std::rethrow_exception(failure_);
     }
 }
 
@@ -75,7 +88,7 @@ AviFrameSource::Outcome AviFrameSource::nextOutcome()
     changed_.wait(lock, [this] { return ready_; });
     ready_ = false;
     Outcome outcome = std::move(outcome_);
-    if (outcome.frame) {
+    if (outcome.decoded) {
         // The frame just taken stays in its slot; the next one goes into the
         // other, whose frame the caller has given up by asking again.
         fillSlot_ ^= 1;
@@ -89,8 +102,11 @@ AviFrameSource::Outcome AviFrameSource::nextOutcome()
 AviFrameSource::Outcome AviFrameSource::decodeInto(int slot)
 {
     Outcome outcome;
+    outcome.slot = slot;
     try {
-        outcome.frame = decoder_.decodeNext(slots_[static_cast<size_t>(slot)]);
+        if (!slots_[static_cast<size_t>(slot)])
+            throw RunError("no memory for decoding '" + decoder_.path() + "'");
+        outcome.decoded = decoder_.decodeNext(*slots_[static_cast<size_t>(slot)]);
     } catch (...) {
         outcome.error = std::current_exception();
     }

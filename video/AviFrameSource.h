@@ -11,13 +11,14 @@
 
 #include "run/FrameSource.h"
 #include "video/AviDecoder.h"
+#include "video/BgrFrameView.h"
 
 namespace tessavo {
 
 /// Reads an AVI file's first video stream in order. Once the decoder is
-/// open, a background thread decodes frame n + 1 while the caller works on
-/// frame n; the caller sees the same frames, in the same order, with the same
-/// failures, as without it.
+/// open, a background thread decodes frame n + 1 while the caller converts
+/// frame n to BGR and works on it; the caller sees the same frames, in the
+/// same order, with the same failures, as without it.
 class AviFrameSource : public AviSource {
 public:
     /// Opens `path` and reads its frame size and length (no decoding).
@@ -48,8 +49,10 @@ public:
     std::optional<DibView> readFrame(uint32_t index) override;
 
 private:
+    DibView convert(const AVFrame& picture);
     struct Outcome {
-        std::optional<DibView> frame;
+        bool decoded = false;  ///< a picture is in slot `slot`; false: the end
+        int slot = 0;
         std::exception_ptr error;
     };
 
@@ -63,7 +66,10 @@ private:
     const int32_t width_;
     const int32_t height_;
 
-    std::array<DecodedFrameSlot, 2> slots_;
+    /// Decoded pictures: the caller's frame in one, the next in the other.
+    std::array<FramePtr, 2> slots_{FramePtr(av_frame_alloc()), FramePtr(av_frame_alloc())};
+    BgrFrameView converter_;  ///< used on the caller's thread only
+    PackedDib converted_;     ///< the caller's frame, when it needed converting
     uint32_t nextIndex_ = 0;  ///< index of the frame the next outcome belongs to
     bool finished_ = false;   ///< the end or a failure has been delivered
     std::exception_ptr failure_;

@@ -1,8 +1,10 @@
 #include "video/BgrFrameView.h"
 
+#include <cerrno>
 #include <string>
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -16,7 +18,43 @@ namespace {
 /// the CPU.
 constexpr int kSwsFlags = SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND;
 
+std::string FormatName(AVPixelFormat format)
+{
+    const char* name = av_get_pix_fmt_name(format);
+    return name ? name : "unknown";
+}
+
+/// The buffer stays the PackedDib's: the frame only borrows its rows.
+void KeepBuffer(void* /*opaque*/, uint8_t* /*data*/) {}
+
 }  // namespace
+
+void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
+{
+    if (sws_ && width == width_ && height == height_ && format == format_)
+        return;
+    sws_.reset(sws_alloc_context());
+    if (!sws_)
+        throw RunError("no memory for a conversion context");
+    SwsContext* c = sws_.get();
+    // One band per core (threads 0); every output row depends on one input
+    // row only (point sampling at the same size), so bands are independent.
+    const bool set = av_opt_set_int(c, "srcw", width, 0) >= 0 &&
+                     av_opt_set_int(c, "srch", height, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", format, 0) >= 0 &&
+                     av_opt_set_int(c, "dstw", width, 0) >= 0 &&
+                     av_opt_set_int(c, "dsth", height, 0) >= 0 &&
+                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                     av_opt_set_int(c, "sws_flags", kSwsFlags, 0) >= 0 &&
+                     av_opt_set_int(c, "threads", 0, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_.reset();
+        throw RunError("no conversion from pixel format " + FormatName(format) + " to BGR24");
+    }
+    width_ = width;
+    height_ = height;
+    format_ = format;
+}
 
 DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
 {
@@ -34,35 +72,49 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
             throw RunError("no memory for a " + std::to_string(w) + "x" + std::to_string(h) +
                            " frame");
     }
-    sws_.reset(sws_getCachedContext(sws_.release(), w, h, format, w, h, AV_PIX_FMT_BGR24,
-                                    kSwsFlags, nullptr, nullptr, nullptr));
-    if (!sws_)
-        throw RunError(std::string("no conversion from pixel format ") +
-                       (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown") +
-                       " to BGR24");
+    if (!source_ || !target_)
+        throw RunError("no memory for a conversion");
+    prepare(w, h, format);
+
+    AVFrame& source = *source_;
+    AVFrame& target = *target_;
+    av_frame_unref(&source);
+    av_frame_unref(&target);
+    if (const int r = av_frame_ref(&source, &frame); r < 0)
+        throw RunError("av_frame_ref failed: " + AvErrorText(r));
+    target.buf[0] = av_buffer_create(buffer.pixels(), static_cast<size_t>(buffer.header().biSizeImage),
+                                     KeepBuffer, nullptr, 0);
+    if (!target.buf[0])
+        throw RunError("no memory for a conversion");
+    target.format = AV_PIX_FMT_BGR24;
+    target.width = w;
+    target.height = h;
 
     // A picture stored bottom-up (negative linesizes) is read from its first
     // row in memory downwards and written the same way, so that both strides
     // stay positive; a top-down picture is written from the buffer's last
     // row up (the buffer is bottom-up).
-    const uint8_t* src[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
-    int srcStride[4] = {frame.linesize[0], frame.linesize[1], frame.linesize[2], frame.linesize[3]};
-    uint8_t* dst[4] = {buffer.pixels(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(buffer.stride()), 0, 0, 0};
+    const int stride = static_cast<int>(buffer.stride());
     if (frame.linesize[0] < 0) {
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
         const int planes = av_pix_fmt_count_planes(format);
         for (int p = 0; p < planes; ++p) {
             const bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
             const int rows = chroma ? AV_CEIL_RSHIFT(h, desc->log2_chroma_h) : h;
-            src[p] += static_cast<ptrdiff_t>(rows - 1) * srcStride[p];
-            srcStride[p] = -srcStride[p];
+            source.data[p] += static_cast<ptrdiff_t>(rows - 1) * source.linesize[p];
+            source.linesize[p] = -source.linesize[p];
         }
+        target.data[0] = buffer.pixels();
+        target.linesize[0] = stride;
     } else {
-        dst[0] = buffer.pixels() + static_cast<size_t>(h - 1) * buffer.stride();
-        dstStride[0] = -dstStride[0];
+        target.data[0] = buffer.pixels() + static_cast<size_t>(h - 1) * buffer.stride();
+        target.linesize[0] = -stride;
     }
-    sws_scale(sws_.get(), src, srcStride, 0, h, dst, dstStride);
+    const int r = sws_scale_frame(sws_.get(), &target, &source);
+    av_frame_unref(&source);
+    av_frame_unref(&target);
+    if (r < 0)
+        throw RunError("sws_scale_frame failed: " + AvErrorText(r));
     return buffer.view();
 }
 

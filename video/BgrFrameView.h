@@ -8,7 +8,9 @@
 namespace tessavo {
 
 /// Converts decoded pictures of any pixel format to bottom-up BGR24. Holds the
-/// conversion context between frames; one per decoding thread.
+/// conversion context between frames; one per converting thread. The
+/// conversion is split into row bands that swscale's own threads convert at
+/// the same time; the bytes are those of a single-threaded conversion.
 class BgrFrameView {
 public:
     /// A bottom-up BGR24 view of `frame`. A BGR24 picture that already lies
@@ -22,7 +24,14 @@ public:
     DibView view(const AVFrame& frame, PackedDib& buffer);
 
 private:
+    void prepare(int width, int height, AVPixelFormat format);
+
     SwsPtr sws_;
+    int width_ = 0;
+    int height_ = 0;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+    FramePtr source_{av_frame_alloc()};  ///< the picture's rows, in memory order
+    FramePtr target_{av_frame_alloc()};  ///< the buffer's rows
 };
 
 }  // namespace tessavo

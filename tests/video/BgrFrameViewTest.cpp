@@ -1,0 +1,105 @@
+// Converting decoded pictures to bottom-up BGR: the banded conversion gives
+// the bytes of one single-threaded swscale pass with the same flags.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include "video/BgrFrameView.h"
+#include "video/FfmpegHandles.h"
+
+namespace tessavo::test {
+namespace {
+
+struct ConversionCase {
+    const char* name;
+    AVPixelFormat format;
+    int width;
+    int height;
+    bool bottomUp;  ///< rows handed over with negative linesizes
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
+/// A picture of `c`'s format whose every byte, palette included, follows a
+/// pattern that mixes rows and columns.
+FramePtr PatternPicture(const ConversionCase& c)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = c.format;
+    frame->width = c.width;
+    frame->height = c.height;
+    EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+    for (int p = 0; p < 4 && frame->buf[p]; ++p) {
+        uint8_t* bytes = frame->buf[p]->data;
+        for (size_t i = 0; i < frame->buf[p]->size; ++i)
+            bytes[i] = static_cast<uint8_t>((i * 7919u + p * 31u + (i / 613u) * 17u) >> 2);
+    }
+    if (c.bottomUp) {
+        const int planes = av_pix_fmt_count_planes(c.format);
+        for (int p = 0; p < planes; ++p) {
+            const int rows = p == 0 || p == 3 ? c.height : AV_CEIL_RSHIFT(c.height, 1);
+            frame->data[p] += static_cast<ptrdiff_t>(rows - 1) * frame->linesize[p];
+            frame->linesize[p] = -frame->linesize[p];
+        }
+    }
+    return frame;
+}
+
+/// The same conversion in one pass on one thread, rows written top-down
+/// into a bottom-up buffer.
+std::vector<uint8_t> SingleThreaded(const AVFrame& frame)
+{
+    const int w = frame.width;
+    const int h = frame.height;
+    const int stride = static_cast<int>(DibRowStride(static_cast<uint32_t>(w), 24));
+    std::vector<uint8_t> out(static_cast<size_t>(stride) * static_cast<size_t>(h));
+    SwsPtr sws(sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h,
+                              AV_PIX_FMT_BGR24, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND,
+                              nullptr, nullptr, nullptr));
+    EXPECT_TRUE(sws);
+    uint8_t* dst[4] = {out.data() + static_cast<size_t>(h - 1) * static_cast<size_t>(stride)};
+    const int dstStride[4] = {-stride};
+    sws_scale(sws.get(), frame.data, frame.linesize, 0, h, dst, dstStride);
+    return out;
+}
+
+class BgrConversions : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(BgrConversions, BandedConversionEqualsOneSingleThreadedPass)
+{
+    const ConversionCase& c = GetParam();
+    const FramePtr picture = PatternPicture(c);
+    const std::vector<uint8_t> expected = SingleThreaded(*picture);
+
+    BgrFrameView converter;
+    PackedDib buffer;
+    for (int round = 0; round < 2; ++round) {  // a fresh context, then the kept one
+        const DibView view = converter.view(*picture, buffer);
+        ASSERT_EQ(view.width, c.width);
+        ASSERT_EQ(view.height, c.height);
+        ASSERT_EQ(view.stride * static_cast<size_t>(c.height), expected.size());
+        EXPECT_EQ(std::memcmp(view.pixels, expected.data(), expected.size()), 0)
+            << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Video, BgrConversions,
+    ::testing::Values(ConversionCase{"yuvj444p_hd_rows", AV_PIX_FMT_YUVJ444P, 1920, 67, false},
+                      ConversionCase{"yuvj422p_odd", AV_PIX_FMT_YUVJ422P, 641, 45, false},
+                      ConversionCase{"yuvj420p_odd", AV_PIX_FMT_YUVJ420P, 333, 51, false},
+                      ConversionCase{"yuv420p_bottom_up", AV_PIX_FMT_YUV420P, 320, 41, true},
+                      ConversionCase{"rgb555_bottom_up", AV_PIX_FMT_RGB555LE, 161, 33, true},
+                      ConversionCase{"pal8", AV_PIX_FMT_PAL8, 200, 30, false},
+                      ConversionCase{"gray", AV_PIX_FMT_GRAY8, 99, 100, false},
+                      ConversionCase{"bgr24_top_down", AV_PIX_FMT_BGR24, 130, 29, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tessavo::test
