@@ -1,80 +1,95 @@
 #include "video/ImageFolderSource.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
-#include <system_error>
 #include <utility>
 
 #include "run/RunError.h"
-#include "video/PngDecoder.h"
 
 namespace tessavo {
 
-namespace {
-
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-/// Reads the whole file at `path` into `bytes`; returns the system's reason
-/// on failure, empty on success.
-std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+ImageFolderSource::ImageFolderSource(std::string folder, std::vector<std::string> names,
+                                     int workers)
+    : folder_(std::move(folder)),
+      names_(std::move(names)),
+      decoders_(static_cast<size_t>(workers > 0 ? workers : 1))
 {
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return std::generic_category().message(errno);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return error.message();
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::ferror(file.get()) ? std::generic_category().message(errno)
-                                       : "the file ended early";
-    return {};
 }
 
-bool IsPng(const std::vector<uint8_t>& b)
+ImageFolderSource::~ImageFolderSource()
 {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
-bool IsJpeg(const std::vector<uint8_t>& b)
+std::string ImageFolderSource::pathOf(uint32_t index) const
 {
-    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;  // SOI, then a marker
-}
-
-}  // namespace
-
-ImageFolderSource::ImageFolderSource(std::string folder, std::vector<std::string> names)
-    : folder_(std::move(folder)), names_(std::move(names))
-{
+    return (std::filesystem::path(folder_) / names_[index]).string();
 }
 
 std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
 {
+    if (index < nextRead_)
+        throw RunError("frame " + std::to_string(index) + " of the image folder '" + folder_ +
+                       "' was asked for after frame " + std::to_string(nextRead_ - 1) +
+                       "; frames are read in order");
     if (index >= names_.size())
         return std::nullopt;
-    const std::string path = (std::filesystem::path(folder_) / names_[index]).string();
-    const std::string where = "frame " + std::to_string(index) + " ('" + path + "')";
+    nextRead_ = index + 1;
+    if (threads_.empty())
+        for (ImageFileDecoder& decoder : decoders_)
+            threads_.emplace_back([this, &decoder] { work(decoder); });
 
-    if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
-        throw RunError("reading " + where + " failed: " + reason);
-    try {
-        if (IsPng(file_))
-            DecodePng(file_.data(), file_.size(), frame_);
-        else if (IsJpeg(file_))
-            jpeg_.decode(file_.data(), file_.size(), frame_);
-        else
-            throw RunError("it is neither a PNG nor a JPEG file");
-    } catch (const RunError& e) {
-        throw RunError("decoding " + where + " failed: " + e.what());
+    Slot& slot = slots_[index % kSlots];
+    std::unique_lock lock(mutex_);
+    // Asking for frame `index` gives up every frame before it: their slots
+    // may take the next files.
+    released_ = index;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return slot.ready && slot.index == index; });
+    if (slot.error)
+        std::rethrow_exception(slot.error);
+    return slot.frame.view();
+}
+
+bool ImageFolderSource::canStart() const
+{
+    return nextToStart_ < names_.size() && nextToStart_ < released_ + kSlots &&
+           !slots_[nextToStart_ % kSlots].busy;
+}
+
+void ImageFolderSource::work(ImageFileDecoder& decoder)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || canStart(); });
+        if (stopping_)
+            return;
+        const uint32_t index = nextToStart_++;
+        Slot& slot = slots_[index % kSlots];
+        slot.index = index;
+        slot.busy = true;
+        slot.ready = false;
+        slot.error = nullptr;
+        lock.unlock();
+
+        std::exception_ptr error;
+        try {
+            decoder.decode(index, pathOf(index), slot.frame);
+        } catch (...) {
+            error = std::current_exception();
+        }
+
+        lock.lock();
+        slot.error = error;
+        slot.busy = false;
+        slot.ready = true;
+        changed_.notify_all();
     }
-    return frame_.view();
 }
 
 }  // namespace tessavo

@@ -348,3 +348,85 @@ TEST(VideoImageFolder, MissingFolderCannotBeListed)
 
 }  // namespace
 }  // namespace tessavo::test
+
+namespace tessavo::test {
+namespace {
+
+struct DecodeAheadCase {
+    const char* name;
+    int workers;
+    uint32_t files;
+    int broken;  ///< index of the file that is not a picture, or -1
+};
+
+void PrintTo(const DecodeAheadCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageFolderDecodeAhead : public ::testing::TestWithParam<DecodeAheadCase> {};
+
+// Frames decoded on worker threads come out in the list's order, each with
+// its own file's picture, and a bad file fails the frame it belongs to and
+// no other.
+TEST_P(ImageFolderDecodeAhead, FramesInOrderAndFailuresAtTheirOwnFrame)
+{
+    const DecodeAheadCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> names;
+    std::vector<Picture> pictures;
+    for (uint32_t i = 0; i < c.files; ++i) {
+        names.push_back("f" + std::to_string(i) + ".png");
+        pictures.push_back(RgbPicture(int32_t(5 + i), int32_t(3 + i % 4)));
+        if (int(i) == c.broken)
+            std::ofstream(dir.file(names.back())) << "cloud";
+        else
+            WritePng(dir.file(names.back()), pictures.back(), {PNG_COLOR_TYPE_RGB, 8, false});
+    }
+
+    ImageFolderSource source(dir.path().string(), names, c.workers);
+    for (uint32_t i = 0; i < c.files; ++i) {
+        if (int(i) == c.broken) {
+            try {
+                source.readFrame(i);
+                ADD_FAILURE() << "frame " << i << " decoded";
+            } catch (const RunError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find("frame " + std::to_string(i) + " "), std::string::npos) << what;
+                EXPECT_NE(what.find(dir.file(names[i])), std::string::npos) << what;
+            }
+            continue;
+        }
+        const std::optional<DibView> frame = source.readFrame(i);
+        ASSERT_TRUE(frame) << "frame " << i;
+        EXPECT_EQ(frame->width, pictures[i].width) << "frame " << i;
+        EXPECT_TRUE(TightRows(*frame) == pictures[i].expected) << "frame " << i;
+    }
+    EXPECT_FALSE(source.readFrame(c.files));
+    EXPECT_THROW(source.readFrame(0), RunError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Video, ImageFolderDecodeAhead,
+    ::testing::Values(DecodeAheadCase{"one_worker", 1, 9, -1},
+                      DecodeAheadCase{"two_workers", 2, 11, -1},
+                      DecodeAheadCase{"two_workers_bad_first", 2, 7, 0},
+                      DecodeAheadCase{"two_workers_bad_middle", 2, 12, 5},
+                      DecodeAheadCase{"three_workers_bad_last", 3, 10, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run that stops early deletes the source while workers are still busy.
+TEST(VideoImageFolder, SourceLeftMidRunStopsItsWorkers)
+{
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back(std::to_string(i) + ".png");
+        WritePng(dir.file(names.back()), RgbPicture(64, 48), {PNG_COLOR_TYPE_RGB, 8, false});
+    }
+    for (uint32_t stopAfter : {0u, 1u, 7u}) {
+        ImageFolderSource source(dir.path().string(), names);
+        for (uint32_t i = 0; i < stopAfter; ++i)
+            ASSERT_TRUE(source.readFrame(i));
+    }
+}
+
+}  // namespace
+}  // namespace tessavo::test
