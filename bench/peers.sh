@@ -2,7 +2,7 @@
 # Whole runs of tessavo-cli beside FFmpeg on the same inputs, timed in one
 # session with hyperfine (median of several runs), with each command's peak
 # memory. Commands:
-#   A  tessavo-cli, tracking, crop holding the planet, raw output, -q
+#   A  tessavo-cli, tracking with the default factors, crop holding the planet, raw output, -q
 #   B  ffmpeg -i IN -vf crop=W:H:X:Y -c:v rawvideo OUT.avi   (a fixed crop)
 #   C  ffmpeg -i IN -f null -                                 (reading only)
 #   D  tessavo-cli --full-frame
@@ -48,7 +48,7 @@ bench() {
   local dims; dims=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$probe")
   local fw=${dims%,*} fh=${dims#*,}
   local x=$(( (fw - w) / 2 )) y=$(( (fh - h) / 2 ))
-  local a="$CLI '$input' -q --codec raw --crop-width $w --crop-height $h --search-factor 2 -o '$WORK/out_a'"
+  local a="$CLI '$input' -q --codec raw --crop-width $w --crop-height $h -o '$WORK/out_a'"
   local b="$FF $ffin -vf crop=$w:$h:$x:$y -c:v rawvideo '$WORK/out_b.avi'"
   local c="$FF $ffin -f null -"
   local d="$CLI '$input' -q --codec raw --full-frame -o '$WORK/out_d'"

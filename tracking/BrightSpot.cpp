@@ -35,7 +35,7 @@ void FindCentre(const DibView& frame, Area area, uint16_t threshold, BrightSpot&
     // A planet covers a small part of the frame: a stretch of a row whose
     // brightest pixel stays below the threshold adds nothing, and finding
     // its maximum costs less than counting its moments.
-    constexpr uint32_t kStretch = 256;
+    constexpr uint32_t kStretch = 64;
     for (int32_t y = area.y0; y < area.y1; ++y) {
         const uint8_t* row = frame.row(y);
         for (uint32_t x = uint32_t(area.x0); x < uint32_t(area.x1); x += kStretch) {
