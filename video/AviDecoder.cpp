@@ -74,6 +74,11 @@ uint32_t AviDecoder::countPackets()
     return count;
 }
 
+bool AviDecoder::isRaw() const
+{
+    return input_->streams[streamIndex_]->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO;
+}
+
 void AviDecoder::openCodec()
 {
     const AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;

@@ -28,6 +28,8 @@ public:
     /// the codec or it cannot be opened.
     void openCodec();
     bool codecOpen() const { return static_cast<bool>(codec_); }
+    /// The stream holds uncompressed pictures: "decoding" one is reading it.
+    bool isRaw() const;
 
     /// Decodes the next frame into `picture`, replacing what it held, and
     /// returns true. Returns false when the file has no more frames; a

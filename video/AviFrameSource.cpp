@@ -30,7 +30,10 @@ void AviFrameSource::OpenAviFrameDecoder()
     if (decoder_.codecOpen())
         return;
     decoder_.openCodec();
-    if (decodeAhead_) {
+    // Uncompressed frames need no decoding, only reading; reading them on
+    // another thread gains nothing and leaves the fresh bytes in the other
+    // core's cache, which made whole runs slower, not faster.
+    if (decodeAhead_ && !decoder_.isRaw()) {
         wanted_ = true;
         fillSlot_ = 0;
         thread_ = std::thread([this] { decodeLoop(); });
@@ -79,7 +82,7 @@ DibView AviFrameSource::convert(const AVFrame& picture)
 
 AviFrameSource::Outcome AviFrameSource::nextOutcome()
 {
-    if (!decodeAhead_) {
+    if (!thread_.joinable()) {  // decoding on the caller's thread
         Outcome outcome = decodeInto(fillSlot_);
         fillSlot_ ^= 1;
         return outcome;

@@ -15,10 +15,11 @@
 
 namespace tessavo {
 
-/// Reads an AVI file's first video stream in order. Once the decoder is
-/// open, a background thread decodes frame n + 1 while the caller converts
-/// frame n to BGR and works on it; the caller sees the same frames, in the
-/// same order, with the same failures, as without it.
+/// Reads an AVI file's first video stream in order. Once the decoder of a
+/// compressed stream is open, a background thread decodes frame n + 1 while
+/// the caller converts frame n to BGR and works on it; the caller sees the
+/// same frames, in the same order, with the same failures, as without it.
+/// Uncompressed frames are read on the caller's thread.
 class AviFrameSource : public AviSource {
 public:
     /// Opens `path` and reads its frame size and length (no decoding).
