@@ -53,9 +53,7 @@ void PrintSummary(const tessavo::RunOutcome& outcome)
     std::cout << "result: " << result << '\n';
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     using namespace tessavo;
     std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
@@ -99,4 +97,17 @@ int main(int argc, char** argv)
         std::cerr << "tessavo-cli: " << outcome.message << '\n';
     PrintSummary(outcome);
     return status;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        // Failures inside the run are reported by the run itself; this is
+        // for the rest (an input path the file system refuses to examine).
+        std::cerr << "tessavo-cli: " << error.what() << '\n';
+        return 1;
+    }
 }
