@@ -1,5 +1,8 @@
 #include "run/PrepareRun.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "run/RunError.h"
 #include "run/SettingsText.h"
 #include "tracking/ExactProduct.h"
@@ -38,6 +41,19 @@ void RefuseEmptyCrop(const RunSettings& settings)
     if (settings.cropWidth <= 0 || settings.cropHeight <= 0)
         throw RunError("the crop size " + std::to_string(settings.cropWidth) + " × " +
                        std::to_string(settings.cropHeight) + " is empty: width and height must be at least 1");
+}
+
+/// An output file that is the input video would be replaced at the first
+/// frame while the rest of the capture is still to be read: the capture
+/// would be lost.
+void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::string& input)
+{
+    for (const std::string& output : outputs) {
+        std::error_code error;
+        if (std::filesystem::equivalent(output, input, error))
+            throw RunError("the output '" + output + "' is the input video '" + input +
+                           "': choose another output name");
+    }
 }
 
 /// Image-folder input. A confirmed choice replaces the list of an earlier
@@ -111,15 +127,19 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     if (video)
         video->OpenAviFrameDecoder();
 
+    std::vector<std::string> outputs;
+    if (settings.channelMode == ChannelMode::ColourMode)
+        outputs.push_back(settings.outputBase + ".avi");
+    else
+        for (const char* suffix : {"r.avi", "g.avi", "b.avi"})
+            outputs.push_back(settings.outputBase + suffix);
+    if (video)
+        RefuseOutputOverInput(outputs, *state.chosenAviFile);
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };
-    if (settings.channelMode == ChannelMode::ColourMode) {
-        run.writers.push_back(media.CreateWriter(settings.outputBase + ".avi", chooseCodec));
-    } else {
-        for (const char* suffix : {"r.avi", "g.avi", "b.avi"})
-            run.writers.push_back(media.CreateWriter(settings.outputBase + suffix, chooseCodec));
-    }
+    for (const std::string& output : outputs)
+        run.writers.push_back(media.CreateWriter(output, chooseCodec));
     settings.framesPerSecond = ReadIntegerField(Edit::Edit5, controls.text(Edit::Edit5));
     return true;
 }

@@ -21,9 +21,11 @@ void ListCodecs(const std::vector<CodecInfo>& codecs)
 
 std::string DefaultOutputStem(const std::string& input)
 {
-    std::filesystem::path path(input);
+    // "frames/", "frames/." and "." name a folder by its own name; the stem
+    // goes beside the folder, never into it, where the next run would list it.
+    std::filesystem::path path = std::filesystem::absolute(input).lexically_normal();
     if (!path.has_filename())
-        path = path.parent_path();  // "frames/" names the folder "frames"
+        path = path.parent_path();
     if (!std::filesystem::is_directory(path))
         path.replace_extension();
     return path.string() + "_crop";
@@ -69,8 +71,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                "frame written), 2 for bad usage.");
 
     // "--codec help" is a request, not a run: it needs no INPUT.
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--codec" && std::string(argv[i + 1]) == "help") {
+    for (int i = 1; i < argc; ++i)
+        if ((i + 1 < argc && std::string(argv[i]) == "--codec" && std::string(argv[i + 1]) == "help") ||
+            std::string(argv[i]) == "--codec=help") {
             ListCodecs(codecs);
             return {std::nullopt, 0};
         }

@@ -238,6 +238,33 @@ TEST_F(CliTest, ExitStatusAndMessagesNameTheCause)
     }
 }
 
+TEST_F(CliTest, TheOutputNeverReplacesOrJoinsTheInput)
+{
+    const fs::path avi = Sample(64, 48, 3);
+    const std::string before = ReadAll(avi);
+    // The output stem names the input itself: refused, the capture intact.
+    const CommandResult same = Cli(Quote(avi.string()) + " -q -o " + Quote((dir_ / "sample").string()));
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_NE(same.err.find("is the input video"), std::string::npos) << same.err;
+    EXPECT_EQ(ReadAll(avi), before);
+
+    // A folder named "." gets its output beside it, not inside it, where the
+    // next run would take it for a picture.
+    const fs::path folder = dir_ / "frames";
+    fs::create_directories(folder);
+    const CommandResult split = Run("ffmpeg -v error -i " + Quote(avi.string()) + " " +
+                                    Quote((folder / "img%02d.png").string()));
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const CommandResult run =
+            Run("cd " + Quote(folder.string()) + " && " + TESSAVO_CLI + " . -q --crop-width 16 --crop-height 16");
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("frames processed: 3 of 3"), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(dir_ / "frames_crop.avi"));
+    }
+}
+
 TEST_F(CliTest, ATruncatedCaptureIsProcessedAsFarAsItGoes)
 {
     const fs::path avi = Sample(64, 48, 10);

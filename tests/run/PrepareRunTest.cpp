@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "Fakes.h"
 #include "run/PrepareRun.h"
 #include "run/RunError.h"
@@ -201,6 +205,41 @@ TEST_F(PrepareFixture, ACancelledChooserReusesTheEarlierChoiceOrEndsQuietly)
     ASSERT_TRUE(Prepare());
     EXPECT_EQ(media.folderOpenedWith, std::vector<std::string>{"1.jpg"});
     EXPECT_EQ(media.listed.size(), 1u);
+}
+
+TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tessavo-prepare-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        bool perChannel;
+        std::string input, stem;
+    };
+    const Case cases[] = {
+        {false, "capture.avi", "capture"},
+        {true, "clipb.avi", "clip"},
+        {false, "capture.avi", "./capture"},  // another spelling of the same file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const fs::path input = dir / c.input;
+        std::ofstream(input) << "a capture";
+        GiveSource(64, 48);
+        controls.aviChoice = input.string();
+        controls.checks[CheckBox::CheckBox1] = c.perChannel;
+        controls.texts[Edit::Edit4] = (dir / c.stem).string();
+        media.writers.clear();
+        try {
+            Prepare();
+            ADD_FAILURE() << "the input would have been replaced";
+        } catch (const RunError& error) {
+            EXPECT_NE(std::string(error.what()).find("is the input video"), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(media.writers.empty());
+        state.run = RunState{};
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(PrepareFixture, ReArmsTheTrackerAndKeepsItsMemory)
