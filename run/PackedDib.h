@@ -116,11 +116,14 @@ inline const uint8_t* DibPixels(const PackedDib& dib) { return dib.pixels(); }
 /// A new zero-filled block for a width × height picture of bitCount bits per
 /// pixel, with 2^bitCount colour-table entries for bitCount ≤ 8 and none
 /// above. Returns an empty PackedDib when the memory cannot be had (or the
-/// height is negative, which no block can hold); it never throws.
+/// height is negative or a row too wide for the header, which no block can
+/// describe); it never throws.
 inline PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount)
 {
     PackedDib dib;
-    if (height < 0)
+    // A negative height, or a width whose row would not fit the header's
+    // fields, describes no block this system can address.
+    if (height < 0 || width > INT32_MAX || uint64_t{width} * bitCount + 31 > UINT32_MAX)
         return dib;
     const uint32_t stride = DibRowStride(width, bitCount);
     const uint32_t entries = bitCount <= 8 ? (1u << bitCount) : 0u;

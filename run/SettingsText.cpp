@@ -64,7 +64,7 @@ bool IsDecimalNumber(const std::string& s)
 int32_t ReadIntegerField(Edit edit, const std::string& text)
 {
     std::string s = Trimmed(text);
-    if (!s.empty() && s[0] == '+')
+    if (s.size() > 1 && s[0] == '+' && IsDigit(s[1]))
         s.erase(0, 1);
     int32_t value = 0;
     const char* end = s.data() + s.size();

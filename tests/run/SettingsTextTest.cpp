@@ -48,7 +48,7 @@ TEST(SettingsText, IntegerFieldsAre32BitSigned)
     EXPECT_EQ(ReadIntegerField(Edit::Edit1, " +7 "), 7);
     EXPECT_EQ(ReadIntegerField(Edit::Edit5, "2147483647"), 2147483647);
     EXPECT_EQ(ReadIntegerField(Edit::Edit5, "-2147483648"), -2147483647 - 1);
-    for (const char* text : {"", "4 2", "2147483648", "1,5", "30fps", "--1"}) {
+    for (const char* text : {"", "4 2", "2147483648", "1,5", "30fps", "--1", "+-40", "+"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(ReadIntegerField(Edit::Edit5, text), RunError);
     }

@@ -189,5 +189,15 @@ TEST(TrackingPackedDib, GreyPaletteFillsAll256EntriesAndNothingElse)
     }
 }
 
+// A row too wide for the header's 32-bit fields would give a block whose
+// stride wrapped while biWidth did not: every row walk would run past it.
+TEST(TrackingPackedDib, NoBlockForARowTheHeaderCannotDescribe)
+{
+    EXPECT_TRUE(AllocPackedDib(200'000'000u, 1, 24).empty());
+    EXPECT_TRUE(AllocPackedDib(2'147'483'648u, 1, 8).empty());
+    EXPECT_TRUE(AllocPackedDib(40, -1, 24).empty());
+    EXPECT_FALSE(AllocPackedDib(1'000'000u, 1, 24).empty());
+}
+
 }  // namespace
 }  // namespace tessavo
