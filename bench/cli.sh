@@ -15,8 +15,8 @@ for frames in 500 2000; do
   sample="$WORK/cli_${frames}.avi"
   [ -f "$sample" ] || "$BUILD_DIR/tools/make-sample" -o "$sample" --frames "$frames" >/dev/null
   start=$(date +%s.%N)
-  peak_kib=$(/usr/bin/time -f '%M' "$BUILD_DIR/app/cli/tessavo-cli" "$sample" -q -o "$WORK/cli_out" \
-    --crop-width 160 --crop-height 160 --search-factor 2 --drop-on-fall 2>&1 >/dev/null | tail -1)
+  peak_kib=$( { /usr/bin/time -f '%M' "$BUILD_DIR/app/cli/tessavo-cli" "$sample" -q -o "$WORK/cli_out" \
+    --crop-width 160 --crop-height 160 --search-factor 2 --drop-on-fall 2>&1 >/dev/null || true; } | tail -1)
   end=$(date +%s.%N)
   awk -v f="$frames" -v s="$start" -v e="$end" -v m="$peak_kib" \
     'BEGIN { t = e - s; printf "%-8d %10.2f %10.0f %12.1f\n", f, t, f / t, m / 1024 }'

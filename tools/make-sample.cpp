@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -114,8 +115,8 @@ void RenderFrame(tessavo::PackedDib& frame, double cx, double cy, double radius,
 int Run(const SampleOptions& options)
 {
     using namespace tessavo;
-    if (options.width < 16 || options.height < 16 || options.frames < 0 || options.fps <= 0)
-        throw RunError("the sample must be at least 16 × 16 pixels, with a frame count ≥ 0 and fps > 0");
+    if (options.width < 16 || options.height < 16 || options.frames < 1 || options.fps <= 0)
+        throw RunError("the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
     std::string truthPath = options.truth;
     if (truthPath.empty()) {
         const std::string& out = options.output;
@@ -128,8 +129,12 @@ int Run(const SampleOptions& options)
     truth << "frame,centerX,centerY,clouded\n";
 
     std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    // Written under a temporary name and renamed once complete, so that an
+    // interrupted run never leaves a short sample that later runs take as
+    // finished.
+    const std::string partial = options.output + ".part";
     std::unique_ptr<FrameWriter> writer =
-        media->CreateWriter(options.output, [](const std::string&, int32_t) { return std::string("raw"); });
+        media->CreateWriter(partial, [](const std::string&, int32_t) { return std::string("raw"); });
 
     Random random(options.seed);
     const double radius = std::min(options.width, options.height) / 8.0;
@@ -149,11 +154,15 @@ int Run(const SampleOptions& options)
         const double cx = path.CentreX(), cy = path.CentreY();
         RenderFrame(frame, cx, cy, radius, light, random);
         if (!writer->AddFrame(frame, options.fps, 24))
-            throw RunError("writing '" + options.output + "' failed: " + writer->failureReason());
+            throw RunError("writing '" + partial + "' failed: " + writer->failureReason());
         truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','
               << (clouded ? 1 : 0) << '\n';
     }
     writer.reset();  // completes the file
+    std::error_code renameError;
+    std::filesystem::rename(partial, options.output, renameError);
+    if (renameError)
+        throw RunError("renaming '" + partial + "' to '" + options.output + "' failed: " + renameError.message());
     std::cout << options.output << ": " << options.frames << " frames of " << options.width << " × "
               << options.height << "\n" << truthPath << ": the true centres (rows from the bottom)\n";
     return 0;
