@@ -38,6 +38,12 @@ public:
     /// or "cancelled". Empty while it is OK.
     virtual std::string failureReason() const = 0;
 
+    /// Completes the file: drains a codec that holds frames back, writes the
+    /// index. Returns false when that fails; a writer that was OK then turns
+    /// Failed with the reason, so that the frames lost are not reported as
+    /// written. Deleting a writer completes it too, if this was not called.
+    virtual bool Complete() = 0;
+
     virtual uint32_t framesWritten() const = 0;
     virtual const std::string& path() const = 0;
 };

@@ -73,6 +73,11 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
                 break;
             ++run.frameIndex;
         }
+        // The files are completed before the result is judged: a codec that
+        // holds frames back writes them only now, and a failure there must
+        // not be reported as an AVI created.
+        for (auto& writer : run.writers)
+            writer->Complete();
         RunStep(hooks, [&] { FinishRun(state, controls, outcome); });
     } catch (const std::exception& failure) {
         // The files written so far must stay readable: close them before

@@ -24,7 +24,7 @@ CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser
 {
 }
 
-CAVIFile::~CAVIFile() { complete(); }
+CAVIFile::~CAVIFile() { Complete(); }
 
 bool CAVIFile::fail(std::string reason)
 {
@@ -193,19 +193,30 @@ bool CAVIFile::writePacket(AVPacket& packet)
     return true;
 }
 
-void CAVIFile::complete()
+bool CAVIFile::Complete()
 {
     if (!headerWritten_)
-        return;
+        return true;
     headerWritten_ = false;
-    if (encoder_) {
+    // The first failure stays the writer's reason; a later one of completing
+    // is reported only by the result.
+    const bool wasOK = IsOK();
+    bool drained = true;
+    if (encoder_ && wasOK) {  // after a failure nothing more is written but the index
         try {
-            encoder_->flush([this](AVPacket& p) { return writePacket(p); });
-        } catch (const RunError&) {
-            // The frames already written stay readable; the trailer still goes.
+            drained = encoder_->flush([this](AVPacket& p) { return writePacket(p); });
+        } catch (const RunError& e) {
+            drained = false;
+            fail(std::string("completing '") + path_ + "' failed: " + e.what());
         }
+        if (!drained && IsOK())
+            fail("completing '" + path_ + "' failed: the frames the codec held back could not be written");
     }
-    av_write_trailer(output_.get());
+    // The trailer goes in any case: the frames already written stay readable.
+    const int ret = av_write_trailer(output_.get());
+    if (ret < 0 && wasOK && IsOK())
+        fail("completing '" + path_ + "' failed (av_write_trailer): " + AvErrorText(ret));
+    return !wasOK || IsOK();
 }
 
 }  // namespace tessavo

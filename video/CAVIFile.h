@@ -39,6 +39,7 @@ public:
     /// library call fails.
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
 
+    bool Complete() override;
     bool IsOK() const override { return reason_.empty(); }
     std::string failureReason() const override { return reason_; }
     uint32_t framesWritten() const override { return framesWritten_; }
@@ -54,7 +55,6 @@ private:
     bool writeRaw(const PackedDib& frame);
     bool writePacket(AVPacket& packet);
     bool fail(std::string reason);
-    void complete();
 
     std::string path_;
     int32_t expectedWidth_;

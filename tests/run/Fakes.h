@@ -129,6 +129,8 @@ struct WriterLog {
     std::vector<std::vector<uint8_t>> frames;  ///< pixel rows as given
     std::vector<int32_t> bitCounts;
     bool closed = false;
+    bool completed = false;
+    bool failCompletion = false;  ///< set before the run: Complete fails
 };
 
 class FakeWriter : public FrameWriter {
@@ -156,6 +158,16 @@ public:
         log_->frames.emplace_back(frame.pixels(), frame.pixels() + frame.header().biSizeImage);
         log_->bitCounts.push_back(bitCount);
         ++written_;
+        return true;
+    }
+    bool Complete() override
+    {
+        log_->completed = true;
+        if (log_->failCompletion && ok_) {
+            ok_ = false;
+            reason_ = "completing failed: No space left on device";
+            return false;
+        }
         return true;
     }
     bool IsOK() const override { return ok_; }
@@ -200,6 +212,7 @@ public:
     std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
     {
         auto log = std::make_shared<WriterLog>();
+        log->failCompletion = failCompletionOf.count(path) > 0;
         writers.push_back(log);
         const int failAt = failWriteAt.count(path) ? failWriteAt.at(path) : -1;
         return std::make_unique<FakeWriter>(path, std::move(choose), log, failAt);
@@ -212,6 +225,7 @@ public:
     std::vector<std::string> opened, listed, folderNames, folderOpenedWith;
     std::vector<std::shared_ptr<WriterLog>> writers;
     std::map<std::string, int> failWriteAt;  ///< path → index of the write that fails
+    std::map<std::string, bool> failCompletionOf;  ///< paths whose completion fails
 };
 
 /// A black 24-bit frame with a bright square of `size` pixels whose lower

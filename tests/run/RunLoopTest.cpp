@@ -174,6 +174,20 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
     }
 }
 
+TEST_F(RunFixture, TheFilesAreCompletedBeforeTheResultIsJudged)
+{
+    // A codec that holds frames back writes them when the file is completed:
+    // a failure there is an error, not an AVI created.
+    Give(SquareVideo(3));
+    media.failCompletionOf["/tmp/tessavo-test-out.avi"] = true;
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::Error);
+    EXPECT_EQ(controls.messages.at(0).rfind("Error\n'/tmp/tessavo-test-out.avi': completing failed", 0), 0u)
+        << controls.messages.at(0);
+    EXPECT_TRUE(media.writers[0]->completed);
+    EXPECT_TRUE(media.writers[0]->closed);
+}
+
 TEST_F(RunFixture, ASourceWithNoFramesWritesNothingAndSaysSo)
 {
     Give({});

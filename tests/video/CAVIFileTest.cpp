@@ -12,6 +12,7 @@
 #include "VideoTestSupport.h"
 #include "video/AviFrameSource.h"
 #include "video/CAVIFile.h"
+#include "video/CodecRegistry.h"
 
 namespace tessavo::test {
 namespace {
@@ -241,6 +242,36 @@ TEST(VideoWriter, KilledProcessLeavesEveryWrittenFrameReadable)
         for (size_t i = 0; i < frames.size(); ++i)
             EXPECT_TRUE(read[i] == TightRows(frames[i])) << bitCount << "-bit frame " << i;
     }
+}
+
+}  // namespace
+}  // namespace tessavo::test
+
+namespace tessavo::test {
+namespace {
+
+// A codec that holds frames back (libx264 here) writes them only when the
+// file is completed: after Complete() every frame is in the file, before the
+// writer is deleted, and deleting it afterwards changes nothing.
+TEST(VideoWriter, CompleteWritesTheFramesTheCodecHeldBack)
+{
+    TempDir dir;
+    const std::string path = dir.file("held.avi");
+    std::string codec = "libx264";
+    bool present = false;
+    for (const CodecEntry& entry : AvailableCodecs())
+        present = present || entry.info.name == codec;
+    if (!present)
+        codec = "mpeg4";
+    auto writer = std::make_unique<CAVIFile>(path, -1, -1, [&](const std::string&, int32_t) { return codec; });
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(writer->AddFrame(SmoothFrame(64, 48, i), 25, 24));
+    EXPECT_TRUE(writer->Complete());
+    EXPECT_TRUE(writer->IsOK());
+    EXPECT_EQ(FfmpegDecode(path, 64, 48).size(), 5u);
+    const auto sizeAfterComplete = std::filesystem::file_size(path);
+    writer.reset();
+    EXPECT_EQ(std::filesystem::file_size(path), sizeAfterComplete);
 }
 
 }  // namespace
