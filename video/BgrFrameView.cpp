@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "run/RunError.h"
+#include "video/YuvToBgr.h"
 
 namespace tessavo {
 
@@ -31,7 +32,17 @@ void KeepBuffer(void* /*opaque*/, uint8_t* /*data*/) {}
 
 void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
 {
-    if (sws_ && width == width_ && height == height_ && format == format_)
+    if ((sws_ || ownFactors_) && width == width_ && height == height_ && format == format_)
+        return;
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    // 4:4:4 pictures (MJPEG from colour cameras) are converted by our own
+    // loop, several times faster than swscale's exact path, once swscale
+    // itself has shown on a probe that the bytes agree.
+    sws_.reset();
+    ownFactors_ = VerifiedYuvFactors(format, kSwsFlags);
+    if (ownFactors_)
         return;
     sws_.reset(sws_alloc_context());
     if (!sws_)
@@ -51,9 +62,6 @@ void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
         sws_.reset();
         throw RunError("no conversion from pixel format " + FormatName(format) + " to BGR24");
     }
-    width_ = width;
-    height_ = height;
-    format_ = format;
 }
 
 DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
@@ -72,9 +80,23 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
             throw RunError("no memory for a " + std::to_string(w) + "x" + std::to_string(h) +
                            " frame");
     }
+    prepare(w, h, format);
+    if (ownFactors_) {
+        // Picture row y (top-down, whatever the sign of the linesizes) is
+        // buffer row h - 1 - y.
+        uint8_t* const bottom = buffer.pixels();
+        const size_t stride = buffer.stride();
+        for (int y = 0; y < h; ++y) {
+            const ptrdiff_t offset[3] = {static_cast<ptrdiff_t>(y) * frame.linesize[0],
+                                         static_cast<ptrdiff_t>(y) * frame.linesize[1],
+                                         static_cast<ptrdiff_t>(y) * frame.linesize[2]};
+            ConvertYuvRow(*ownFactors_, frame.data[0] + offset[0], frame.data[1] + offset[1],
+                          frame.data[2] + offset[2], bottom + static_cast<size_t>(h - 1 - y) * stride, w);
+        }
+        return buffer.view();
+    }
     if (!source_ || !target_)
         throw RunError("no memory for a conversion");
-    prepare(w, h, format);
 
     AVFrame& source = *source_;
     AVFrame& target = *target_;

@@ -2,15 +2,19 @@
 /// @file Turns a decoded FFmpeg picture into the 24-bit bottom-up BGR form the
 /// analysis reads.
 
+#include <optional>
+
 #include "run/PackedDib.h"
 #include "video/FfmpegHandles.h"
+#include "video/YuvToBgr.h"
 
 namespace tessavo {
 
 /// Converts decoded pictures of any pixel format to bottom-up BGR24. Holds the
 /// conversion context between frames; one per converting thread. The
 /// conversion is split into row bands that swscale's own threads convert at
-/// the same time; the bytes are those of a single-threaded conversion.
+/// the same time; 4:4:4 YUV goes through a faster loop of our own. Either
+/// way the bytes are those of a single-threaded swscale conversion.
 class BgrFrameView {
 public:
     /// A bottom-up BGR24 view of `frame`. A BGR24 picture that already lies
@@ -26,7 +30,8 @@ public:
 private:
     void prepare(int width, int height, AVPixelFormat format);
 
-    SwsPtr sws_;
+    SwsPtr sws_;  ///< unless ownFactors_ serve
+    std::optional<YuvToBgrFactors> ownFactors_;
     int width_ = 0;
     int height_ = 0;
     AVPixelFormat format_ = AV_PIX_FMT_NONE;

@@ -1,5 +1,6 @@
-// Converting decoded pictures to bottom-up BGR: the banded conversion gives
-// the bytes of one single-threaded swscale pass with the same flags.
+// Converting decoded pictures to bottom-up BGR: the banded conversion, and
+// our own loop for 4:4:4 YUV, give the bytes of one single-threaded swscale
+// pass with the same flags.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,12 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "video/BgrFrameView.h"
 #include "video/FfmpegHandles.h"
+#include "video/YuvToBgr.h"
 
 namespace tessavo::test {
 namespace {
@@ -43,7 +46,9 @@ FramePtr PatternPicture(const ConversionCase& c)
     if (c.bottomUp) {
         const int planes = av_pix_fmt_count_planes(c.format);
         for (int p = 0; p < planes; ++p) {
-            const int rows = p == 0 || p == 3 ? c.height : AV_CEIL_RSHIFT(c.height, 1);
+            const int rows = p == 0 || p == 3
+                                 ? c.height
+                                 : AV_CEIL_RSHIFT(c.height, av_pix_fmt_desc_get(c.format)->log2_chroma_h);
             frame->data[p] += static_cast<ptrdiff_t>(rows - 1) * frame->linesize[p];
             frame->linesize[p] = -frame->linesize[p];
         }
@@ -92,6 +97,8 @@ TEST_P(BgrConversions, BandedConversionEqualsOneSingleThreadedPass)
 INSTANTIATE_TEST_SUITE_P(
     Video, BgrConversions,
     ::testing::Values(ConversionCase{"yuvj444p_hd_rows", AV_PIX_FMT_YUVJ444P, 1920, 67, false},
+                      ConversionCase{"yuvj444p_odd_bottom_up", AV_PIX_FMT_YUVJ444P, 641, 37, true},
+                      ConversionCase{"yuv444p_odd", AV_PIX_FMT_YUV444P, 3, 5, false},
                       ConversionCase{"yuvj422p_odd", AV_PIX_FMT_YUVJ422P, 641, 45, false},
                       ConversionCase{"yuvj420p_odd", AV_PIX_FMT_YUVJ420P, 333, 51, false},
                       ConversionCase{"yuv420p_bottom_up", AV_PIX_FMT_YUV420P, 320, 41, true},
@@ -100,6 +107,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"gray", AV_PIX_FMT_GRAY8, 99, 100, false},
                       ConversionCase{"bgr24_top_down", AV_PIX_FMT_BGR24, 130, 29, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The whole domain: a 4096 x 4096 picture holds every (Y, U, V) triple once,
+// so our loop is proven equal to swscale for every pixel it can meet, in
+// both ranges.
+TEST(YuvToBgr, EveryTripleConvertsAsSwscaleDoes)
+{
+    constexpr int kSide = 4096;
+    constexpr int kFlags = SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND;
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        const std::optional<YuvToBgrFactors> factors = VerifiedYuvFactors(format, kFlags);
+        ASSERT_TRUE(factors) << "the probe found our loop and swscale apart";
+
+        FramePtr picture(av_frame_alloc());
+        picture->format = format;
+        picture->width = kSide;
+        picture->height = kSide;
+        ASSERT_GE(av_frame_get_buffer(picture.get(), 0), 0);
+        for (int row = 0; row < kSide; ++row)
+            for (int x = 0; x < kSide; ++x) {
+                const uint32_t triple = static_cast<uint32_t>(row) * kSide + static_cast<uint32_t>(x);
+                picture->data[0][row * picture->linesize[0] + x] = static_cast<uint8_t>(triple);
+                picture->data[1][row * picture->linesize[1] + x] = static_cast<uint8_t>(triple >> 8);
+                picture->data[2][row * picture->linesize[2] + x] = static_cast<uint8_t>(triple >> 16);
+            }
+
+        std::vector<uint8_t> theirs(size_t{3} * kSide * kSide);
+        SwsPtr sws(sws_getContext(kSide, kSide, format, kSide, kSide, AV_PIX_FMT_BGR24, kFlags,
+                                  nullptr, nullptr, nullptr));
+        ASSERT_TRUE(sws);
+        uint8_t* dst[4] = {theirs.data()};
+        const int dstStride[4] = {3 * kSide};
+        ASSERT_EQ(sws_scale(sws.get(), picture->data, picture->linesize, 0, kSide, dst, dstStride), kSide);
+
+        std::vector<uint8_t> ours(theirs.size());
+        for (int row = 0; row < kSide; ++row)
+            ConvertYuvRow(*factors, picture->data[0] + row * picture->linesize[0],
+                          picture->data[1] + row * picture->linesize[1],
+                          picture->data[2] + row * picture->linesize[2],
+                          ours.data() + size_t{3} * kSide * static_cast<size_t>(row), kSide);
+        for (size_t i = 0; i < ours.size(); ++i)
+            if (ours[i] != theirs[i])
+                FAIL() << "pixel " << i / 3 << " (Y " << (i / 3) % 256 << ", U " << (i / 3 / 256) % 256
+                       << ", V " << i / 3 / 65536 << ") channel " << i % 3 << ": ours "
+                       << int(ours[i]) << ", swscale " << int(theirs[i]);
+    }
+}
+
+TEST(YuvToBgr, OtherFormatsAreLeftToSwscale)
+{
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P, AV_PIX_FMT_GRAY8})
+        EXPECT_FALSE(VerifiedYuvFactors(format, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND))
+            << av_get_pix_fmt_name(format);
+}
 
 }  // namespace
 }  // namespace tessavo::test
