@@ -1,8 +1,10 @@
 #include "run/PrepareRun.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
+#include "run/PackedDib.h"
 #include "run/RunError.h"
 #include "run/SettingsText.h"
 #include "tracking/ExactProduct.h"
@@ -36,11 +38,28 @@ void DeriveSearchWindow(RunSettings& settings)
     settings.marginY = static_cast<int32_t>((int64_t{settings.searchHeight} - settings.cropHeight) / 2);
 }
 
-void RefuseEmptyCrop(const RunSettings& settings)
+/// An AVI stream header stores the frame's width and height in 16 bits.
+constexpr int32_t kLargestAviSide = 65535;
+
+/// A crop the writers cannot take is refused before any frame is read: the
+/// AVI header has 16 bits for each side, and a frame's bytes must fit the
+/// 32-bit size fields of its header and its chunk. Found only at the first
+/// write, such a crop left a header-less stub file and a library's bare
+/// "Invalid argument", or a "no memory" that no memory would have cured.
+void RefuseUnwritableCrop(const RunSettings& settings)
 {
+    const std::string size = std::to_string(settings.cropWidth) + " × " + std::to_string(settings.cropHeight);
     if (settings.cropWidth <= 0 || settings.cropHeight <= 0)
-        throw RunError("the crop size " + std::to_string(settings.cropWidth) + " × " +
-                       std::to_string(settings.cropHeight) + " is empty: width and height must be at least 1");
+        throw RunError("the crop size " + size + " is empty: width and height must be at least 1");
+    if (settings.cropWidth > kLargestAviSide || settings.cropHeight > kLargestAviSide)
+        throw RunError("the crop size " + size + " is larger than an AVI frame can be: width and height must be at most " +
+                       std::to_string(kLargestAviSide));
+    const uint32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
+    const uint64_t bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
+                           static_cast<uint64_t>(settings.cropHeight);
+    if (bytes > UINT32_MAX)
+        throw RunError("a crop of " + size + " pixels takes " + std::to_string(bytes) +
+                       " bytes, more than an AVI frame can hold (4 GiB)");
 }
 
 /// An output file that is the input video would be replaced at the first
@@ -110,7 +129,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     ReadCropSize(settings, controls);
     ReadFactors(settings, controls);
     DeriveSearchWindow(settings);
-    RefuseEmptyCrop(settings);
+    RefuseUnwritableCrop(settings);
 
     settings.imageFolderInput = controls.checked(CheckBox::CheckBox5);
     AviSource* video = nullptr;

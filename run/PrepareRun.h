@@ -15,7 +15,8 @@ namespace tessavo {
 ///
 /// Returns false when there is nothing to run: the chooser was cancelled and
 /// no earlier run of the process chose anything. Throws RunError for a field
-/// that is not a number, a crop size of 0 or less, a source of 0 × 0 frames,
+/// that is not a number, a crop size of 0 or less or larger than an AVI frame
+/// can be (a side above 65535, or more than 4 GiB), a source of 0 × 0 frames,
 /// or a source that cannot be opened; then no writer exists.
 bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media);
 

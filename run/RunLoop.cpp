@@ -23,18 +23,21 @@ bool StopRequested(const RunHooks& hooks)
 }
 
 /// Closes the source and deletes the writers in their order (colour, or red,
-/// green, blue), which completes their files; returns the files written.
-std::vector<std::string> CloseRun(RunState& run)
+/// green, blue), which completes their files; records the files written and
+/// how many frames each holds.
+void CloseRun(RunState& run, RunOutcome& outcome)
 {
-    std::vector<std::string> written;
+    outcome.filesWritten.clear();
+    outcome.framesInFiles.clear();
     run.source.reset();
     for (auto& writer : run.writers) {
-        if (writer->framesWritten() > 0)
-            written.push_back(writer->path());
+        if (writer->framesWritten() > 0) {
+            outcome.filesWritten.push_back(writer->path());
+            outcome.framesInFiles.push_back(writer->framesWritten());
+        }
         writer.reset();
     }
     run.writers.clear();
-    return written;
 }
 
 }  // namespace
@@ -58,7 +61,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         RunStep(hooks, [&] { prepared = PrepareRun(state, controls, preview, media); });
         if (!prepared) {
             outcome.result = RunResult::Cancelled;
-            CloseRun(run);
+            CloseRun(run, outcome);
             return outcome;
         }
         run.droppedCount = 0;
@@ -84,7 +87,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         // telling the user.
         outcome.result = RunResult::Failed;
         outcome.message = std::string("The run stopped: ") + failure.what();
-        outcome.filesWritten = CloseRun(run);
+        CloseRun(run, outcome);
         try {
             RunStep(hooks, [&] { controls.showMessage(outcome.message); });
         } catch (const std::exception&) {
@@ -92,7 +95,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         }
     }
     if (outcome.result != RunResult::Failed)
-        outcome.filesWritten = CloseRun(run);
+        CloseRun(run, outcome);
     outcome.frameCount = run.frameCount;
     outcome.framesProcessed = run.framesProcessed;
     outcome.droppedCount = run.droppedCount;

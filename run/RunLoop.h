@@ -55,6 +55,9 @@ struct RunOutcome {
     int32_t threshold = 0;
     bool sourceExhausted = false;
     std::vector<std::string> filesWritten;
+    /// Frames in each file of filesWritten, in the same order: what a reader
+    /// finds in it, the frame whose write failed not counted.
+    std::vector<uint32_t> framesInFiles;
 };
 
 /// Executes one whole run with `state`; returns once the writers are closed

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 #include "run/RunError.h"
 
 namespace tessavo {
+
+namespace {
+
+/// An AVI stream header stores the frame's width and height in 16 bits.
+constexpr int32_t kLargestSide = 65535;
+
+}  // namespace
 
 void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
 {
@@ -68,6 +78,7 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
     if (output_->pb->error < 0)
         return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
                     "' failed (avio_flush): " + AvErrorText(output_->pb->error));
+    completeBytes_ = avio_tell(output_->pb);
     ++framesWritten_;
     return true;
 }
@@ -87,6 +98,12 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
                     "' is not a positive number");
     if (bitCount != 24 && bitCount != 8)
         return fail(std::to_string(bitCount) + "-bit frames cannot be written to '" + path_ + "'");
+    // The stream header keeps each side in 16 bits; the muxer would refuse
+    // the header only after the file was created.
+    if (frame.width() > kLargestSide || frame.height() > kLargestSide)
+        return fail("frames of " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
+                    " pixels cannot be written to '" + path_ + "': an AVI frame is at most " +
+                    std::to_string(kLargestSide) + " pixels wide and high");
 
     rate_ = rate;
     packet_.reset(av_packet_alloc());
@@ -132,9 +149,24 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
         av_dict_set(&rawOptions, "flipped_raw_rgb", "1", 0);
     ret = avformat_write_header(output_.get(), &rawOptions);
     av_dict_free(&rawOptions);
-    if (ret < 0)
+    if (ret < 0) {
+        // A file that stops inside its header holds no frame and no reader
+        // opens it: none is left behind.
+        avio_closep(&output_->pb);
+        std::remove(path_.c_str());
         return fail("writing the header of '" + path_ + "' failed (avformat_write_header): " +
                     AvErrorText(ret));
+    }
+    // The header reaches the file before any frame, so that the end of the
+    // last whole frame is always known (completeBytes_).
+    avio_flush(output_->pb);
+    if (output_->pb->error < 0) {
+        ret = output_->pb->error;
+        avio_closep(&output_->pb);
+        std::remove(path_.c_str());
+        return fail("writing the header of '" + path_ + "' failed (avio_flush): " + AvErrorText(ret));
+    }
+    completeBytes_ = avio_tell(output_->pb);
     headerWritten_ = true;
     return true;
 }
@@ -193,6 +225,19 @@ bool CAVIFile::writePacket(AVPacket& packet)
     return true;
 }
 
+void CAVIFile::cutAfterLastFrame()
+{
+    // A write that failed (a full disk, a file size limit) leaves the part
+    // of a frame or of the index that fitted, and nothing written after it
+    // reaches the file. Readers take such a part for a whole frame: FFmpeg
+    // decodes a cut paletted or ffv1 frame without a word. Cut back to the
+    // end of the last whole frame; the file then reads as a capture that
+    // ended there, whose frames a reader counts without an index.
+    avio_closep(&output_->pb);
+    if (truncate(path_.c_str(), static_cast<off_t>(completeBytes_)) != 0 && IsOK())
+        fail("cutting '" + path_ + "' back to its last whole frame failed: " + std::strerror(errno));
+}
+
 bool CAVIFile::Complete()
 {
     if (!headerWritten_)
@@ -216,6 +261,8 @@ bool CAVIFile::Complete()
     const int ret = av_write_trailer(output_.get());
     if (ret < 0 && wasOK && IsOK())
         fail("completing '" + path_ + "' failed (av_write_trailer): " + AvErrorText(ret));
+    if (output_->pb && output_->pb->error < 0)
+        cutAfterLastFrame();
     return !wasOK || IsOK();
 }
 

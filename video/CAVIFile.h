@@ -15,7 +15,9 @@ namespace tessavo {
 /// codec the chooser names. Nothing is created before the first frame; at the
 /// first frame the chooser is asked before the file is touched, so a cancel
 /// leaves an existing file as it was. Every frame written is flushed to the
-/// file at once, so a process killed mid-run leaves a readable file.
+/// file at once, so a process killed mid-run leaves a readable file. A write
+/// that fails (a full disk) cuts the file back to the end of its last whole
+/// frame, which then holds exactly framesWritten() frames.
 class CAVIFile : public FrameWriter {
 public:
     /// `width` and `height` ≥ 0 fix the frame size; −1 lets the first frame
@@ -55,6 +57,7 @@ private:
     bool writeRaw(const PackedDib& frame);
     bool writePacket(AVPacket& packet);
     bool fail(std::string reason);
+    void cutAfterLastFrame();
 
     std::string path_;
     int32_t expectedWidth_;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<FrameEncoder> encoder_;  ///< none when uncompressed
     PacketPtr packet_;
     bool headerWritten_ = false;
+    int64_t completeBytes_ = 0;  ///< file size at the end of the last whole frame (or the header)
 };
 
 }  // namespace tessavo

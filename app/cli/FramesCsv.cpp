@@ -18,6 +18,9 @@ void FramesCsv::Add(const FrameRecord& r)
 {
     out_ << r.frameIndex << ',' << r.centerX << ',' << r.centerY << ',' << r.windowSum << ','
          << (r.marked ? 1 : 0) << ',' << (r.dropped ? 1 : 0) << '\n';
+    // Each row reaches the file with its frame, as each frame reaches the
+    // AVI: a killed run leaves the log of every frame it got to.
+    out_.flush();
 }
 
 void FramesCsv::Close()

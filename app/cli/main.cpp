@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "app/cli/CliControls.h"
 #include "app/cli/CliOptions.h"
@@ -44,8 +45,12 @@ void PrintSummary(const tessavo::RunOutcome& outcome)
     std::cout << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
               << (outcome.sourceExhausted ? " promised" : "") << '\n';
     std::cout << "frames dropped: " << outcome.droppedCount << '\n';
-    for (const std::string& file : outcome.filesWritten)
-        std::cout << "written: " << file << '\n';
+    for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
+        std::cout << "written: " << outcome.filesWritten[i];
+        if (i < outcome.framesInFiles.size())
+            std::cout << " (" << outcome.framesInFiles[i] << " frames)";
+        std::cout << '\n';
+    }
     std::string result = outcome.message;
     for (char& c : result)
         if (c == '\n')
@@ -93,8 +98,23 @@ int Run(int argc, char** argv)
             status = 1;
         }
     }
-    if (outcome.result == RunResult::Failed)
+    // Every run that creates no AVI says why on stderr, naming the input, so
+    // that a script that keeps only stderr learns it: a writer's failure or
+    // an input without a single frame to write is as much a failure as a
+    // field that is not a number.
+    if (outcome.result == RunResult::Failed) {
         std::cerr << "tessavo-cli: " << outcome.message << '\n';
+    } else if (outcome.result != RunResult::AviCreated) {
+        std::string message = outcome.message;
+        for (char& c : message)
+            if (c == '\n')
+                c = ' ';
+        if (outcome.result == RunResult::NothingWritten)
+            message += outcome.framesProcessed == 0
+                           ? " (the input holds no frame)"
+                           : " (all " + std::to_string(outcome.framesProcessed) + " frames read were dropped)";
+        std::cerr << "tessavo-cli: '" << controls.options().input << "': " << message << '\n';
+    }
     PrintSummary(outcome);
     return status;
 }
