@@ -7,6 +7,23 @@ if(TESSAVO_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Fuzzing: libFuzzer needs clang. The libraries get libFuzzer's coverage
+# instrumentation (fuzzer-no-link) and the sanitizers; only the fuzz targets
+# link libFuzzer itself, which brings main().
+set(TESSAVO_FUZZING OFF)
+if(TESSAVO_BUILD_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(TESSAVO_FUZZING ON)
+    if(NOT TESSAVO_SANITIZE)
+      set(TESSAVO_SANITIZE "address,undefined")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  else()
+    message(WARNING "TESSAVO_BUILD_FUZZ needs clang (CXX=clang++), not ${CMAKE_CXX_COMPILER_ID}: "
+                    "the fuzz targets are left out")
+  endif()
+endif()
+
 if(TESSAVO_SANITIZE)
   add_compile_options(-fsanitize=${TESSAVO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TESSAVO_SANITIZE})

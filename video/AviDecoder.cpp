@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "run/RunError.h"
@@ -12,9 +14,27 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+/// FFmpeg's read buffer over memory: the size its own file reading uses.
+constexpr int kMemoryBufferSize = 32768;
+
 }  // namespace
 
-AviDecoder::AviDecoder(std::string path) : path_(std::move(path))
+void AviDecoder::IoContextFree::operator()(AVIOContext* c) const
+{
+    // FFmpeg may have replaced the buffer it was given; it is ours to free.
+    av_freep(&c->buffer);
+    avio_context_free(&c);
+}
+
+AviDecoder::AviDecoder(std::string path) : path_(std::move(path)) { start(); }
+
+AviDecoder::AviDecoder(std::string name, std::vector<uint8_t> bytes)
+    : path_(std::move(name)), memory_(std::make_unique<MemoryFile>(MemoryFile{std::move(bytes)}))
+{
+    start();
+}
+
+void AviDecoder::start()
 {
     if (!packet_ || !received_)
         throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(AVERROR(ENOMEM)));
@@ -31,12 +51,69 @@ AviDecoder::AviDecoder(std::string path) : path_(std::move(path))
     }
 }
 
+int AviDecoder::readMemory(void* opaque, uint8_t* buffer, int size)
+{
+    auto& file = *static_cast<MemoryFile*>(opaque);
+    // Past the end reads nothing, as a file does after a seek beyond it.
+    if (size <= 0 || file.position >= file.bytes.size())
+        return AVERROR_EOF;
+    const size_t count = std::min(static_cast<size_t>(size),
+                                  file.bytes.size() - static_cast<size_t>(file.position));
+    std::memcpy(buffer, file.bytes.data() + file.position, count);
+    file.position += count;
+    return static_cast<int>(count);
+}
+
+int64_t AviDecoder::seekMemory(void* opaque, int64_t offset, int whence)
+{
+    auto& file = *static_cast<MemoryFile*>(opaque);
+    const auto size = static_cast<int64_t>(file.bytes.size());
+    int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<int64_t>(file.position); break;
+    case SEEK_END: base = size; break;
+    default: return AVERROR(EINVAL);
+    }
+    // The offset comes from the file's own fields: it may be anything.
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+        return AVERROR(EINVAL);
+    file.position = static_cast<uint64_t>(target);
+    return target;
+}
+
+const AVInputFormat* AviDecoder::openMemory(AVFormatContext*& context)
+{
+    const AVInputFormat* avi = av_find_input_format("avi");
+    if (!avi)
+        throw RunError("opening " + Quoted(path_) + " failed: this FFmpeg cannot read AVI files");
+    memory_->position = 0;
+    if (auto* buffer = static_cast<uint8_t*>(av_malloc(kMemoryBufferSize))) {
+        io_.reset(avio_alloc_context(buffer, kMemoryBufferSize, 0, memory_.get(), &readMemory,
+                                     nullptr, &seekMemory));
+        if (!io_)
+            av_free(buffer);
+    }
+    if (io_)
+        context = avformat_alloc_context();
+    if (!context)
+        throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(AVERROR(ENOMEM)));
+    context->pb = io_.get();
+    return avi;
+}
+
 void AviDecoder::open()
 {
     input_.reset();
+    io_.reset();
     AVFormatContext* raw = nullptr;
-    int ret = avformat_open_input(&raw, path_.c_str(), nullptr, nullptr);
-    if (ret < 0)
+    const AVInputFormat* format = nullptr;
+    if (memory_)
+        format = openMemory(raw);
+    int ret = avformat_open_input(&raw, path_.c_str(), format, nullptr);
+    if (ret < 0)  // a context of ours has been freed; io_ is still ours
         throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(ret));
     input_.reset(raw);
 

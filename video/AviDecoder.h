@@ -4,7 +4,9 @@
 /// pictures to BGR is left to the caller.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "video/FfmpegHandles.h"
 
@@ -16,7 +18,12 @@ public:
     /// length. Throws RunError naming the file and FFmpeg's reason when the
     /// file cannot be opened or read, or holds no video stream.
     explicit AviDecoder(std::string path);
+    /// The same over an AVI file already in memory: `bytes` are read as AVI
+    /// (no other format is guessed at) and `name` stands for the file in
+    /// messages. Everything after opening is shared with the path entry.
+    AviDecoder(std::string name, std::vector<uint8_t> bytes);
 
+    /// The file's path, or the name given with its bytes.
     const std::string& path() const { return path_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -43,12 +50,31 @@ public:
     uint32_t nextIndex() const { return nextIndex_; }
 
 private:
+    /// The bytes of the memory entry and the position FFmpeg reads at.
+    struct MemoryFile {
+        std::vector<uint8_t> bytes;
+        uint64_t position = 0;
+    };
+    struct IoContextFree {
+        void operator()(AVIOContext* c) const;
+    };
+    using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
+
+    static int readMemory(void* opaque, uint8_t* buffer, int size);
+    static int64_t seekMemory(void* opaque, int64_t offset, int whence);
+
+    void start();
     void open();
+    /// Sets up reading memory_ from its start: `context` gets a new context
+    /// reading through io_. Returns the AVI demuxer.
+    const AVInputFormat* openMemory(AVFormatContext*& context);
     uint32_t countPackets();
     bool endOrThrow(int error, const char* operation);
     [[noreturn]] void fail(const char* operation, int error) const;
 
     std::string path_;
+    std::unique_ptr<MemoryFile> memory_;  ///< none when reading a file by path
+    IoContextPtr io_;                      ///< reads memory_; outlives input_
     InputContextPtr input_;
     CodecContextPtr codec_;
     PacketPtr packet_{av_packet_alloc()};

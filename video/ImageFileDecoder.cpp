@@ -36,33 +36,43 @@ std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     return {};
 }
 
-bool IsPng(const std::vector<uint8_t>& b)
+bool IsPng(const uint8_t* data, size_t size)
 {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
 }
 
-bool IsJpeg(const std::vector<uint8_t>& b)
+bool IsJpeg(const uint8_t* data, size_t size)
 {
-    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;  // SOI, then a marker
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;  // SOI, then a marker
+}
+
+std::string Where(uint32_t index, const std::string& name)
+{
+    return "frame " + std::to_string(index) + " ('" + name + "')";
 }
 
 }  // namespace
 
 void ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
 {
-    const std::string where = "frame " + std::to_string(index) + " ('" + path + "')";
     if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
-        throw RunError("reading " + where + " failed: " + reason);
+        throw RunError("reading " + Where(index, path) + " failed: " + reason);
+    decode(index, path, file_.data(), file_.size(), frame);
+}
+
+void ImageFileDecoder::decode(uint32_t index, const std::string& name, const uint8_t* data,
+                              size_t size, PackedDib& frame)
+{
     try {
-        if (IsPng(file_))
-            DecodePng(file_.data(), file_.size(), frame);
-        else if (IsJpeg(file_))
-            jpeg_.decode(file_.data(), file_.size(), frame);
+        if (IsPng(data, size))
+            DecodePng(data, size, frame);
+        else if (IsJpeg(data, size))
+            jpeg_.decode(data, size, frame);
         else
             throw RunError("it is neither a PNG nor a JPEG file");
     } catch (const RunError& e) {
-        throw RunError("decoding " + where + " failed: " + e.what());
+        throw RunError("decoding " + Where(index, name) + " failed: " + e.what());
     }
 }
 

@@ -2,6 +2,7 @@
 /// @file One image file, PNG or JPEG by its signature, read and decoded to a
 /// 24-bit bottom-up frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ public:
     /// decoder's own message) when the file cannot be read, is neither PNG
     /// nor JPEG, or cannot be decoded.
     void decode(uint32_t index, const std::string& path, PackedDib& frame);
+
+    /// Decodes the `size` bytes at `data`, a PNG or JPEG file already in
+    /// memory, as the path entry decodes the file's bytes; `name` stands for
+    /// the file in messages. Throws RunError naming the frame, the name and
+    /// the decoder's message.
+    void decode(uint32_t index, const std::string& name, const uint8_t* data, size_t size,
+                PackedDib& frame);
 
 private:
     JpegDecoder jpeg_;

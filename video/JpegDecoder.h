@@ -20,7 +20,9 @@ public:
     /// into `frame` as 24-bit bottom-up BGR at its own size, replacing
     /// `frame` with AllocPackedDib(width, height, 24) unless it already has
     /// that size. Throws RunError with TurboJPEG's message (the caller adds
-    /// the file). Warnings (a damaged tail) leave what could be decoded.
+    /// the file). Warnings (a damaged tail) leave what could be decoded,
+    /// every pixel written; an error that stops the decoder after a warning
+    /// throws like any other.
     void decode(const uint8_t* data, size_t size, PackedDib& frame);
 
 private:

@@ -8,7 +8,9 @@
 
 #include "VideoTestSupport.h"
 #include "run/RunError.h"
+#include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
+#include "video/BgrFrameView.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegHandles.h"
 
@@ -237,6 +239,76 @@ TEST(VideoAviSource, FramesAreReadInOrderOnly)
     ASSERT_TRUE(frame);
     EXPECT_TRUE(TightRows(*frame) == TightRows(PatternFrame(8, 4, 2)));
     EXPECT_THROW(source.readFrame(1), RunError);
+}
+
+/// Every frame `decoder` delivers, converted to BGR as AviFrameSource does.
+std::vector<Rows> DecodeAll(AviDecoder& decoder)
+{
+    FramePtr picture(av_frame_alloc());
+    BgrFrameView converter;
+    PackedDib converted;
+    std::vector<Rows> frames;
+    while (decoder.decodeNext(*picture))
+        frames.push_back(TightRows(converter.view(*picture, converted)));
+    return frames;
+}
+
+// The memory entry reads an AVI as the path entry reads the file: the index
+// at the end of a completed file is reached by seeking, a capture whose
+// writer died is counted and read again from the top, compressed streams
+// decode alike.
+TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* codec;  ///< nullptr: a writer killed before completing
+        int32_t bitCount;
+    };
+    const Case cases[] = {{"raw", "raw", 24}, {"raw_plane", "raw", 8}, {"mjpeg", "mjpeg", 24},
+                          {"killed_writer", nullptr, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string avi = dir.file("capture.avi");
+        std::vector<PackedDib> pictures;
+        for (int i = 0; i < 3; ++i)
+            pictures.push_back(c.bitCount == 8 ? PatternPlane(10, 6, i) : PatternFrame(10, 6, i));
+        if (c.codec) {
+            const std::string codec = c.codec;
+            CAVIFile writer(avi, -1, -1, [codec](const std::string&, int32_t) {
+                return std::optional<std::string>(codec);
+            });
+            for (const PackedDib& p : pictures)
+                ASSERT_TRUE(writer.AddFrame(p, 25, c.bitCount)) << writer.failureReason();
+        } else {
+            WriteAndDie(avi, pictures);
+        }
+        const std::string bytes = ReadFile(avi);
+
+        AviDecoder fromFile(avi);
+        AviDecoder fromMemory("capture in memory", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(fromMemory.path(), "capture in memory");
+        EXPECT_EQ(fromMemory.width(), 10);
+        EXPECT_EQ(fromMemory.height(), 6);
+        EXPECT_EQ(fromMemory.frameCount(), 3u);
+        EXPECT_EQ(fromMemory.frameCount(), fromFile.frameCount());
+        const std::vector<Rows> expected = DecodeAll(fromFile);
+        EXPECT_EQ(expected.size(), 3u);
+        EXPECT_TRUE(DecodeAll(fromMemory) == expected);
+    }
+}
+
+TEST(VideoAviDecoder, BytesInMemoryThatAreNoAviNameTheirNameAndTheReason)
+{
+    const std::string text = "these are not the frames you are looking for";
+    try {
+        AviDecoder decoder("pasted capture", std::vector<uint8_t>(text.begin(), text.end()));
+        ADD_FAILURE() << "opened";
+    } catch (const RunError& e) {
+        EXPECT_NE(std::string(e.what()).find("'pasted capture'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(AvErrorText(AVERROR_INVALIDDATA)), std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace

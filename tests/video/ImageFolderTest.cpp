@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "VideoTestSupport.h"
@@ -288,6 +289,37 @@ TEST(VideoImageFolder, FramesFollowTheListWithEachImagesSize)
     }
 }
 
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// A progressive JPEG whose second scan gives TurboJPEG a warning (stray
+/// bytes before its marker) and then a fatal error (impossible parameters);
+/// TurboJPEG reports the whole call as a warning. The header before the
+/// first scan is sound, so the file's size is read without complaint.
+void WriteJpegWarningThenError(const std::string& path)
+{
+    WriteJpeg(path, RgbPicture(16, 16), false, TJFLAG_PROGRESSIVE);
+    std::string bytes = ReadBytes(path);
+    const size_t first = bytes.find("\xFF\xDA");
+    const size_t second = bytes.find("\xFF\xDA", first + 2);
+    ASSERT_NE(second, std::string::npos);
+    // SOS: marker, length (2 bytes), n components, n × 2 bytes, Ss, Se, Ah|Al.
+    const size_t params = second + 5 + 2 * size_t(uint8_t(bytes[second + 4]));
+    bytes[params] = 1;
+    bytes[params + 1] = 63;
+    bytes[params + 2] = char(0x2B);  // Ah 2, Al 11: Al must be Ah − 1
+    bytes.insert(second, std::string(2, '\0'));
+    WriteBytes(path, bytes);
+}
+
 struct BadFileCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -331,8 +363,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "decoding"},
         BadFileCase{"damaged_jpeg",
                     [](const std::string& p) { std::ofstream(p, std::ios::binary) << "\xFF\xD8\xFF\xE0 broken"; },
-                    "decoding"}),
+                    "decoding"},
+        BadFileCase{"jpeg_error_after_a_warning", WriteJpegWarningThenError,
+                    "Invalid progressive parameters"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG cut short (a copy that stopped) gives TurboJPEG's warning and what
+// could be decoded: every pixel of it, nothing left of the frame before.
+TEST(VideoImageFolder, JpegCutShortGivesWhatCouldBeDecoded)
+{
+    TempDir dir;
+    const Picture picture = RgbPicture(16, 16);
+    WritePng(dir.file("0.png"), picture, {PNG_COLOR_TYPE_RGB, 8, false});
+    WriteJpeg(dir.file("1.jpg"), picture, false, 0);
+    std::string bytes = ReadBytes(dir.file("1.jpg"));
+    bytes.resize(bytes.size() * 2 / 3);
+    WriteBytes(dir.file("1.jpg"), bytes);
+
+    Rows expected(16 * 16 * 3);
+    tjhandle tj = tjInitDecompress();
+    const int status = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<unsigned long>(bytes.size()), expected.data(), 16,
+                                     16 * 3, 16, TJPF_BGR, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
+    const int code = tjGetErrorCode(tj);
+    tjDestroy(tj);
+    ASSERT_TRUE(status != 0 && code == TJERR_WARNING) << "the cut file decodes with a warning";
+
+    ImageFolderSource source(dir.path().string(), {"0.png", "1.jpg"}, 1);
+    ASSERT_TRUE(source.readFrame(0));
+    const std::optional<DibView> frame = source.readFrame(1);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(TightRows(*frame) == expected);
+}
 
 TEST(VideoImageFolder, MissingFolderCannotBeListed)
 {

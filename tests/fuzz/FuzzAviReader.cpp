@@ -1,0 +1,102 @@
+// AVI captures: bytes through AviDecoder's memory entry (FFmpeg's AVI
+// demuxer over a custom AVIOContext, the frame count, the decoder), then the
+// first frames decoded and converted to bottom-up BGR as AviFrameSource does
+// it: two pictures taken in turn, each viewed through BgrFrameView, every
+// row of the view read as the analysis reads it.
+//
+// Work per input is bounded: a few frames, and no decoding for headers that
+// claim pictures far larger than a capture has.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "run/PackedDib.h"
+#include "run/RunError.h"
+#include "video/AviDecoder.h"
+#include "video/BgrFrameView.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+using tessavo::RunError;
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+constexpr int kMaxFrames = 4;
+constexpr int64_t kMaxPixels = int64_t{1} << 20;
+
+/// Reads every byte of the view's rows; the sum keeps the reads.
+uint32_t ReadRows(const tessavo::DibView& view)
+{
+    uint32_t sum = 0;
+    for (int32_t y = 0; y < view.height; ++y) {
+        const uint8_t* row = view.row(y);
+        for (int32_t x = 0; x < view.width * 3; ++x)
+            sum += row[x];
+    }
+    return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    av_log_set_level(AV_LOG_QUIET);  // as the product runs it
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::optional<tessavo::AviDecoder> decoder;
+    try {
+        decoder.emplace("fuzz.avi", std::vector<uint8_t>(data, data + size));
+    } catch (const RunError&) {
+        return 0;
+    }
+    const int32_t width = decoder->width();
+    const int32_t height = decoder->height();
+    // PrepareRun refuses a video without pixels before anything is decoded.
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (int64_t{width} * height > kMaxPixels)
+        return -1;
+
+    tessavo::FramePtr slots[2] = {tessavo::FramePtr(av_frame_alloc()),
+                                  tessavo::FramePtr(av_frame_alloc())};
+    Check(slots[0] && slots[1], "frames can be had");
+    tessavo::BgrFrameView converter;
+    tessavo::PackedDib converted;
+    static volatile uint32_t sink;
+    try {
+        decoder->openCodec();
+        for (int i = 0; i < kMaxFrames; ++i) {
+            AVFrame& picture = *slots[i % 2];
+            if (!decoder->decodeNext(picture)) {
+                Check(!decoder->decodeNext(picture), "the end stays the end");
+                break;
+            }
+            Check(picture.width == width && picture.height == height,
+                  "a delivered frame has the header's size");
+            const tessavo::DibView view = converter.view(picture, converted);
+            Check(view.pixels && view.width == width && view.height == height &&
+                      view.stride >= size_t(width) * 3,
+                  "the view covers the frame");
+            sink = sink + ReadRows(view);
+        }
+    } catch (const RunError&) {
+    }
+    return 0;
+}
