@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include "run/RunError.h"
 
 namespace tessavo {
@@ -138,6 +142,14 @@ void AviDecoder::open()
     }
     width_ = par->width;
     height_ = par->height;
+    // A damaged or hostile header can claim any size; the decoders refuse
+    // pictures beyond FFmpeg's limit with a bare "Invalid argument", so the
+    // size is named here, before any decoder opens.
+    if (width_ > 0 && height_ > 0 &&
+        av_image_check_size(static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0, nullptr) < 0)
+        throw RunError(Quoted(path_) + " has frames of " + std::to_string(width_) + " × " +
+                       std::to_string(height_) +
+                       " pixels by its header: more than FFmpeg decodes in one picture");
 }
 
 uint32_t AviDecoder::countPackets()
@@ -215,6 +227,12 @@ bool AviDecoder::decodeNext(AVFrame& slotPicture)
             // for a dropped frame, which would read as the end of input.
             av_packet_unref(packet_.get());
             continue;
+        } else if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+            // A chunk the file ends inside. The raw 8-bit and some lossless
+            // decoders would take the part for a whole frame, the rest of
+            // its rows not from the capture.
+            av_packet_unref(packet_.get());
+            return endOrThrow(AVERROR_INVALIDDATA, "reading");
         } else {
             ret = avcodec_send_packet(codec_.get(), packet_.get());
             av_packet_unref(packet_.get());

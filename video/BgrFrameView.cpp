@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "run/RunError.h"
+#include "video/BgrFrameBuffer.h"
 #include "video/YuvToBgr.h"
 
 namespace tessavo {
@@ -74,12 +75,7 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
         return DibView{bottom, w, h, static_cast<size_t>(-frame.linesize[0])};
     }
 
-    if (buffer.empty() || buffer.width() != w || buffer.height() != h) {
-        buffer = AllocPackedDib(static_cast<uint32_t>(w), h, 24);
-        if (buffer.empty())
-            throw RunError("no memory for a " + std::to_string(w) + "x" + std::to_string(h) +
-                           " frame");
-    }
+    FitBgrFrame(buffer, w, h);
     prepare(w, h, format);
     if (ownFactors_) {
         // Picture row y (top-down, whatever the sign of the linesizes) is

@@ -7,11 +7,9 @@
 #endif
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 }
 
-#include "run/RunError.h"
 #include "video/AviFrameSource.h"
 #include "video/CAVIFile.h"
 #include "video/CodecRegistry.h"
@@ -26,18 +24,7 @@ class FfmpegMediaBackend : public MediaBackend {
 public:
     std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
     {
-        auto source = std::make_unique<AviFrameSource>(path);
-        // A damaged or hostile header can claim any size; FFmpeg's decoders
-        // refuse pictures beyond its own limit with a bare "Invalid
-        // argument", so the size is named here, before any decoder opens.
-        const int32_t width = source->frameWidth();
-        const int32_t height = source->frameHeight();
-        if (width > 0 && height > 0 &&
-            av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) < 0)
-            throw RunError("'" + path + "' has frames of " + std::to_string(width) + " × " +
-                           std::to_string(height) +
-                           " pixels by its header: more than FFmpeg decodes in one picture");
-        return source;
+        return std::make_unique<AviFrameSource>(path);
     }
 
     std::vector<std::string> ListImageFolder(const std::string& folder) override

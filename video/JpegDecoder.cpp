@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run/RunError.h"
+#include "video/BgrFrameBuffer.h"
 
 namespace tessavo {
 
@@ -41,13 +42,7 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
         throw RunError(tjGetErrorStr2(tj));
     if (width <= 0 || height <= 0)  // a header cut off before the frame's size
         throw RunError("the file holds no picture");
-    if (frame.empty() || frame.width() != width || frame.height() != height ||
-        frame.bitCount() != 24) {
-        frame = AllocPackedDib(static_cast<uint32_t>(width), height, 24);
-        if (frame.empty())
-            throw RunError("no memory for a " + std::to_string(width) + "x" +
-                           std::to_string(height) + " frame");
-    }
+    FitBgrFrame(frame, width, height);
     uint8_t* pixels = frame.pixels();
     const size_t stride = frame.stride();
     auto decompress = [&](uint8_t* into) {

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "run/RunError.h"
+#include "video/BgrFrameBuffer.h"
 
 namespace tessavo {
 
@@ -29,15 +30,7 @@ void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
     // as 8-bit ones (how cameras and FFmpeg write them), not as linear light.
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
 
-    const auto width = static_cast<int32_t>(image.width);
-    const auto height = static_cast<int32_t>(image.height);
-    if (frame.empty() || frame.width() != width || frame.height() != height ||
-        frame.bitCount() != 24) {
-        frame = AllocPackedDib(image.width, height, 24);
-        if (frame.empty() || height < 0)
-            throw RunError("no memory for a " + std::to_string(image.width) + "x" +
-                           std::to_string(image.height) + " frame");
-    }
+    FitBgrFrame(frame, image.width, image.height);
     // A negative row stride makes libpng fill the buffer bottom row first.
     const png_color black{0, 0, 0};
     if (!png_image_finish_read(&image, &black, frame.pixels(),

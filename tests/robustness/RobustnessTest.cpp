@@ -627,9 +627,9 @@ TEST_F(RobustnessTest, DamagedAndUnusualImageFolders)
         {"progressive JPEG", run("jpeg-progressive"), 0, "", "3 of 3", "", 3},
         // TurboJPEG converts no CMYK to BGR: refused with its own reason.
         {"CMYK JPEG", run("jpeg-cmyk"), 1, "Unsupported color conversion request", "", "img2.jpg", 1},
-        // Refused before decoding; "no memory" is the decoder's word for a
-        // picture larger than a frame buffer can describe (over 4 GiB).
-        {"PNG header claims 100000 × 100000", run("png-huge"), 1, "100000x100000", "", "img2.png", 1},
+        // Refused before decoding: no frame buffer can describe it (over 4 GiB).
+        {"PNG header claims 100000 × 100000", run("png-huge"), 1, "100000x100000 picture is larger than a frame",
+         "", "img2.png", 1},
         {"zero-byte file", run("zero-byte-file"), 1, "neither a PNG nor a JPEG", "", "img2.png", 1},
         {"text file", run("text-file"), 1, "neither a PNG nor a JPEG", "", "img2.txt", 1},
         {"subfolder", run("subfolder"), 0, "", "2 of 2", "", 2},
@@ -796,16 +796,17 @@ TEST_F(RobustnessTest, ACaptureCutInsideItsLastFrameEndsAtItsLastWholeFrame)
     Sample("sample.avi", 64, 48, 4);
     Ffmpeg("-i " + In("sample.avi") + " -c:v rawvideo -pix_fmt pal8 " + In("paletted.avi"));
     const std::string bytes = ReadText(dir_ / "paletted.avi");
-    const size_t lastChunk = bytes.rfind("00dc");
+    // The last frame chunk is the last "00dc" before the index, whose
+    // entries repeat the tag.
+    const size_t index = bytes.rfind("idx1");
+    ASSERT_NE(index, std::string::npos);
+    const size_t lastChunk = bytes.rfind("00dc", index);
     ASSERT_NE(lastChunk, std::string::npos);
     fs::resize_file(dir_ / "paletted.avi", lastChunk + 8 + 64 * 48 / 3);  // a third of the last frame's rows
     const ChildRun run = Cli(In("paletted.avi") + " -q " + kCrop);
     ExpectNoCrashNoHang(run);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const Summary summary = ParseSummary(run.out);
-    if (summary.processed == 4)
-        GTEST_SKIP() << "known fault in video/AviDecoder.cpp (AviDecoder::decodeNext): FFmpeg's rawvideo decoder "
-                        "takes the cut 8-bit chunk for a whole frame, so the cut frame is processed and written";
     EXPECT_EQ(summary.processed, 3) << run.out;
     EXPECT_NE(run.out.find("3 of 4 promised"), std::string::npos) << run.out;
     ExpectWrittenFramesReadable(summary, 16, 16);
