@@ -33,17 +33,17 @@ void KeepBuffer(void* /*opaque*/, uint8_t* /*data*/) {}
 
 void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
 {
-    if ((sws_ || ownFactors_) && width == width_ && height == height_ && format == format_)
+    if ((sws_ || own_) && width == width_ && height == height_ && format == format_)
         return;
     width_ = width;
     height_ = height;
     format_ = format;
-    // 4:4:4 pictures (MJPEG from colour cameras) are converted by our own
-    // loop, several times faster than swscale's exact path, once swscale
-    // itself has shown on a probe that the bytes agree.
+    // Planar YUV pictures (MJPEG) are converted by our own loops, several
+    // times faster than swscale's exact path, once swscale itself has shown
+    // on a probe that the bytes agree.
     sws_.reset();
-    ownFactors_ = VerifiedYuvFactors(format, kSwsFlags);
-    if (ownFactors_)
+    own_ = ExactYuvToBgr::Verified(format, width, height, kSwsFlags);
+    if (own_)
         return;
     sws_.reset(sws_alloc_context());
     if (!sws_)
@@ -77,18 +77,8 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
 
     FitBgrFrame(buffer, w, h);
     prepare(w, h, format);
-    if (ownFactors_) {
-        // Picture row y (top-down, whatever the sign of the linesizes) is
-        // buffer row h - 1 - y.
-        uint8_t* const bottom = buffer.pixels();
-        const size_t stride = buffer.stride();
-        for (int y = 0; y < h; ++y) {
-            const ptrdiff_t offset[3] = {static_cast<ptrdiff_t>(y) * frame.linesize[0],
-                                         static_cast<ptrdiff_t>(y) * frame.linesize[1],
-                                         static_cast<ptrdiff_t>(y) * frame.linesize[2]};
-            ConvertYuvRow(*ownFactors_, frame.data[0] + offset[0], frame.data[1] + offset[1],
-                          frame.data[2] + offset[2], bottom + static_cast<size_t>(h - 1 - y) * stride, w);
-        }
+    if (own_) {
+        own_->convert(frame, buffer.pixels(), buffer.stride());
         return buffer.view();
     }
     if (!source_ || !target_)

@@ -13,7 +13,7 @@ namespace tessavo {
 /// Converts decoded pictures of any pixel format to bottom-up BGR24. Holds the
 /// conversion context between frames; one per converting thread. The
 /// conversion is split into row bands that swscale's own threads convert at
-/// the same time; 4:4:4 YUV goes through a faster loop of our own. Either
+/// the same time; planar YUV goes through faster loops of our own. Either
 /// way the bytes are those of a single-threaded swscale conversion.
 class BgrFrameView {
 public:
@@ -30,8 +30,8 @@ public:
 private:
     void prepare(int width, int height, AVPixelFormat format);
 
-    SwsPtr sws_;  ///< unless ownFactors_ serve
-    std::optional<YuvToBgrFactors> ownFactors_;
+    SwsPtr sws_;  ///< unless own_ serves
+    std::optional<ExactYuvToBgr> own_;
     int width_ = 0;
     int height_ = 0;
     AVPixelFormat format_ = AV_PIX_FMT_NONE;

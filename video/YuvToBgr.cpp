@@ -1,6 +1,11 @@
 #include "video/YuvToBgr.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace tessavo {
@@ -23,8 +28,14 @@ inline uint8_t ToByte(int32_t sum)
     return static_cast<uint8_t>(std::clamp(sum, 0, (1 << 30) - 1) >> 22);
 }
 
-/// The factors of an initialised context converting YUV to RGB.
-std::optional<YuvToBgrFactors> FactorsOf(SwsContext& context)
+/// A context's colour details turned into 16.16 factors, as swscale derives
+/// them before rounding them to its formula's factors and tables.
+struct ColourFactors {
+    bool fullRange = false;
+    int64_t cy = 0, oy = 0, crv = 0, cbu = 0, cgu = 0, cgv = 0;
+};
+
+std::optional<ColourFactors> ColourFactorsOf(SwsContext& context)
 {
     int* invTable = nullptr;
     int* table = nullptr;
@@ -55,37 +66,101 @@ std::optional<YuvToBgrFactors> FactorsOf(SwsContext& context)
     cgu = (cgu * contrast * saturation) >> 32;
     cgv = (cgv * contrast * saturation) >> 32;
     oy -= 256LL * brightness;
+    return ColourFactors{fullRange != 0, cy, oy, crv, cbu, cgu, cgv};
+}
 
+/// The factors of an initialised context converting YUV to RGB.
+std::optional<YuvToBgrFactors> FactorsOf(SwsContext& context)
+{
+    const std::optional<ColourFactors> c = ColourFactorsOf(context);
+    if (!c)
+        return std::nullopt;
     YuvToBgrFactors f;
-    f.yCoeff = RoundToInt16(cy * (1 << 13));
-    f.yOffset = RoundToInt16(oy * (1 << 9));
-    f.v2r = RoundToInt16(crv * (1 << 13));
-    f.v2g = RoundToInt16(cgv * (1 << 13));
-    f.u2g = RoundToInt16(cgu * (1 << 13));
-    f.u2b = RoundToInt16(cbu * (1 << 13));
+    f.yCoeff = RoundToInt16(c->cy * (1 << 13));
+    f.yOffset = RoundToInt16(c->oy * (1 << 9));
+    f.v2r = RoundToInt16(c->crv * (1 << 13));
+    f.v2g = RoundToInt16(c->cgv * (1 << 13));
+    f.u2g = RoundToInt16(c->cgu * (1 << 13));
+    f.u2b = RoundToInt16(c->cbu * (1 << 13));
     return f;
 }
 
-/// Converts `picture` with a swscale context of `swsFlags` and with
-/// ConvertYuvRow, and tells whether the bytes agree.
-bool SameAsSwscale(const YuvToBgrFactors& factors, SwsContext& context, const AVFrame& picture)
+/// The tables of an initialised context converting subsampled YUV to
+/// 24-bit RGB; nullopt when an offset would fall outside the ramp.
+std::optional<ExactYuvToBgr::Tables> TablesOf(SwsContext& context)
 {
-    const int w = picture.width;
-    const int h = picture.height;
-    std::vector<uint8_t> theirs(static_cast<size_t>(3 * w * h));
-    std::vector<uint8_t> ours(theirs.size());
-    uint8_t* target[4] = {theirs.data(), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {3 * w, 0, 0, 0};
-    if (sws_scale(&context, picture.data, picture.linesize, 0, h, target, targetStride) != h)
-        return false;
-    for (int row = 0; row < h; ++row)
-        ConvertYuvRow(factors, picture.data[0] + row * picture.linesize[0],
-                      picture.data[1] + row * picture.linesize[1],
-                      picture.data[2] + row * picture.linesize[2], ours.data() + 3 * w * row, w);
-    return ours == theirs;
+    const std::optional<ColourFactors> c = ColourFactorsOf(context);
+    if (!c)
+        return std::nullopt;
+    const int64_t cy = std::max<int64_t>(c->cy, 1);
+    // The chroma factors are taken relative to the luma factor.
+    const int64_t crv = (c->crv * (1 << 16) + 0x8000) / cy;
+    const int64_t cbu = (c->cbu * (1 << 16) + 0x8000) / cy;
+    const int64_t cgu = (c->cgu * (1 << 16) + 0x8000) / cy;
+    const int64_t cgv = (c->cgv * (1 << 16) + 0x8000) / cy;
+
+    // The ramp runs from 896 steps below the picture's black up; a sample
+    // of 0 with a chroma offset of 0 lands `zero` entries into it.
+    constexpr int kHeadroom = 512;
+    ExactYuvToBgr::Tables t;
+    int64_t level = -(int64_t{384} << 16) - kHeadroom * c->cy - c->oy;
+    for (uint8_t& entry : t.ramp) {
+        entry = static_cast<uint8_t>(std::clamp<int64_t>((level + 0x8000) >> 16, 0, 255));
+        level += c->cy;
+    }
+    const int32_t zero = (c->fullRange ? 384 : 326) + kHeadroom;
+    for (int64_t i = 0; i < 256; ++i) {
+        t.red[i] = static_cast<int32_t>(zero - (crv >> 9) + ((i * crv) >> 16));
+        t.greenU[i] = static_cast<int32_t>(zero - (cgu >> 9) + ((i * cgu) >> 16));
+        t.greenV[i] = static_cast<int32_t>(-(cgv >> 9) + ((i * cgv) >> 16));
+        t.blue[i] = static_cast<int32_t>(zero - (cbu >> 9) + ((i * cbu) >> 16));
+    }
+    const auto [minR, maxR] = std::minmax_element(t.red.begin(), t.red.end());
+    const auto [minB, maxB] = std::minmax_element(t.blue.begin(), t.blue.end());
+    const auto [minGU, maxGU] = std::minmax_element(t.greenU.begin(), t.greenU.end());
+    const auto [minGV, maxGV] = std::minmax_element(t.greenV.begin(), t.greenV.end());
+    const int32_t last = static_cast<int32_t>(t.ramp.size()) - 256;
+    if (std::min({*minR, *minB, *minGU + *minGV}) < 0 || std::max({*maxR, *maxB, *maxGU + *maxGV}) > last)
+        return std::nullopt;
+    return t;
 }
 
-}  // namespace
+/// Converts one row of a subsampled picture of even `width`: each chroma
+/// sample serves two pixels.
+void ConvertSubsampledRow(const ExactYuvToBgr::Tables& t, const uint8_t* y, const uint8_t* u,
+                          const uint8_t* v, uint8_t* bgr, int width)
+{
+    const uint8_t* ramp = t.ramp.data();
+    for (int c = 0; c < width / 2; ++c) {
+        const uint8_t* red = ramp + t.red[v[c]];
+        const uint8_t* green = ramp + t.greenU[u[c]] + t.greenV[v[c]];
+        const uint8_t* blue = ramp + t.blue[u[c]];
+        const uint8_t y1 = y[2 * c];
+        const uint8_t y2 = y[2 * c + 1];
+        uint8_t* out = bgr + 6 * c;
+        out[0] = blue[y1];
+        out[1] = green[y1];
+        out[2] = red[y1];
+        out[3] = blue[y2];
+        out[4] = green[y2];
+        out[5] = red[y2];
+    }
+}
+
+/// Picture row `row`'s samples in each plane, whatever the sign of the
+/// linesizes.
+struct RowSamples {
+    const uint8_t* y;
+    const uint8_t* u;
+    const uint8_t* v;
+};
+RowSamples SamplesOf(const AVFrame& picture, int row, int chromaRowShift)
+{
+    const ptrdiff_t chromaRow = row >> chromaRowShift;
+    return {picture.data[0] + static_cast<ptrdiff_t>(row) * picture.linesize[0],
+            picture.data[1] + chromaRow * picture.linesize[1],
+            picture.data[2] + chromaRow * picture.linesize[2]};
+}
 
 // The loop is written for the vectoriser: every pixel is independent and the
 // arithmetic is 32-bit, wrapping as swscale's does.
@@ -119,6 +194,28 @@ bool IsYuv444(AVPixelFormat format)
     return format == AV_PIX_FMT_YUV444P || format == AV_PIX_FMT_YUVJ444P;
 }
 
+/// Converts `picture` with a swscale context of `swsFlags` and with
+/// ConvertYuvRow, and tells whether the bytes agree.
+bool SameAsSwscale(const YuvToBgrFactors& factors, SwsContext& context, const AVFrame& picture)
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    std::vector<uint8_t> theirs(static_cast<size_t>(3 * w * h));
+    std::vector<uint8_t> ours(theirs.size());
+    uint8_t* target[4] = {theirs.data(), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {3 * w, 0, 0, 0};
+    if (sws_scale(&context, picture.data, picture.linesize, 0, h, target, targetStride) != h)
+        return false;
+    for (int row = 0; row < h; ++row)
+        ConvertYuvRow(factors, picture.data[0] + row * picture.linesize[0],
+                      picture.data[1] + row * picture.linesize[1],
+                      picture.data[2] + row * picture.linesize[2], ours.data() + 3 * w * row, w);
+    return ours == theirs;
+}
+
+/// The factors swscale uses to convert `format` (4:4:4) to BGR24 with
+/// `swsFlags`, provided a probe picture holding every (Y, U) and every
+/// (Y, V) pair converts to the same bytes both ways.
 std::optional<YuvToBgrFactors> VerifiedYuvFactors(AVPixelFormat format, int swsFlags)
 {
     if (!IsYuv444(format))
@@ -154,6 +251,82 @@ std::optional<YuvToBgrFactors> VerifiedYuvFactors(AVPixelFormat format, int swsF
     if (!factors || !SameAsSwscale(*factors, *context, *probe))
         return std::nullopt;
     return factors;
+}
+
+
+}  // namespace
+
+void ExactYuvToBgr::convert(const AVFrame& picture, uint8_t* bottomRow, size_t stride) const
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    // Picture row y (top-down) is buffer row h - 1 - y.
+    for (int y = 0; y < h; ++y) {
+        const RowSamples s = SamplesOf(picture, y, chromaRowShift_);
+        uint8_t* out = bottomRow + static_cast<size_t>(h - 1 - y) * stride;
+        if (factors_)
+            ConvertYuvRow(*factors_, s.y, s.u, s.v, out, w);
+        else
+            ConvertSubsampledRow(*tables_, s.y, s.u, s.v, out, w);
+    }
+}
+
+std::optional<ExactYuvToBgr> ExactYuvToBgr::Verified(AVPixelFormat format, int width, int height,
+                                                     int swsFlags)
+{
+    ExactYuvToBgr converter;
+    if (IsYuv444(format)) {
+        converter.factors_ = VerifiedYuvFactors(format, swsFlags);
+        if (!converter.factors_)
+            return std::nullopt;
+        return converter;
+    }
+    const bool subsampled = format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P ||
+                            format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    // swscale converts odd widths by another path (full chroma).
+    if (!subsampled || width <= 0 || height <= 0 || width % 2 != 0)
+        return std::nullopt;
+    converter.chromaRowShift_ = av_pix_fmt_desc_get(format)->log2_chroma_h;
+
+    SwsPtr context(sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGR24, swsFlags,
+                                  nullptr, nullptr, nullptr));
+    if (!context)
+        return std::nullopt;
+    std::optional<Tables> tables = TablesOf(*context);
+    if (!tables)
+        return std::nullopt;
+    converter.tables_ = std::make_shared<const Tables>(*tables);
+
+    // Which chroma row serves which picture row, and which chroma sample
+    // which pixel, is swscale's choice for this very size: the probe has it.
+    FramePtr probe(av_frame_alloc());
+    if (!probe)
+        return std::nullopt;
+    probe->format = format;
+    probe->width = width;
+    probe->height = height;
+    if (av_frame_get_buffer(probe.get(), 0) < 0)
+        return std::nullopt;
+    const int chromaHeight = AV_CEIL_RSHIFT(height, converter.chromaRowShift_);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            probe->data[0][row * probe->linesize[0] + x] = static_cast<uint8_t>(x + 17 * row);
+    for (int row = 0; row < chromaHeight; ++row)
+        for (int x = 0; x < width / 2; ++x) {
+            probe->data[1][row * probe->linesize[1] + x] = static_cast<uint8_t>(5 * x + 11 * row);
+            probe->data[2][row * probe->linesize[2] + x] = static_cast<uint8_t>(3 * x + 29 * row + 100);
+        }
+    const size_t stride = static_cast<size_t>(3 * width);
+    std::vector<uint8_t> theirs(stride * static_cast<size_t>(height));
+    std::vector<uint8_t> ours(theirs.size());
+    uint8_t* target[4] = {theirs.data() + stride * static_cast<size_t>(height - 1), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {-static_cast<int>(stride), 0, 0, 0};
+    if (sws_scale(context.get(), probe->data, probe->linesize, 0, height, target, targetStride) != height)
+        return std::nullopt;
+    converter.convert(*probe, ours.data(), stride);
+    if (ours != theirs)
+        return std::nullopt;
+    return converter;
 }
 
 }  // namespace tessavo

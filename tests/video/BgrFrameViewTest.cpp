@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{"yuvj444p_hd_rows", AV_PIX_FMT_YUVJ444P, 1920, 67, false},
                       ConversionCase{"yuvj444p_odd_bottom_up", AV_PIX_FMT_YUVJ444P, 641, 37, true},
                       ConversionCase{"yuv444p_odd", AV_PIX_FMT_YUV444P, 3, 5, false},
+                      ConversionCase{"yuvj422p_even_bottom_up", AV_PIX_FMT_YUVJ422P, 642, 45, true},
+                      ConversionCase{"yuvj420p_even", AV_PIX_FMT_YUVJ420P, 1920, 33, false},
                       ConversionCase{"yuvj422p_odd", AV_PIX_FMT_YUVJ422P, 641, 45, false},
                       ConversionCase{"yuvj420p_odd", AV_PIX_FMT_YUVJ420P, 333, 51, false},
                       ConversionCase{"yuv420p_bottom_up", AV_PIX_FMT_YUV420P, 320, 41, true},
@@ -108,58 +110,94 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"bgr24_top_down", AV_PIX_FMT_BGR24, 130, 29, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The whole domain: a 4096 x 4096 picture holds every (Y, U, V) triple once,
-// so our loop is proven equal to swscale for every pixel it can meet, in
-// both ranges.
+constexpr int kExactFlags = SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND;
+
+/// `picture` converted by swscale into a bottom-up buffer.
+std::vector<uint8_t> SwscaleBottomUp(const AVFrame& picture)
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    std::vector<uint8_t> out(size_t{3} * w * h);
+    SwsPtr sws(sws_getContext(w, h, static_cast<AVPixelFormat>(picture.format), w, h, AV_PIX_FMT_BGR24,
+                              kExactFlags, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(sws);
+    uint8_t* dst[4] = {out.data() + size_t{3} * w * (h - 1)};
+    const int dstStride[4] = {-3 * w};
+    EXPECT_EQ(sws_scale(sws.get(), picture.data, picture.linesize, 0, h, dst, dstStride), h);
+    return out;
+}
+
+/// Where two conversions first differ, as a message.
+std::string FirstDifference(const std::vector<uint8_t>& ours, const std::vector<uint8_t>& theirs)
+{
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (ours[i] != theirs[i])
+            return "byte " + std::to_string(i) + ": ours " + std::to_string(ours[i]) + ", swscale " +
+                   std::to_string(theirs[i]);
+    return "";
+}
+
+// The whole domain: 4096 x 4096 pictures that hold every (Y, U, V) triple,
+// so our loops are proven equal to swscale for every pixel they can meet, in
+// both ranges and for each chroma layout. A chroma sample serves 1, 2 or 4
+// pixels; those pixels take consecutive Y values, and the samples run
+// through every (U, V) pair once per group of Y values.
 TEST(YuvToBgr, EveryTripleConvertsAsSwscaleDoes)
 {
     constexpr int kSide = 4096;
-    constexpr int kFlags = SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND;
-    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P}) {
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ422P,
+                                       AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
-        const std::optional<YuvToBgrFactors> factors = VerifiedYuvFactors(format, kFlags);
-        ASSERT_TRUE(factors) << "the probe found our loop and swscale apart";
+        const std::optional<ExactYuvToBgr> converter =
+            ExactYuvToBgr::Verified(format, kSide, kSide, kExactFlags);
+        ASSERT_TRUE(converter) << "the probe found our loop and swscale apart";
 
         FramePtr picture(av_frame_alloc());
         picture->format = format;
         picture->width = kSide;
         picture->height = kSide;
         ASSERT_GE(av_frame_get_buffer(picture.get(), 0), 0);
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+        const int shiftX = desc->log2_chroma_w;
+        const int shiftY = desc->log2_chroma_h;
+        const int chromaWidth = kSide >> shiftX;
+        const int perSample = 1 << (shiftX + shiftY);     // pixels one chroma sample serves
+        const uint32_t lumaGroups = 256u / static_cast<uint32_t>(perSample);
         for (int row = 0; row < kSide; ++row)
             for (int x = 0; x < kSide; ++x) {
-                const uint32_t triple = static_cast<uint32_t>(row) * kSide + static_cast<uint32_t>(x);
-                picture->data[0][row * picture->linesize[0] + x] = static_cast<uint8_t>(triple);
-                picture->data[1][row * picture->linesize[1] + x] = static_cast<uint8_t>(triple >> 8);
-                picture->data[2][row * picture->linesize[2] + x] = static_cast<uint8_t>(triple >> 16);
+                const uint32_t sample = static_cast<uint32_t>(row >> shiftY) * static_cast<uint32_t>(chromaWidth) +
+                                        static_cast<uint32_t>(x >> shiftX);
+                const int within = ((row & ((1 << shiftY) - 1)) << shiftX) | (x & ((1 << shiftX) - 1));
+                const uint32_t group = sample % lumaGroups;
+                picture->data[0][row * picture->linesize[0] + x] =
+                    static_cast<uint8_t>(group * static_cast<uint32_t>(perSample) + static_cast<uint32_t>(within));
+                if (within == 0) {
+                    const uint32_t pair = sample / lumaGroups;
+                    picture->data[1][(row >> shiftY) * picture->linesize[1] + (x >> shiftX)] =
+                        static_cast<uint8_t>(pair);
+                    picture->data[2][(row >> shiftY) * picture->linesize[2] + (x >> shiftX)] =
+                        static_cast<uint8_t>(pair >> 8);
+                }
             }
 
-        std::vector<uint8_t> theirs(size_t{3} * kSide * kSide);
-        SwsPtr sws(sws_getContext(kSide, kSide, format, kSide, kSide, AV_PIX_FMT_BGR24, kFlags,
-                                  nullptr, nullptr, nullptr));
-        ASSERT_TRUE(sws);
-        uint8_t* dst[4] = {theirs.data()};
-        const int dstStride[4] = {3 * kSide};
-        ASSERT_EQ(sws_scale(sws.get(), picture->data, picture->linesize, 0, kSide, dst, dstStride), kSide);
-
+        const std::vector<uint8_t> theirs = SwscaleBottomUp(*picture);
         std::vector<uint8_t> ours(theirs.size());
-        for (int row = 0; row < kSide; ++row)
-            ConvertYuvRow(*factors, picture->data[0] + row * picture->linesize[0],
-                          picture->data[1] + row * picture->linesize[1],
-                          picture->data[2] + row * picture->linesize[2],
-                          ours.data() + size_t{3} * kSide * static_cast<size_t>(row), kSide);
-        for (size_t i = 0; i < ours.size(); ++i)
-            if (ours[i] != theirs[i])
-                FAIL() << "pixel " << i / 3 << " (Y " << (i / 3) % 256 << ", U " << (i / 3 / 256) % 256
-                       << ", V " << i / 3 / 65536 << ") channel " << i % 3 << ": ours "
-                       << int(ours[i]) << ", swscale " << int(theirs[i]);
+        converter->convert(*picture, ours.data(), size_t{3} * kSide);
+        EXPECT_EQ(FirstDifference(ours, theirs), "");
     }
 }
 
-TEST(YuvToBgr, OtherFormatsAreLeftToSwscale)
+TEST(YuvToBgr, OtherFormatsAndOddWidthsAreLeftToSwscale)
 {
-    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P, AV_PIX_FMT_GRAY8})
-        EXPECT_FALSE(VerifiedYuvFactors(format, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND))
-            << av_get_pix_fmt_name(format);
+    struct Case {
+        AVPixelFormat format;
+        int width;
+    };
+    for (const Case c : {Case{AV_PIX_FMT_YUVJ422P, 641}, Case{AV_PIX_FMT_YUV420P, 333},
+                         Case{AV_PIX_FMT_GRAY8, 640}, Case{AV_PIX_FMT_NV12, 640},
+                         Case{AV_PIX_FMT_YUV422P10LE, 640}})
+        EXPECT_FALSE(ExactYuvToBgr::Verified(c.format, c.width, 48, kExactFlags))
+            << av_get_pix_fmt_name(c.format) << " " << c.width;
 }
 
 }  // namespace
