@@ -292,10 +292,9 @@ std::optional<ExactYuvToBgr> ExactYuvToBgr::Verified(AVPixelFormat format, int w
                                   nullptr, nullptr, nullptr));
     if (!context)
         return std::nullopt;
-    std::optional<Tables> tables = TablesOf(*context);
-    if (!tables)
+    converter.tables_ = TablesOf(*context);
+    if (!converter.tables_)
         return std::nullopt;
-    converter.tables_ = std::make_shared<const Tables>(*tables);
 
     // Which chroma row serves which picture row, and which chroma sample
     // which pixel, is swscale's choice for this very size: the probe has it.

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "video/FfmpegHandles.h"
@@ -53,7 +52,7 @@ public:
 
 private:
     std::optional<YuvToBgrFactors> factors_;  ///< 4:4:4
-    std::shared_ptr<const Tables> tables_;    ///< 4:2:2 and 4:2:0
+    std::optional<Tables> tables_;            ///< 4:2:2 and 4:2:0
     int chromaRowShift_ = 0;                  ///< 1 for 4:2:0
 };
 
