@@ -52,7 +52,13 @@ bench() {
   local b="$FF $ffin -vf crop=$w:$h:$x:$y -c:v rawvideo '$WORK/out_b.avi'"
   local c="$FF $ffin -f null -"
   local d="$CLI '$input' -q --codec raw --full-frame -o '$WORK/out_d'"
+  # Each timed run starts without the outputs of the one before: overwriting
+  # a file of a few hundred MB that the previous run has just written makes
+  # the open wait for that file's write-back to the disk (ext4 starts it
+  # when a truncated file is closed), a cost of the benchmark's loop, not of
+  # a run. A, B and D are treated alike.
   hyperfine --style none --warmup 1 --runs "$RUNS" --export-json "$WORK/$name.json" \
+    --prepare "rm -f '$WORK/out_a.avi' '$WORK/out_b.avi' '$WORK/out_d.avi'" \
     -n A "$a" -n B "$b" -n C "$c" -n D "$d" >/dev/null
   local mem_a mem_b mem_c mem_d
   mem_a=$(eval peak_mib $a); mem_b=$(eval peak_mib $b); mem_c=$(eval peak_mib $c); mem_d=$(eval peak_mib $d)
