@@ -859,7 +859,7 @@ size_t CsvRows(const fs::path& csv)
 
 TEST_F(RobustnessTest, SigtermActsAsStopAndLeavesACompleteFile)
 {
-    Sample("long.avi", 160, 120, 800);
+    Sample("long.avi", 320, 240, 2000);
     const fs::path output = dir_ / "long_crop.avi";
     SignalMidRun signal{output, SIGTERM, 5, 8 + 40 * 40 * 3};
     ChildSetup setup;
@@ -870,7 +870,7 @@ TEST_F(RobustnessTest, SigtermActsAsStopAndLeavesACompleteFile)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
     const Summary summary = ParseSummary(run.out);
-    EXPECT_LT(summary.processed, 800) << "the run ended before the signal";
+    EXPECT_LT(summary.processed, 2000) << "the run ended before the signal";
     EXPECT_EQ(static_cast<long>(CsvRows(dir_ / "f.csv")), summary.processed);
     ASSERT_EQ(summary.written.size(), 1u) << run.out;
     EXPECT_EQ(summary.written[0].second, summary.processed - summary.dropped);
@@ -883,7 +883,7 @@ TEST_F(RobustnessTest, SigtermActsAsStopAndLeavesACompleteFile)
 
 TEST_F(RobustnessTest, SigkillLeavesEveryFlushedFrameReadable)
 {
-    Sample("long.avi", 160, 120, 800);
+    Sample("long.avi", 320, 240, 2000);
     const fs::path output = dir_ / "long_crop.avi";
     const fs::path csv = dir_ / "f.csv";
     SignalMidRun signal{output, SIGKILL, 5, 8 + 40 * 40 * 3};
