@@ -10,6 +10,9 @@
 
 namespace tessavo {
 
+/// An AVI stream header keeps a frame's width and height in 16 bits each.
+constexpr int32_t kLargestAviSide = 65535;
+
 /// Asked once per writer, at its first frame, before its file is touched:
 /// which codec compresses `outputPath` (pictures of `bitCount` bits per pixel).
 /// Returns the codec's name ("raw" for uncompressed), or nullopt when the user

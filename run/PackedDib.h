@@ -113,6 +113,17 @@ private:
 inline uint8_t* DibPixels(PackedDib& dib) { return dib.pixels(); }
 inline const uint8_t* DibPixels(const PackedDib& dib) { return dib.pixels(); }
 
+/// True when a block can describe a width × height picture of bitCount bits
+/// per pixel: a row stride and a pixel size (stride × height) that both fit
+/// the header's 32-bit fields, and a height that is not negative.
+constexpr bool DibDescribable(uint64_t width, int64_t height, uint32_t bitCount)
+{
+    if (height < 0 || width > INT32_MAX || width * bitCount + 31 > UINT32_MAX)
+        return false;
+    return uint64_t{DibRowStride(static_cast<uint32_t>(width), bitCount)} * static_cast<uint64_t>(height) <=
+           UINT32_MAX;
+}
+
 /// A new zero-filled block for a width × height picture of bitCount bits per
 /// pixel, with 2^bitCount colour-table entries for bitCount ≤ 8 and none
 /// above. Returns an empty PackedDib when the memory cannot be had (or the
@@ -121,16 +132,14 @@ inline const uint8_t* DibPixels(const PackedDib& dib) { return dib.pixels(); }
 inline PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount)
 {
     PackedDib dib;
-    // A negative height, or a width whose row would not fit the header's
-    // fields, describes no block this system can address.
-    if (height < 0 || width > INT32_MAX || uint64_t{width} * bitCount + 31 > UINT32_MAX)
+    if (!DibDescribable(width, height, bitCount))
         return dib;
     const uint32_t stride = DibRowStride(width, bitCount);
     const uint32_t entries = bitCount <= 8 ? (1u << bitCount) : 0u;
     const uint64_t imageSize = uint64_t{stride} * static_cast<uint64_t>(height);
     const uint64_t size = imageSize + 4u * uint64_t{entries} + kBitmapInfoHeaderSize;
-    if (imageSize > UINT32_MAX || size > SIZE_MAX)
-        return dib;  // biSizeImage could not describe it
+    if (size > SIZE_MAX)
+        return dib;
     auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
     if (!block)
         return dib;

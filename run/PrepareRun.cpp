@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "run/FrameWriter.h"
 #include "run/PackedDib.h"
 #include "run/RunError.h"
 #include "run/SettingsText.h"
@@ -38,9 +39,6 @@ void DeriveSearchWindow(RunSettings& settings)
     settings.marginY = static_cast<int32_t>((int64_t{settings.searchHeight} - settings.cropHeight) / 2);
 }
 
-/// An AVI stream header stores the frame's width and height in 16 bits.
-constexpr int32_t kLargestAviSide = 65535;
-
 /// A crop the writers cannot take is refused before any frame is read: the
 /// AVI header has 16 bits for each side, and a frame's bytes must fit the
 /// 32-bit size fields of its header and its chunk. Found only at the first
@@ -55,11 +53,12 @@ void RefuseUnwritableCrop(const RunSettings& settings)
         throw RunError("the crop size " + size + " is larger than an AVI frame can be: width and height must be at most " +
                        std::to_string(kLargestAviSide));
     const uint32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
-    const uint64_t bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
-                           static_cast<uint64_t>(settings.cropHeight);
-    if (bytes > UINT32_MAX)
+    if (!DibDescribable(static_cast<uint64_t>(settings.cropWidth), settings.cropHeight, bitCount)) {
+        const uint64_t bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
+                               static_cast<uint64_t>(settings.cropHeight);
         throw RunError("a crop of " + size + " pixels takes " + std::to_string(bytes) +
                        " bytes, more than an AVI frame can hold (4 GiB)");
+    }
 }
 
 /// An output file that is the input video would be replaced at the first

@@ -11,10 +11,7 @@ void FitBgrFrame(PackedDib& frame, int64_t width, int64_t height)
     if (!frame.empty() && frame.width() == width && frame.height() == height && frame.bitCount() == 24)
         return;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const bool describable = width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
-                             uint64_t{DibRowStride(static_cast<uint32_t>(width), 24)} *
-                                     static_cast<uint64_t>(height) <= UINT32_MAX;
-    if (!describable)
+    if (width <= 0 || height <= 0 || !DibDescribable(static_cast<uint64_t>(width), height, 24))
         throw RunError("a " + size + " picture is larger than a frame can be (4 GiB)");
     frame = AllocPackedDib(static_cast<uint32_t>(width), static_cast<int32_t>(height), 24);
     if (frame.empty())

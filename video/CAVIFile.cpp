@@ -12,13 +12,6 @@
 
 namespace tessavo {
 
-namespace {
-
-/// An AVI stream header stores the frame's width and height in 16 bits.
-constexpr int32_t kLargestSide = 65535;
-
-}  // namespace
-
 void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
 {
     if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
@@ -100,10 +93,10 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
         return fail(std::to_string(bitCount) + "-bit frames cannot be written to '" + path_ + "'");
     // The stream header keeps each side in 16 bits; the muxer would refuse
     // the header only after the file was created.
-    if (frame.width() > kLargestSide || frame.height() > kLargestSide)
+    if (frame.width() > kLargestAviSide || frame.height() > kLargestAviSide)
         return fail("frames of " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
                     " pixels cannot be written to '" + path_ + "': an AVI frame is at most " +
-                    std::to_string(kLargestSide) + " pixels wide and high");
+                    std::to_string(kLargestAviSide) + " pixels wide and high");
 
     rate_ = rate;
     packet_.reset(av_packet_alloc());
@@ -149,23 +142,13 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
         av_dict_set(&rawOptions, "flipped_raw_rgb", "1", 0);
     ret = avformat_write_header(output_.get(), &rawOptions);
     av_dict_free(&rawOptions);
-    if (ret < 0) {
-        // A file that stops inside its header holds no frame and no reader
-        // opens it: none is left behind.
-        avio_closep(&output_->pb);
-        std::remove(path_.c_str());
-        return fail("writing the header of '" + path_ + "' failed (avformat_write_header): " +
-                    AvErrorText(ret));
-    }
+    if (ret < 0)
+        return abandonHeader("avformat_write_header", ret);
     // The header reaches the file before any frame, so that the end of the
     // last whole frame is always known (completeBytes_).
     avio_flush(output_->pb);
-    if (output_->pb->error < 0) {
-        ret = output_->pb->error;
-        avio_closep(&output_->pb);
-        std::remove(path_.c_str());
-        return fail("writing the header of '" + path_ + "' failed (avio_flush): " + AvErrorText(ret));
-    }
+    if (output_->pb->error < 0)
+        return abandonHeader("avio_flush", output_->pb->error);
     completeBytes_ = avio_tell(output_->pb);
     headerWritten_ = true;
     return true;
@@ -223,6 +206,15 @@ bool CAVIFile::writePacket(AVPacket& packet)
         return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
                     "' failed (av_write_frame): " + AvErrorText(ret));
     return true;
+}
+
+bool CAVIFile::abandonHeader(const char* operation, int error)
+{
+    // A file that stops inside its header holds no frame and no reader opens
+    // it: none is left behind.
+    avio_closep(&output_->pb);
+    std::remove(path_.c_str());
+    return fail("writing the header of '" + path_ + "' failed (" + operation + "): " + AvErrorText(error));
 }
 
 void CAVIFile::cutAfterLastFrame()

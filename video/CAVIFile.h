@@ -57,6 +57,7 @@ private:
     bool writeRaw(const PackedDib& frame);
     bool writePacket(AVPacket& packet);
     bool fail(std::string reason);
+    bool abandonHeader(const char* operation, int error);
     void cutAfterLastFrame();
 
     std::string path_;

@@ -194,44 +194,30 @@ bool IsYuv444(AVPixelFormat format)
     return format == AV_PIX_FMT_YUV444P || format == AV_PIX_FMT_YUVJ444P;
 }
 
-/// Converts `picture` with a swscale context of `swsFlags` and with
-/// ConvertYuvRow, and tells whether the bytes agree.
-bool SameAsSwscale(const YuvToBgrFactors& factors, SwsContext& context, const AVFrame& picture)
+/// A new picture of `format` and this size; null when it cannot be had.
+FramePtr NewPicture(AVPixelFormat format, int width, int height)
 {
-    const int w = picture.width;
-    const int h = picture.height;
-    std::vector<uint8_t> theirs(static_cast<size_t>(3 * w * h));
-    std::vector<uint8_t> ours(theirs.size());
-    uint8_t* target[4] = {theirs.data(), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {3 * w, 0, 0, 0};
-    if (sws_scale(&context, picture.data, picture.linesize, 0, h, target, targetStride) != h)
-        return false;
-    for (int row = 0; row < h; ++row)
-        ConvertYuvRow(factors, picture.data[0] + row * picture.linesize[0],
-                      picture.data[1] + row * picture.linesize[1],
-                      picture.data[2] + row * picture.linesize[2], ours.data() + 3 * w * row, w);
-    return ours == theirs;
+    FramePtr picture(av_frame_alloc());
+    if (!picture)
+        return picture;
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0)
+        picture.reset();
+    return picture;
 }
 
-/// The factors swscale uses to convert `format` (4:4:4) to BGR24 with
-/// `swsFlags`, provided a probe picture holding every (Y, U) and every
-/// (Y, V) pair converts to the same bytes both ways.
-std::optional<YuvToBgrFactors> VerifiedYuvFactors(AVPixelFormat format, int swsFlags)
+/// A 4:4:4 probe holding every (Y, U) and every (Y, V) pair. Rows 0-255:
+/// Y = column, V = row; rows 256-511: Y = column, U = row. The third sample
+/// walks through its values so that G, which depends on all three, sees them
+/// all too.
+FramePtr AllPairsProbe(AVPixelFormat format)
 {
-    if (!IsYuv444(format))
-        return std::nullopt;
-    // Rows 0-255: Y = column, V = row; rows 256-511: Y = column, U = row.
-    // The third sample walks through its values so that G, which depends on
-    // all three, sees them all too.
     constexpr int kSide = 256;
-    FramePtr probe(av_frame_alloc());
+    FramePtr probe = NewPicture(format, kSide, 2 * kSide);
     if (!probe)
-        return std::nullopt;
-    probe->format = format;
-    probe->width = kSide;
-    probe->height = 2 * kSide;
-    if (av_frame_get_buffer(probe.get(), 0) < 0)
-        return std::nullopt;
+        return probe;
     for (int row = 0; row < 2 * kSide; ++row) {
         uint8_t* y = probe->data[0] + row * probe->linesize[0];
         uint8_t* u = probe->data[1] + row * probe->linesize[1];
@@ -243,16 +229,33 @@ std::optional<YuvToBgrFactors> VerifiedYuvFactors(AVPixelFormat format, int swsF
             v[x] = row < kSide ? static_cast<uint8_t>(row) : walk;
         }
     }
-    SwsPtr context(sws_getContext(kSide, 2 * kSide, format, kSide, 2 * kSide, AV_PIX_FMT_BGR24,
-                                  swsFlags, nullptr, nullptr, nullptr));
-    if (!context)
-        return std::nullopt;
-    const std::optional<YuvToBgrFactors> factors = FactorsOf(*context);
-    if (!factors || !SameAsSwscale(*factors, *context, *probe))
-        return std::nullopt;
-    return factors;
+    return probe;
 }
 
+/// A subsampled probe of the run's own size: which chroma row serves which
+/// picture row, and which chroma sample which pixel, is swscale's choice for
+/// this very size. Every row and column of each plane differs.
+FramePtr PatternProbe(AVPixelFormat format, int width, int height, int chromaRowShift)
+{
+    FramePtr probe = NewPicture(format, width, height);
+    if (!probe)
+        return probe;
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            probe->data[0][row * probe->linesize[0] + x] = static_cast<uint8_t>(x + 17 * row);
+    for (int row = 0; row < AV_CEIL_RSHIFT(height, chromaRowShift); ++row)
+        for (int x = 0; x < width / 2; ++x) {
+            probe->data[1][row * probe->linesize[1] + x] = static_cast<uint8_t>(5 * x + 11 * row);
+            probe->data[2][row * probe->linesize[2] + x] = static_cast<uint8_t>(3 * x + 29 * row + 100);
+        }
+    return probe;
+}
+
+bool IsYuv420Or422(AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P ||
+           format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
 
 }  // namespace
 
@@ -271,59 +274,43 @@ void ExactYuvToBgr::convert(const AVFrame& picture, uint8_t* bottomRow, size_t s
     }
 }
 
+bool ExactYuvToBgr::matchesSwscale(SwsContext& context, const AVFrame& probe) const
+{
+    const int h = probe.height;
+    const size_t stride = static_cast<size_t>(3 * probe.width);
+    std::vector<uint8_t> theirs(stride * static_cast<size_t>(h));
+    std::vector<uint8_t> ours(theirs.size());
+    uint8_t* target[4] = {theirs.data() + stride * static_cast<size_t>(h - 1), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {-static_cast<int>(stride), 0, 0, 0};
+    if (sws_scale(&context, probe.data, probe.linesize, 0, h, target, targetStride) != h)
+        return false;
+    convert(probe, ours.data(), stride);
+    return ours == theirs;
+}
+
 std::optional<ExactYuvToBgr> ExactYuvToBgr::Verified(AVPixelFormat format, int width, int height,
                                                      int swsFlags)
 {
     ExactYuvToBgr converter;
+    FramePtr probe;
     if (IsYuv444(format)) {
-        converter.factors_ = VerifiedYuvFactors(format, swsFlags);
-        if (!converter.factors_)
-            return std::nullopt;
-        return converter;
+        probe = AllPairsProbe(format);  // per pixel: any size shows all
+    } else if (IsYuv420Or422(format) && width > 0 && height > 0 && width % 2 == 0) {
+        // (swscale converts odd widths by another path, with full chroma.)
+        converter.chromaRowShift_ = av_pix_fmt_desc_get(format)->log2_chroma_h;
+        probe = PatternProbe(format, width, height, converter.chromaRowShift_);
     }
-    const bool subsampled = format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P ||
-                            format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
-    // swscale converts odd widths by another path (full chroma).
-    if (!subsampled || width <= 0 || height <= 0 || width % 2 != 0)
-        return std::nullopt;
-    converter.chromaRowShift_ = av_pix_fmt_desc_get(format)->log2_chroma_h;
-
-    SwsPtr context(sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGR24, swsFlags,
-                                  nullptr, nullptr, nullptr));
-    if (!context)
-        return std::nullopt;
-    converter.tables_ = TablesOf(*context);
-    if (!converter.tables_)
-        return std::nullopt;
-
-    // Which chroma row serves which picture row, and which chroma sample
-    // which pixel, is swscale's choice for this very size: the probe has it.
-    FramePtr probe(av_frame_alloc());
     if (!probe)
         return std::nullopt;
-    probe->format = format;
-    probe->width = width;
-    probe->height = height;
-    if (av_frame_get_buffer(probe.get(), 0) < 0)
+    SwsPtr context(sws_getContext(probe->width, probe->height, format, probe->width, probe->height,
+                                  AV_PIX_FMT_BGR24, swsFlags, nullptr, nullptr, nullptr));
+    if (!context)
         return std::nullopt;
-    const int chromaHeight = AV_CEIL_RSHIFT(height, converter.chromaRowShift_);
-    for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x)
-            probe->data[0][row * probe->linesize[0] + x] = static_cast<uint8_t>(x + 17 * row);
-    for (int row = 0; row < chromaHeight; ++row)
-        for (int x = 0; x < width / 2; ++x) {
-            probe->data[1][row * probe->linesize[1] + x] = static_cast<uint8_t>(5 * x + 11 * row);
-            probe->data[2][row * probe->linesize[2] + x] = static_cast<uint8_t>(3 * x + 29 * row + 100);
-        }
-    const size_t stride = static_cast<size_t>(3 * width);
-    std::vector<uint8_t> theirs(stride * static_cast<size_t>(height));
-    std::vector<uint8_t> ours(theirs.size());
-    uint8_t* target[4] = {theirs.data() + stride * static_cast<size_t>(height - 1), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {-static_cast<int>(stride), 0, 0, 0};
-    if (sws_scale(context.get(), probe->data, probe->linesize, 0, height, target, targetStride) != height)
-        return std::nullopt;
-    converter.convert(*probe, ours.data(), stride);
-    if (ours != theirs)
+    if (IsYuv444(format))
+        converter.factors_ = FactorsOf(*context);
+    else
+        converter.tables_ = TablesOf(*context);
+    if ((!converter.factors_ && !converter.tables_) || !converter.matchesSwscale(*context, *probe))
         return std::nullopt;
     return converter;
 }

@@ -51,6 +51,10 @@ public:
     };
 
 private:
+    /// Converts `probe` with `context` and with our loops, and tells whether
+    /// the bytes agree.
+    bool matchesSwscale(SwsContext& context, const AVFrame& probe) const;
+
     std::optional<YuvToBgrFactors> factors_;  ///< 4:4:4
     std::optional<Tables> tables_;            ///< 4:2:2 and 4:2:0
     int chromaRowShift_ = 0;                  ///< 1 for 4:2:0

@@ -38,6 +38,15 @@ void CatchStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+/// `text` with its line breaks turned into spaces, for a one-line report.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
 void PrintSummary(const tessavo::RunOutcome& outcome)
 {
     using tessavo::RunResult;
@@ -51,11 +60,7 @@ void PrintSummary(const tessavo::RunOutcome& outcome)
             std::cout << " (" << outcome.framesInFiles[i] << " frames)";
         std::cout << '\n';
     }
-    std::string result = outcome.message;
-    for (char& c : result)
-        if (c == '\n')
-            c = ' ';
-    std::cout << "result: " << result << '\n';
+    std::cout << "result: " << OneLine(outcome.message) << '\n';
 }
 
 int Run(int argc, char** argv)
@@ -105,10 +110,7 @@ int Run(int argc, char** argv)
     if (outcome.result == RunResult::Failed) {
         std::cerr << "tessavo-cli: " << outcome.message << '\n';
     } else if (outcome.result != RunResult::AviCreated) {
-        std::string message = outcome.message;
-        for (char& c : message)
-            if (c == '\n')
-                c = ' ';
+        std::string message = OneLine(outcome.message);
         if (outcome.result == RunResult::NothingWritten)
             message += outcome.framesProcessed == 0
                            ? " (the input holds no frame)"
