@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-// target_clones needs ifunc support: GCC on x86-64 Linux. Elsewhere the plain
-// loops stand alone and the compiler vectorises them for its baseline.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
-#define TESSAVO_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define TESSAVO_VECTOR_CLONES
-#endif
+#include "tracking/VectorClones.h"
 
 namespace tessavo {
 

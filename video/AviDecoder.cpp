@@ -163,12 +163,14 @@ uint32_t AviDecoder::countPackets()
     return count;
 }
 
-bool AviDecoder::isRaw() const
+AVCodecID AviDecoder::codecId() const
 {
-    return input_->streams[streamIndex_]->codecpar->codec_id == AV_CODEC_ID_RAWVIDEO;
+    return input_->streams[streamIndex_]->codecpar->codec_id;
 }
 
-void AviDecoder::openCodec()
+bool AviDecoder::isRaw() const { return codecId() == AV_CODEC_ID_RAWVIDEO; }
+
+CodecContextPtr AviDecoder::makeCodec(int threads) const
 {
     const AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
@@ -185,13 +187,54 @@ void AviDecoder::openCodec()
         // Slice threads only: frame threads would hold frames back and drop
         // a frame that fails to decode instead of reporting it in its place.
         codec->thread_type = FF_THREAD_SLICE;
-        codec->thread_count = 0;
+        codec->thread_count = threads;
         ret = avcodec_open2(codec.get(), decoder, nullptr);
     }
     if (ret < 0)
         throw RunError("opening the " + std::string(decoder->name) + " decoder of " +
                        Quoted(path_) + " failed: " + AvErrorText(ret));
-    codec_ = std::move(codec);
+    return codec;
+}
+
+void AviDecoder::openCodec() { codec_ = makeCodec(0); }
+
+AviDecoder::PacketRead AviDecoder::readPacket(AVPacket& packet)
+{
+    PacketRead read;
+    for (;;) {
+        const int ret = av_read_frame(input_.get(), &packet);
+        if (ret < 0) {
+            if (ret != AVERROR_EOF && !avio_feof(input_->pb)) {
+                read.kind = PacketRead::Failed;
+                read.error = ret;
+            }
+            return read;
+        }
+        read.readAny = true;
+        if (packet.stream_index != streamIndex_ || packet.size == 0) {
+            // Other streams, and the empty chunks some capture programs write
+            // for a dropped frame, which would read as the end of input.
+            av_packet_unref(&packet);
+            continue;
+        }
+        if (packet.flags & AV_PKT_FLAG_CORRUPT) {
+            // A chunk the file ends inside. The raw 8-bit and some lossless
+            // decoders would take the part for a whole frame, the rest of
+            // its rows not from the capture.
+            av_packet_unref(&packet);
+            read.kind = PacketRead::Damaged;
+            return read;
+        }
+        read.kind = PacketRead::Packet;
+        return read;
+    }
+}
+
+bool AviDecoder::anyPacketLeft()
+{
+    const int ret = av_read_frame(input_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    return ret >= 0;
 }
 
 bool AviDecoder::decodeNext(AVFrame& slotPicture)
@@ -216,26 +259,20 @@ bool AviDecoder::decodeNext(AVFrame& slotPicture)
         if (ret != AVERROR(EAGAIN))
             return endOrThrow(ret, "decoding");
 
-        ret = av_read_frame(input_.get(), packet_.get());
-        if (ret < 0) {
-            if (ret != AVERROR_EOF && !avio_feof(input_->pb))
-                fail("reading", ret);
+        const PacketRead read = readPacket(*packet_);
+        switch (read.kind) {
+        case PacketRead::Failed:
+            fail("reading", read.error, nextIndex_);
+        case PacketRead::Damaged:
+            return endOrThrow(AVERROR_INVALIDDATA, "reading");
+        case PacketRead::End:
             draining_ = true;
             ret = avcodec_send_packet(codec_.get(), nullptr);
-        } else if (packet_->stream_index != streamIndex_ || packet_->size == 0) {
-            // Other streams, and the empty chunks some capture programs write
-            // for a dropped frame, which would read as the end of input.
-            av_packet_unref(packet_.get());
-            continue;
-        } else if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
-            // A chunk the file ends inside. The raw 8-bit and some lossless
-            // decoders would take the part for a whole frame, the rest of
-            // its rows not from the capture.
-            av_packet_unref(packet_.get());
-            return endOrThrow(AVERROR_INVALIDDATA, "reading");
-        } else {
+            break;
+        case PacketRead::Packet:
             ret = avcodec_send_packet(codec_.get(), packet_.get());
             av_packet_unref(packet_.get());
+            break;
         }
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
             return endOrThrow(ret, "decoding");
@@ -243,32 +280,33 @@ bool AviDecoder::decodeNext(AVFrame& slotPicture)
 
     av_frame_unref(&slotPicture);
     av_frame_move_ref(&slotPicture, picture);
-    if (slotPicture.width != width_ || slotPicture.height != height_)
-        throw RunError("frame " + std::to_string(nextIndex_) + " of " + Quoted(path_) + " is " +
-                       std::to_string(slotPicture.width) + "x" +
-                       std::to_string(slotPicture.height) + ", the file's header says " +
-                       std::to_string(width_) + "x" + std::to_string(height_));
+    checkPictureSize(slotPicture, nextIndex_);
     ++nextIndex_;
     return true;
+}
+
+void AviDecoder::checkPictureSize(const AVFrame& picture, uint32_t index) const
+{
+    if (picture.width != width_ || picture.height != height_)
+        throw RunError("frame " + std::to_string(index) + " of " + Quoted(path_) + " is " +
+                       std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                       ", the file's header says " + std::to_string(width_) + "x" +
+                       std::to_string(height_));
 }
 
 bool AviDecoder::endOrThrow(int error, const char* operation)
 {
     // A capture cut off mid-write ends in a partial chunk that cannot decode:
     // when nothing follows the failing packet, that is the end of the file.
-    if (!draining_) {
-        const int ret = av_read_frame(input_.get(), packet_.get());
-        av_packet_unref(packet_.get());
-        if (ret >= 0)
-            fail(operation, error);
-    }
+    if (!draining_ && anyPacketLeft())
+        fail(operation, error, nextIndex_);
     ended_ = true;
     return false;
 }
 
-void AviDecoder::fail(const char* operation, int error) const
+void AviDecoder::fail(const char* operation, int error, uint32_t index) const
 {
-    throw RunError(std::string(operation) + " frame " + std::to_string(nextIndex_) + " of " +
+    throw RunError(std::string(operation) + " frame " + std::to_string(index) + " of " +
                    Quoted(path_) + " failed: " + AvErrorText(error));
 }
 

@@ -35,8 +35,39 @@ public:
     /// the codec or it cannot be opened.
     void openCodec();
     bool codecOpen() const { return static_cast<bool>(codec_); }
+    /// A decoder of the stream's own, apart from the one decodeNext uses, for
+    /// callers that decode the packets of readPacket themselves. `threads`
+    /// is FFmpeg's thread count (0: as many as it likes). Throws as
+    /// openCodec.
+    CodecContextPtr makeCodec(int threads) const;
+    AVCodecID codecId() const;
     /// The stream holds uncompressed pictures: "decoding" one is reading it.
     bool isRaw() const;
+
+    /// What readPacket found.
+    struct PacketRead {
+        enum Kind {
+            Packet,   ///< the next picture's packet is in the caller's packet
+            Damaged,  ///< a packet the file ends inside, or damaged on reading
+            End,      ///< the file has no more packets
+            Failed,   ///< reading failed; `error` is FFmpeg's code
+        };
+        Kind kind = End;
+        int error = 0;
+        /// Some packet was read on the way, the empty chunks some capture
+        /// programs write for a dropped frame included.
+        bool readAny = false;
+    };
+    /// Reads the video stream's next non-empty packet into `packet`. Only
+    /// for callers that decode themselves; do not mix with decodeNext.
+    PacketRead readPacket(AVPacket& packet);
+    /// Whether the file holds any packet past those read so far. Reads it.
+    bool anyPacketLeft();
+    /// Throws RunError unless `picture`, frame `index`, has the header's size.
+    void checkPictureSize(const AVFrame& picture, uint32_t index) const;
+    /// Throws RunError: `operation` ("reading", "decoding") of frame `index`
+    /// failed with FFmpeg's `error`.
+    [[noreturn]] void fail(const char* operation, int error, uint32_t index) const;
 
     /// Decodes the next frame into `picture`, replacing what it held, and
     /// returns true. Returns false when the file has no more frames; a
@@ -70,7 +101,6 @@ private:
     const AVInputFormat* openMemory(AVFormatContext*& context);
     uint32_t countPackets();
     bool endOrThrow(int error, const char* operation);
-    [[noreturn]] void fail(const char* operation, int error) const;
 
     std::string path_;
     std::unique_ptr<MemoryFile> memory_;  ///< none when reading a file by path

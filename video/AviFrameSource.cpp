@@ -27,8 +27,13 @@ AviFrameSource::~AviFrameSource()
 
 void AviFrameSource::OpenAviFrameDecoder()
 {
-    if (decoder_.codecOpen())
+    if (decoder_.codecOpen() || jpegDecoder_)
         return;
+    if (decodeAhead_ && decoder_.codecId() == AV_CODEC_ID_MJPEG) {
+        // Two decoders, each decoding ahead on its own thread.
+        jpegDecoder_.emplace(decoder_);
+        return;
+    }
     decoder_.openCodec();
     // Uncompressed frames need no decoding, only reading; reading them on
     // another thread gains nothing and leaves the fresh bytes in the other
@@ -109,7 +114,8 @@ AviFrameSource::Outcome AviFrameSource::decodeInto(int slot)
     try {
         if (!slots_[static_cast<size_t>(slot)])
             throw RunError("no memory for decoding '" + decoder_.path() + "'");
-        outcome.decoded = decoder_.decodeNext(*slots_[static_cast<size_t>(slot)]);
+        AVFrame& picture = *slots_[static_cast<size_t>(slot)];
+        outcome.decoded = jpegDecoder_ ? jpegDecoder_->decodeNext(picture) : decoder_.decodeNext(picture);
     } catch (...) {
         outcome.error = std::current_exception();
     }

@@ -12,13 +12,15 @@
 #include "run/FrameSource.h"
 #include "video/AviDecoder.h"
 #include "video/BgrFrameView.h"
+#include "video/ParallelJpegDecoder.h"
 
 namespace tessavo {
 
 /// Reads an AVI file's first video stream in order. Once the decoder of a
 /// compressed stream is open, a background thread decodes frame n + 1 while
-/// the caller converts frame n to BGR and works on it; the caller sees the
-/// same frames, in the same order, with the same failures, as without it.
+/// the caller converts frame n to BGR and works on it; a motion-JPEG stream
+/// is decoded on two such threads (ParallelJpegDecoder). The caller sees the
+/// same frames, in the same order, with the same failures, as without them.
 /// Uncompressed frames are read on the caller's thread.
 class AviFrameSource : public AviSource {
 public:
@@ -62,6 +64,7 @@ private:
     void decodeLoop();
 
     AviDecoder decoder_;
+    std::optional<ParallelJpegDecoder> jpegDecoder_;  ///< decodes in its stead when set
     const bool decodeAhead_;
     const uint32_t frameCount_;
     const int32_t width_;

@@ -8,6 +8,8 @@ extern "C" {
 #include <cstddef>
 #include <vector>
 
+#include "tracking/VectorClones.h"
+
 namespace tessavo {
 
 namespace {
@@ -164,9 +166,7 @@ RowSamples SamplesOf(const AVFrame& picture, int row, int chromaRowShift)
 
 // The loop is written for the vectoriser: every pixel is independent and the
 // arithmetic is 32-bit, wrapping as swscale's does.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
+TESSAVO_VECTOR_CLONES
 void ConvertYuvRow(const YuvToBgrFactors& factors, const uint8_t* __restrict y,
                    const uint8_t* __restrict u, const uint8_t* __restrict v,
                    uint8_t* __restrict bgr, int width)

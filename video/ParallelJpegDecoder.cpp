@@ -1,0 +1,179 @@
+#include "video/ParallelJpegDecoder.h"
+
+#include <span>
+
+#include "run/RunError.h"
+#include "video/JpegPacketTables.h"
+
+namespace tessavo {
+
+namespace {
+
+/// Packets read ahead of the picture being delivered: enough for each
+/// decoder to have its next packet waiting while the caller works.
+constexpr size_t kJobsAhead = 4;
+
+}  // namespace
+
+ParallelJpegDecoder::ParallelJpegDecoder(AviDecoder& file) : file_(file)
+{
+    // One thread each: the decoders are the threads.
+    for (Lane& lane : lanes_)
+        lane.codec = file_.makeCodec(1);
+    for (Lane& lane : lanes_)
+        lane.thread = std::thread([this, &lane] { laneLoop(lane); });
+}
+
+ParallelJpegDecoder::~ParallelJpegDecoder()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (Lane& lane : lanes_)
+        lane.thread.join();
+}
+
+bool ParallelJpegDecoder::decodeNext(AVFrame& picture)
+{
+    while (!ended_) {
+        readAhead();
+        if (jobs_.empty()) {
+            ended_ = true;
+            break;
+        }
+        Job& job = *jobs_.front();
+        if (job.kind == Job::ReadFailed) {
+            ended_ = true;
+            file_.fail("reading", job.error, nextIndex_);
+        }
+        if (job.kind == Job::Damaged)
+            return endOrThrow(job, AVERROR_INVALIDDATA, "reading");
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&job] { return job.done; });
+        }
+        if (job.error != 0)
+            return endOrThrow(job, job.error, "decoding");
+        if (job.picture) {
+            av_frame_unref(&picture);
+            av_frame_move_ref(&picture, job.picture.get());
+            jobs_.pop_front();
+            file_.checkPictureSize(picture, nextIndex_);
+            ++nextIndex_;
+            return true;
+        }
+        jobs_.pop_front();  // a packet without a picture of its own
+    }
+    return false;
+}
+
+void ParallelJpegDecoder::readAhead()
+{
+    while (!readingDone_ && jobs_.size() < kJobsAhead) {
+        auto job = std::make_unique<Job>();
+        if (!job->packet)
+            throw RunError("no memory for decoding '" + file_.path() + "'");
+        const AviDecoder::PacketRead read = file_.readPacket(*job->packet);
+        if (!jobs_.empty() && !jobs_.back()->followed)
+            jobs_.back()->followed = read.readAny;
+        switch (read.kind) {
+        case AviDecoder::PacketRead::End:
+            readingDone_ = true;
+            return;
+        case AviDecoder::PacketRead::Failed:
+            job->kind = Job::ReadFailed;
+            job->error = read.error;
+            readingDone_ = true;
+            break;
+        case AviDecoder::PacketRead::Damaged:
+            job->kind = Job::Damaged;
+            readingDone_ = true;
+            break;
+        case AviDecoder::PacketRead::Packet: {
+            Lane& lane = lanes_[laneFor(*job->packet)];
+            std::lock_guard lock(mutex_);
+            lane.queue.push_back(job.get());
+            changed_.notify_all();
+            break;
+        }
+        }
+        jobs_.push_back(std::move(job));
+    }
+}
+
+int ParallelJpegDecoder::laneFor(const AVPacket& packet)
+{
+    const uint32_t index = packetsHandedOut_++;
+    if (sharedLane_ >= 0)
+        return sharedLane_;
+    const std::optional<JpegPacketTables> tables = ReadJpegPacketTables(
+        {packet.data, static_cast<size_t>(packet.size)}, file_.width(), file_.height());
+    if (tables) {
+        if (index == 0)
+            firstSettings_ = tables->settings;
+        // A table used but not defined here comes from the decoder's state:
+        // its default, unless an earlier packet, on either decoder, set it.
+        const bool alone =
+            tables->settings == firstSettings_ &&
+            (tables->quantUsed & ~tables->quantDefined & quantDefined_) == 0 &&
+            (tables->huffmanUsed & ~tables->huffmanDefined & huffmanDefined_) == 0;
+        quantDefined_ |= tables->quantDefined;
+        huffmanDefined_ |= tables->huffmanDefined;
+        if (alone)
+            return static_cast<int>(index % 2);
+    }
+    // The decoder that had the packet before holds every setting and table a
+    // single decoder would hold now.
+    sharedLane_ = index == 0 ? 0 : static_cast<int>((index - 1) % 2);
+    singleDecoderFrom_ = index;
+    return sharedLane_;
+}
+
+bool ParallelJpegDecoder::endOrThrow(Job& job, int error, const char* operation)
+{
+    // As AviDecoder: a packet that fails with nothing after it is where a
+    // capture cut off mid-write ends.
+    ended_ = true;
+    const bool followed = job.followed ? *job.followed : file_.anyPacketLeft();
+    if (followed)
+        file_.fail(operation, error, nextIndex_);
+    return false;
+}
+
+void ParallelJpegDecoder::laneLoop(Lane& lane)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this, &lane] { return stopping_ || !lane.queue.empty(); });
+        if (stopping_)
+            return;
+        Job* job = lane.queue.front();
+        lock.unlock();
+        decode(*lane.codec, *job);
+        lock.lock();
+        lane.queue.pop_front();
+        job->done = true;
+        changed_.notify_all();
+    }
+}
+
+void ParallelJpegDecoder::decode(AVCodecContext& codec, Job& job)
+{
+    int ret = avcodec_send_packet(&codec, job.packet.get());
+    av_packet_unref(job.packet.get());
+    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+        job.error = ret;
+        return;
+    }
+    // One picture at most: the MJPEG decoder takes one packet per picture.
+    FramePtr picture(av_frame_alloc());
+    ret = picture ? avcodec_receive_frame(&codec, picture.get()) : AVERROR(ENOMEM);
+    if (ret == 0)
+        job.picture = std::move(picture);
+    else if (ret != AVERROR(EAGAIN))
+        job.error = ret;
+}
+
+}  // namespace tessavo
