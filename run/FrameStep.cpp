@@ -66,8 +66,8 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         return;
     }
 
-    std::vector<PackedDib> crops =
-        CutCrops(frame, *rect, settings.channelMode, settings.cropWidth, settings.cropHeight);
+    std::vector<PackedDib>& crops = run.crops;
+    CutCropsInto(crops, frame, *rect, settings.channelMode, settings.cropWidth, settings.cropHeight);
     for (const PackedDib& crop : crops)
         if (crop.empty())
             throw RunError("frame " + std::to_string(run.frameIndex) + ": no memory for a crop of " +
@@ -80,10 +80,8 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     // In per-channel mode the blue write, the last, decides whether the run
     // goes on; a red or green failure shows in the final message.
     const int32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
-    for (size_t i = 0; i < crops.size(); ++i) {
+    for (size_t i = 0; i < crops.size(); ++i)
         run.lastWriteOk = run.writers[i]->AddFrame(crops[i], settings.framesPerSecond, bitCount);
-        crops[i] = PackedDib();  // released right after its own write
-    }
 }
 
 }  // namespace tessavo

@@ -29,6 +29,8 @@ struct RunState {
     std::unique_ptr<FrameSource> source;
     /// ColourMode: the colour writer; PerChannelMode: red, green, blue.
     std::vector<std::unique_ptr<FrameWriter>> writers;
+    /// The last kept frame's cut-outs; their blocks serve the next frame's.
+    std::vector<PackedDib> crops;
 };
 
 /// The folder chosen for image-folder input and its sorted entry names; kept

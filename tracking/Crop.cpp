@@ -50,25 +50,61 @@ void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& dest
     }
 }
 
+namespace {
+
+bool HasShape(const PackedDib& dib, int32_t width, int32_t height, uint32_t bitCount)
+{
+    return !dib.empty() && dib.width() == width && dib.height() == height &&
+           dib.bitCount() == bitCount;
+}
+
+/// Zeroes every byte of the crop's rows that the copy of `rect` does not
+/// write, row padding included.
+void ClearAroundCopy(PackedDib& crop, const CropRect& rect, size_t bytesPerPixel)
+{
+    const size_t stride = crop.stride();
+    size_t rows = 0;
+    size_t rowBytes = 0;
+    if (rect.Right > rect.Left && rect.Bottom > rect.Top) {
+        rows = size_t(rect.Bottom - rect.Top);
+        rowBytes = bytesPerPixel * size_t(rect.Right - rect.Left);
+    }
+    uint8_t* pixels = crop.pixels();
+    for (size_t y = 0; y < rows; ++y)
+        std::memset(pixels + y * stride + rowBytes, 0, stride - rowBytes);
+    std::memset(pixels + rows * stride, 0, (size_t(crop.height()) - rows) * stride);
+}
+
+}  // namespace
+
+void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect,
+                  ChannelMode mode, int32_t cropWidth, int32_t cropHeight)
+{
+    const auto width = static_cast<uint32_t>(cropWidth);
+    const bool colour = mode == ChannelMode::ColourMode;
+    const uint32_t bitCount = colour ? 24 : 8;
+    crops.resize(colour ? 1 : 3);
+    const CopyMode planes[] = {CopyMode::RedPlane, CopyMode::GreenPlane, CopyMode::BluePlane};
+    for (size_t i = 0; i < crops.size(); ++i) {
+        PackedDib& crop = crops[i];
+        if (HasShape(crop, cropWidth, cropHeight, bitCount)) {
+            ClearAroundCopy(crop, rect, bitCount / 8);
+        } else {
+            crop = AllocPackedDib(width, cropHeight, bitCount);  // zero-filled
+            if (crop.empty())
+                continue;
+            if (!colour)
+                FillGreyPalette(crop);
+        }
+        CopyCropRegion(rect, frame, crop, colour ? CopyMode::Colour24 : planes[i]);
+    }
+}
+
 std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,
                                 int32_t cropWidth, int32_t cropHeight)
 {
     std::vector<PackedDib> crops;
-    const auto width = static_cast<uint32_t>(cropWidth);
-    if (mode == ChannelMode::ColourMode) {
-        crops.push_back(AllocPackedDib(width, cropHeight, 24));
-        if (!crops.back().empty())
-            CopyCropRegion(rect, frame, crops.back(), CopyMode::Colour24);
-        return crops;
-    }
-    for (CopyMode plane : {CopyMode::RedPlane, CopyMode::GreenPlane, CopyMode::BluePlane}) {
-        crops.push_back(AllocPackedDib(width, cropHeight, 8));
-        PackedDib& crop = crops.back();
-        if (crop.empty())
-            continue;
-        FillGreyPalette(crop);
-        CopyCropRegion(rect, frame, crop, plane);
-    }
+    CutCropsInto(crops, frame, rect, mode, cropWidth, cropHeight);
     return crops;
 }
 

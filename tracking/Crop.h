@@ -67,4 +67,11 @@ void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& dest
 std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,
                                 int32_t cropWidth, int32_t cropHeight);
 
+/// The same crops into `crops`, reusing the blocks already there that have
+/// the crop's size and depth: only the bytes the copy does not write are
+/// cleared, where a new block would be allocated and cleared whole. A run
+/// keeps one such vector from frame to frame.
+void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect,
+                  ChannelMode mode, int32_t cropWidth, int32_t cropHeight);
+
 }  // namespace tessavo

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ std::string Describe(const std::optional<CropRect>& r)
 {
     if (!r)
         return "dropped";
-    return "(" + std::to_string(r->Left) + ", " + std::to_string(r->Top) + ", " +
-           std::to_string(r->Right) + ", " + std::to_string(r->Bottom) + ")";
+    std::ostringstream text;
+    text << "(" << r->Left << ", " << r->Top << ", " << r->Right << ", " << r->Bottom << ")";
+    return text.str();
 }
 
 TEST(TrackingCrop, PlacesTheRectangleAndDecidesTheDrop)
@@ -308,6 +310,39 @@ TEST(TrackingCrop, CopyLeavesTheRestOfTheDestinationAlone)
                     ADD_FAILURE() << "destination row " << dy << " byte " << i;
             }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A run cuts every frame into the blocks of the frame before: whatever the
+// earlier rectangle left there, each crop comes out as a new block would.
+TEST(TrackingCrop, ReusedBlocksCutAsNewOnes)
+{
+    const PackedDib frame = PatternFrame(641, 100);
+    const CropRect rects[] = {
+        {100, 40, 140, 48},  // the whole crop but its black edges
+        {620, 40, 641, 48},  // clamped at the right edge: fewer columns
+        {100, 0, 140, 5},    // clamped at the bottom: fewer rows
+        {100, 40, 140, 48},
+        {0, 0, 0, 0},  // nothing to copy
+        {100, 95, 140, 100},
+    };
+    for (ChannelMode mode : {ChannelMode::ColourMode, ChannelMode::PerChannelMode}) {
+        std::vector<PackedDib> reused;
+        for (const CropRect& rect : rects) {
+            SCOPED_TRACE(mode == ChannelMode::ColourMode ? "colour" : "planes");
+            SCOPED_TRACE(Describe(rect));
+            const uint8_t* before = reused.empty() ? nullptr : reused[0].data();
+            CutCropsInto(reused, frame.view(), rect, mode, 42, 10);
+            const std::vector<PackedDib> fresh = CutCrops(frame.view(), rect, mode, 42, 10);
+            ASSERT_EQ(reused.size(), fresh.size());
+            for (size_t i = 0; i < fresh.size(); ++i)
+                EXPECT_TRUE(std::equal(fresh[i].data(), fresh[i].data() + fresh[i].size(),
+                                       reused[i].data(), reused[i].data() + reused[i].size()))
+                    << "crop " << i;
+            if (before) {
+                EXPECT_EQ(reused[0].data(), before) << "the block was not reused";
+            }
+        }
     }
 }
 
