@@ -6,6 +6,7 @@
 #   B  ffmpeg -i IN -vf crop=W:H:X:Y -c:v rawvideo OUT.avi   (a fixed crop)
 #   C  ffmpeg -i IN -f null -                                 (reading only)
 #   D  tessavo-cli --full-frame
+#   E  ffmpeg -i IN -c:v rawvideo OUT.avi                     (whole frames written again)
 # Inputs: 640×480×2000 raw, 1920×1080×300 raw, 1920×1080×300 MJPEG, and a
 # folder of 1000 PNGs of 640×480.
 set -euo pipefail
@@ -52,21 +53,27 @@ bench() {
   local b="$FF $ffin -vf crop=$w:$h:$x:$y -c:v rawvideo '$WORK/out_b.avi'"
   local c="$FF $ffin -f null -"
   local d="$CLI '$input' -q --codec raw --full-frame -o '$WORK/out_d'"
+  local e="$FF $ffin -c:v rawvideo '$WORK/out_e.avi'"
   # Each timed run starts without the outputs of the one before: overwriting
   # a file of a few hundred MB that the previous run has just written makes
   # the open wait for that file's write-back to the disk (ext4 starts it
   # when a truncated file is closed), a cost of the benchmark's loop, not of
-  # a run. A, B and D are treated alike.
+  # a run. For the same reason every run starts with nothing left for the
+  # kernel to write back (sync): D and E write the whole video again, up to
+  # 1.9 GB, and its write-back would otherwise run during the next command.
+  # A, B, D and E are treated alike.
   hyperfine --style none --warmup 1 --runs "$RUNS" --export-json "$WORK/$name.json" \
-    --prepare "rm -f '$WORK/out_a.avi' '$WORK/out_b.avi' '$WORK/out_d.avi'" \
-    -n A "$a" -n B "$b" -n C "$c" -n D "$d" >/dev/null
+    --prepare "rm -f '$WORK/out_a.avi' '$WORK/out_b.avi' '$WORK/out_d.avi' '$WORK/out_e.avi'; sync" \
+    -n A "$a" -n B "$b" -n C "$c" -n D "$d" -n E "$e" >/dev/null
   local mem_a mem_b mem_c mem_d
   mem_a=$(eval peak_mib $a); mem_b=$(eval peak_mib $b); mem_c=$(eval peak_mib $c); mem_d=$(eval peak_mib $d)
+  rm -f "$WORK/out_d.avi" "$WORK/out_e.avi"
   python3 - "$WORK/$name.json" "$name" "$mem_a" "$mem_b" "$mem_c" "$mem_d" >>"$RESULTS" <<'PY'
 import json, sys
 runs = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-print("\t".join([sys.argv[2]] + ["%.3f" % runs[k] for k in "ABCD"] + sys.argv[3:7] +
-                ["%.2f" % (runs["A"] / runs["B"]), "%.2f" % (runs["A"] / runs["C"]), "%.2f" % (runs["D"] / runs["C"])]))
+print("\t".join([sys.argv[2]] + ["%.3f" % runs[k] for k in "ABCDE"] + sys.argv[3:7] +
+                ["%.2f" % (runs["A"] / runs["B"]), "%.2f" % (runs["A"] / runs["C"]),
+                 "%.2f" % (runs["D"] / runs["C"]), "%.2f" % (runs["D"] / runs["E"])]))
 PY
 }
 
@@ -79,9 +86,9 @@ bench_if "1000 png 640x480" "$WORK/png" "-framerate 30 -i '$WORK/png/img%04d.png
 
 echo "$(date -u +%F) on $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "median seconds of $RUNS runs; peak memory in MiB"
-printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' input "A s" "B s" "C s" "D s" \
-  "A MiB" "B MiB" "C MiB" "D MiB" A/B A/C D/C
-printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
+printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' input "A s" "B s" "C s" \
+  "D s" "E s" "A MiB" "B MiB" "C MiB" "D MiB" A/B A/C D/C D/E
+printf '|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n'
 while IFS=$'\t' read -r -a row; do
   printf '| %s ' "${row[@]}"; printf '|\n'
 done < "$RESULTS"

@@ -2,7 +2,9 @@
 // demuxer over a custom AVIOContext, the frame count, the decoder), then the
 // first frames decoded and converted to bottom-up BGR as AviFrameSource does
 // it: two pictures taken in turn, each viewed through BgrFrameView, every
-// row of the view read as the analysis reads it.
+// row of the view read as the analysis reads it. A motion-JPEG stream is
+// decoded again on ParallelJpegDecoder's two decoders, which must deliver as
+// many frames and fail with the same message.
 //
 // Work per input is bounded: a few frames, and no decoding for headers that
 // claim pictures far larger than a capture has.
@@ -12,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "run/PackedDib.h"
 #include "run/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/BgrFrameView.h"
+#include "video/ParallelJpegDecoder.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -50,6 +54,30 @@ uint32_t ReadRows(const tessavo::DibView& view)
     return sum;
 }
 
+/// How far decoding the first frames got: frames delivered, then the
+/// failure's message ("" for none: the end, or kMaxFrames reached).
+struct Outcome {
+    int frames = 0;
+    std::string failure;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome DecodeInTurns(const uint8_t* data, size_t size)
+{
+    Outcome outcome;
+    try {
+        tessavo::AviDecoder file("fuzz.avi", std::vector<uint8_t>(data, data + size));
+        tessavo::ParallelJpegDecoder decoder(file);
+        tessavo::FramePtr picture(av_frame_alloc());
+        Check(static_cast<bool>(picture), "a frame can be had");
+        while (outcome.frames < kMaxFrames && decoder.decodeNext(*picture))
+            ++outcome.frames;
+    } catch (const RunError& e) {
+        outcome.failure = e.what();
+    }
+    return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -78,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   tessavo::FramePtr(av_frame_alloc())};
     Check(slots[0] && slots[1], "frames can be had");
     tessavo::BgrFrameView converter;
-    tessavo::PackedDib converted;
+    tessavo::PackedDib conversion;
     static volatile uint32_t sink;
+    Outcome single;
+    bool converted = true;  // every frame decoded was converted
     try {
         decoder->openCodec();
         for (int i = 0; i < kMaxFrames; ++i) {
@@ -88,15 +118,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Check(!decoder->decodeNext(picture), "the end stays the end");
                 break;
             }
+            ++single.frames;
             Check(picture.width == width && picture.height == height,
                   "a delivered frame has the header's size");
-            const tessavo::DibView view = converter.view(picture, converted);
+            tessavo::DibView view;
+            try {
+                view = converter.view(picture, conversion);
+            } catch (const RunError&) {
+                converted = false;
+                break;
+            }
             Check(view.pixels && view.width == width && view.height == height &&
                       view.stride >= size_t(width) * 3,
                   "the view covers the frame");
             sink = sink + ReadRows(view);
         }
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+        single.failure = e.what();
     }
+    if (converted && decoder->codecId() == AV_CODEC_ID_MJPEG)
+        Check(DecodeInTurns(data, size) == single, "two decoders in turn end and fail as one");
     return 0;
 }

@@ -4,7 +4,8 @@
 // Each input is decoded twice: into a new frame, and again into that frame
 // after its pixels are overwritten, as a folder's next file of the same size
 // reuses the frame. Both must succeed or fail alike, and a success must write
-// every pixel, so that nothing of an earlier file shows through.
+// every pixel, so that nothing of an earlier file shows through. JPEG bytes
+// also go through the motion-JPEG packet reader.
 //
 // PNG chunks carry a CRC that libpng checks before it looks inside: the
 // CRCs of a mutated PNG are made right again, so that the mutations reach
@@ -25,6 +26,7 @@
 #include "run/PackedDib.h"
 #include "run/RunError.h"
 #include "video/ImageFileDecoder.h"
+#include "video/JpegPacketTables.h"
 
 namespace {
 
@@ -120,9 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         FixPngCrcs(bytes);
     const uint8_t* data = bytes.data();
 
-    if (const auto claimed = ClaimedSize(data, size))
-        if (claimed->width * claimed->height > kMaxPixels && !RefusedUnallocated(*claimed))
-            return -1;
+    const std::optional<Size> claimed = ClaimedSize(data, size);
+    if (claimed && claimed->width * claimed->height > kMaxPixels && !RefusedUnallocated(*claimed))
+        return -1;
+
+    // A motion-JPEG capture's packets are JPEG bytes too, read first by the
+    // check that lets two decoders take turns.
+    if (claimed && !IsPng(data, size)) {
+        const auto tables = tessavo::ReadJpegPacketTables(
+            {data, size}, static_cast<int32_t>(claimed->width), static_cast<int32_t>(claimed->height));
+        Check(!tables || (tables->quantUsed != 0 && tables->huffmanUsed != 0),
+              "a self-contained picture uses tables of both kinds");
+    }
 
     static tessavo::ImageFileDecoder decoder;
     PackedDib frame;
