@@ -1,6 +1,7 @@
 #include "video/ParallelJpegDecoder.h"
 
 #include <span>
+#include <system_error>
 
 #include "run/RunError.h"
 #include "video/JpegPacketTables.h"
@@ -20,11 +21,18 @@ ParallelJpegDecoder::ParallelJpegDecoder(AviDecoder& file) : file_(file)
     // One thread each: the decoders are the threads.
     for (Lane& lane : lanes_)
         lane.codec = file_.makeCodec(1);
-    for (Lane& lane : lanes_)
-        lane.thread = std::thread([this, &lane] { laneLoop(lane); });
+    try {
+        for (Lane& lane : lanes_)
+            lane.thread = std::thread([this, &lane] { laneLoop(lane); });
+    } catch (const std::system_error& e) {
+        stop();
+        throw RunError("starting the decoding threads of '" + file_.path() + "' failed: " + e.what());
+    }
 }
 
-ParallelJpegDecoder::~ParallelJpegDecoder()
+ParallelJpegDecoder::~ParallelJpegDecoder() { stop(); }
+
+void ParallelJpegDecoder::stop()
 {
     {
         std::lock_guard lock(mutex_);
@@ -32,7 +40,8 @@ ParallelJpegDecoder::~ParallelJpegDecoder()
     }
     changed_.notify_all();
     for (Lane& lane : lanes_)
-        lane.thread.join();
+        if (lane.thread.joinable())
+            lane.thread.join();
 }
 
 bool ParallelJpegDecoder::decodeNext(AVFrame& picture)

@@ -67,6 +67,7 @@ private:
         std::thread thread;
     };
 
+    void stop();
     void readAhead();
     int laneFor(const AVPacket& packet);
     bool endOrThrow(Job& job, int error, const char* operation);
