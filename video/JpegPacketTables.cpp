@@ -1,5 +1,7 @@
 #include "video/JpegPacketTables.h"
 
+#include <algorithm>
+
 namespace tessavo {
 
 namespace {
@@ -69,18 +71,18 @@ public:
                 ok = readHuffmanTables(body, end);
             } else if (code == kDri) {
                 ok = segmentEnd(body, end) && end - body == 4;
-            } else if ((code >= kApp0 && code <= kApp15) || code == kCom) {
+            } else if (code >= kApp0 && code <= kApp15) {
+                ok = readApplicationSegment(marker, body, end);
+            } else if (code == kCom) {
                 ok = segmentEnd(body, end);
                 if (ok)
-                    tables_.settings.insert(tables_.settings.end(), bytes_.begin() + marker,
-                                            bytes_.begin() + end);
+                    keepSettings(marker, end);
             } else if (code == kEoi || BelongsToOtherCoding(code)) {
                 ok = false;
             } else if (code != kSoi) {
                 // Read over by the decoder; kept so that packets differing in
                 // them are not taken as alike.
-                tables_.settings.insert(tables_.settings.end(), bytes_.begin() + marker,
-                                        bytes_.begin() + body);
+                keepSettings(marker, body);
             }
             if (!ok)
                 return std::nullopt;
@@ -111,6 +113,27 @@ private:
         if (length < 2 || body + length > bytes_.size())
             return false;
         end = body + length;
+        return true;
+    }
+
+    void keepSettings(size_t from, size_t to)
+    {
+        tables_.settings.insert(tables_.settings.end(), bytes_.begin() + from, bytes_.begin() + to);
+    }
+
+    bool readApplicationSegment(size_t marker, size_t body, size_t& end)
+    {
+        // FFmpeg refuses one shorter than its 4-byte name and reads on from
+        // its length field; a whole one it reads but for the last byte,
+        // which it then looks at again for a marker.
+        if (!segmentEnd(body, end) || end - body < 6)
+            return false;
+        // Of "AVI1" FFmpeg reads the field polarity alone; the field sizes
+        // behind it change from packet to packet.
+        const bool avi1 = end - body >= 7 && std::equal(bytes_.begin() + body + 2,
+                                                        bytes_.begin() + body + 6, "AVI1");
+        keepSettings(marker, avi1 ? body + 7 : end);
+        end -= 1;
         return true;
     }
 

@@ -14,6 +14,7 @@ namespace tessavo {
 struct JpegPacketTables {
     /// The application and comment segments, byte for byte, with any marker
     /// of no known use: they set lasting switches (colour range, flipping).
+    /// Of an "AVI1" segment only the field polarity, which FFmpeg reads.
     std::vector<uint8_t> settings;
     uint8_t quantDefined = 0;    ///< bit i: the packet defines quantisation table i
     uint8_t quantUsed = 0;       ///< bit i: its picture uses quantisation table i

@@ -76,6 +76,21 @@ TEST(JpegPacketTables, ReadsWhatAPacketDefinesAndUses)
     EXPECT_EQ(tables->settings, parts.settings);
 }
 
+// Capture programs write an "AVI1" segment whose field sizes change from
+// packet to packet; FFmpeg reads only its polarity.
+TEST(JpegPacketTables, AviFieldSizesAreNoSettings)
+{
+    const auto settingsOf = [](uint8_t polarity, uint8_t fieldSize) {
+        PacketParts parts;
+        parts.settings = Segment(0xE0, {'A', 'V', 'I', '1', polarity, 0, 0, 0, 1, fieldSize, 0, 0, 1, 0});
+        const std::optional<JpegPacketTables> tables = ReadJpegPacketTables(parts.join(), 16, 8);
+        return tables ? tables->settings : Bytes{};
+    };
+    EXPECT_FALSE(settingsOf(0, 0x10).empty());
+    EXPECT_EQ(settingsOf(0, 0x10), settingsOf(0, 0x20));
+    EXPECT_NE(settingsOf(0, 0x10), settingsOf(1, 0x10));
+}
+
 TEST(JpegPacketTables, TellsSelfContainedPicturesFromOthers)
 {
     struct Case {
@@ -114,6 +129,11 @@ TEST(JpegPacketTables, TellsSelfContainedPicturesFromOthers)
          [](PacketParts& p) {
              p.settings[3] = 0xF0;
          },
+         false},
+        {"an application segment too short for its name",
+         [](PacketParts& p) { p.settings = Segment(0xE0, {'A', 'V', 'I'}); }, false},
+        {"a marker in the last byte of an application segment",
+         [](PacketParts& p) { p.settings = Concat(Segment(0xE1, {'E', 'x', 'i', 'f', 0xFF}), {0xD9}); },
          false},
         {"quantisation table 4", [](PacketParts& p) { p.quant[4] = 0x04; }, false},
         {"Huffman class 2", [](PacketParts& p) { p.huffman[4] = 0x20; }, false},
@@ -218,6 +238,16 @@ void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 const CaptureCase kCaptureCases[] = {
     // FFmpeg's encoder writes tables fitted to each picture into its packet.
     {"tables_in_every_packet", [](int, Bytes p) { return p; }, std::nullopt, kFrames, ""},
+    // Capture programs mark each packet with its own field sizes.
+    {"field_sizes_in_every_packet",
+     [](int i, Bytes p) {
+         const auto size = static_cast<uint8_t>(p.size() >> 8);
+         const Bytes avi1 = Segment(0xE0, {'A', 'V', 'I', '1', 0, 0, 0, 0, size,
+                                           static_cast<uint8_t>(i), 0, 0, size, 0});
+         p.insert(p.begin() + 2, avi1.begin(), avi1.end());
+         return p;
+     },
+     std::nullopt, kFrames, ""},
     // From packet 2 on the pictures use the tables packet 1 defined, which
     // only the decoder that had packet 1 holds (packet 0's differ).
     {"tables_in_the_first_packets_only",
