@@ -38,6 +38,7 @@ void CloseRun(RunState& run, RunOutcome& outcome)
         writer.reset();
     }
     run.writers.clear();
+    run.crops.clear();
 }
 
 }  // namespace
