@@ -10,7 +10,6 @@
 #include "run/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
-#include "video/BgrFrameView.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegHandles.h"
 
@@ -244,13 +243,7 @@ TEST(VideoAviSource, FramesAreReadInOrderOnly)
 /// Every frame `decoder` delivers, converted to BGR as AviFrameSource does.
 std::vector<Rows> DecodeAll(AviDecoder& decoder)
 {
-    FramePtr picture(av_frame_alloc());
-    BgrFrameView converter;
-    PackedDib converted;
-    std::vector<Rows> frames;
-    while (decoder.decodeNext(*picture))
-        frames.push_back(TightRows(converter.view(*picture, converted)));
-    return frames;
+    return test::DecodeAll([&decoder](AVFrame& picture) { return decoder.decodeNext(picture); }).frames;
 }
 
 // The memory entry reads an AVI as the path entry reads the file: the index

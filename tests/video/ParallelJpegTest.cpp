@@ -13,7 +13,6 @@
 #include "run/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
-#include "video/BgrFrameView.h"
 #include "video/JpegPacketTables.h"
 #include "video/ParallelJpegDecoder.h"
 
@@ -201,29 +200,6 @@ std::string MakeCapture(const TempDir& dir, const std::vector<PackedDib>& frames
     return avi;
 }
 
-/// What a decoder gives, frame by frame: the pictures as BGR rows, then the
-/// end or the message it failed with.
-struct Decoded {
-    std::vector<Rows> frames;
-    std::string failure;
-};
-
-template <typename Decode>
-Decoded DecodeWith(Decode&& decodeNext)
-{
-    Decoded out;
-    FramePtr picture(av_frame_alloc());
-    BgrFrameView converter;
-    PackedDib converted;
-    try {
-        while (decodeNext(*picture))
-            out.frames.push_back(TightRows(converter.view(*picture, converted)));
-    } catch (const RunError& e) {
-        out.failure = e.what();
-    }
-    return out;
-}
-
 struct CaptureCase {
     const char* name;
     /// Changes packet i of a capture whose frame 0 differs from frames 1 on.
@@ -284,11 +260,11 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
 
     AviDecoder single(avi);
     const Decoded expected =
-        DecodeWith([&](AVFrame& picture) { return single.decodeNext(picture); });
+        DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
     AviDecoder file(avi);
     ParallelJpegDecoder parallel(file);
     const Decoded actual =
-        DecodeWith([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+        DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run/RunError.h"
+#include "video/BgrFrameView.h"
 #include "video/CAVIFile.h"
+#include "video/FfmpegHandles.h"
 
 namespace tessavo::test {
 
@@ -195,6 +198,21 @@ double MeanDifference(const Rows& a, const Rows& b)
     for (size_t i = 0; i < a.size(); ++i)
         sum += std::abs(int{a[i]} - int{b[i]});
     return sum / static_cast<double>(a.size());
+}
+
+Decoded DecodeAll(const std::function<bool(AVFrame&)>& decodeNext)
+{
+    Decoded out;
+    FramePtr picture(av_frame_alloc());
+    BgrFrameView converter;
+    PackedDib converted;
+    try {
+        while (decodeNext(*picture))
+            out.frames.push_back(TightRows(converter.view(*picture, converted)));
+    } catch (const RunError& e) {
+        out.failure = e.what();
+    }
+    return out;
 }
 
 }  // namespace tessavo::test

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "run/FrameSource.h"
 #include "run/PackedDib.h"
+
+struct AVFrame;
 
 namespace tessavo::test {
 
@@ -59,6 +62,16 @@ std::vector<Rows> FfmpegDecode(const std::string& path, int32_t w, int32_t h);
 /// Every frame `source` gives, in order, as Rows; stops at nullopt or at
 /// frameCount().
 std::vector<Rows> ReadAll(FrameSource& source);
+
+/// What a decoder gives, frame by frame: its pictures as Rows, then the end
+/// (failure empty) or the message of the RunError it threw.
+struct Decoded {
+    std::vector<Rows> frames;
+    std::string failure;
+};
+/// Calls `decodeNext` on one picture until it returns false or throws
+/// RunError; each picture is converted to BGR as AviFrameSource converts it.
+Decoded DecodeAll(const std::function<bool(AVFrame&)>& decodeNext);
 
 /// Writes `frames` uncompressed to `path` in a child process that then dies
 /// without completing the file, as a crashed capture does.
