@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo {
 

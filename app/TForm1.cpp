@@ -18,7 +18,7 @@ TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
     : QWidget(parent), media_(std::move(media))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tessavo ver.2.2"));
+    setWindowTitle(QStringLiteral("Tessavo ver." TESSAVO_VERSION));
     setWindowIcon(ProgramIcon());
     resize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -6,20 +6,9 @@
 #include <memory>
 
 #include "app/TForm1.h"
-#ifdef TESSAVO_HAVE_VIDEO
 #include "video/FfmpegMedia.h"
-#endif
 
 namespace {
-
-std::unique_ptr<tessavo::MediaBackend> MakeMedia()
-{
-#ifdef TESSAVO_HAVE_VIDEO
-    return tessavo::MakeFfmpegMediaBackend();
-#else
-    return nullptr;
-#endif
-}
 
 void ShowStartupError(const QString& message)
 {
@@ -33,7 +22,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessavo"));
     try {
-        tessavo::TForm1 Form1(MakeMedia());
+        tessavo::TForm1 Form1(tessavo::MakeFfmpegMediaBackend());
         Form1.show();
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -15,7 +15,7 @@ for frames in 500 2000; do
   sample="$WORK/cli_${frames}.avi"
   [ -f "$sample" ] || "$BUILD_DIR/tools/make-sample" -o "$sample" --frames "$frames" >/dev/null
   start=$(date +%s.%N)
-  peak_kib=$( { /usr/bin/time -f '%M' "$BUILD_DIR/app/cli/tessavo-cli" "$sample" -q -o "$WORK/cli_out" \
+  peak_kib=$( { /usr/bin/time -f '%M' "$BUILD_DIR/cli/tessavo-cli" "$sample" -q -o "$WORK/cli_out" \
     --crop-width 160 --crop-height 160 --search-factor 2 --drop-on-fall 2>&1 >/dev/null || true; } | tail -1)
   end=$(date +%s.%N)
   awk -v f="$frames" -v s="$start" -v e="$end" -v m="$peak_kib" \

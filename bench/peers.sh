@@ -15,7 +15,7 @@ ensure_packages "${TESSAVO_PACKAGES[@]}" hyperfine time python3
 
 BUILD_DIR="${BUILD_DIR:-$TESSAVO_ROOT/build-release}"
 build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTESSAVO_BUILD_TESTS=OFF -DTESSAVO_BUILD_GUI=OFF >/dev/null
-CLI="$BUILD_DIR/app/cli/tessavo-cli"
+CLI="$BUILD_DIR/cli/tessavo-cli"
 MAKE_SAMPLE="$BUILD_DIR/tools/make-sample"
 WORK="${BENCH_DIR:-$TESSAVO_ROOT/out/bench}"
 RUNS="${RUNS:-5}"

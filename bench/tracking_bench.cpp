@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 #include "tracking/BrightSpot.h"
 #include "tracking/Brightness.h"
 #include "tracking/Crop.h"

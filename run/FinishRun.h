@@ -5,7 +5,7 @@
 
 #include "run/ProcessState.h"
 #include "run/RunControls.h"
-#include "run/RunLoop.h"
+#include "run/RunOutcome.h"
 
 namespace tessavo {
 

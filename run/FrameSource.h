@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo {
 

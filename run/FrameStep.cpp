@@ -1,6 +1,6 @@
 #include "run/FrameStep.h"
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "tracking/Crop.h"
 #include "tracking/Tracker.h"
 

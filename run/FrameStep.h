@@ -6,7 +6,7 @@
 #include "run/Preview.h"
 #include "run/ProcessState.h"
 #include "run/RunControls.h"
-#include "run/RunLoop.h"
+#include "run/RunOutcome.h"
 
 namespace tessavo {
 

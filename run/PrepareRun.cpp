@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "run/FrameWriter.h"
-#include "run/PackedDib.h"
-#include "run/RunError.h"
+#include "frame/PackedDib.h"
+#include "frame/RunError.h"
 #include "run/SettingsText.h"
 #include "tracking/ExactProduct.h"
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "run/SettingsTable.h"
 
 namespace tessavo {

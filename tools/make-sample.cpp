@@ -15,8 +15,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "run/PackedDib.h"
-#include "run/RunError.h"
+#include "frame/PackedDib.h"
+#include "frame/RunError.h"
 #include "video/FfmpegMedia.h"
 
 namespace {

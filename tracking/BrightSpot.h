@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo {
 

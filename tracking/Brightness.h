@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo {
 

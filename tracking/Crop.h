@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "run/PackedDib.h"
-#include "run/RunSettings.h"
+#include "frame/PackedDib.h"
+#include "tracking/TrackingSettings.h"
 
 namespace tessavo {
 

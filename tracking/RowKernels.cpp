@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tracking/VectorClones.h"
+#include "frame/VectorClones.h"
 
 namespace tessavo {
 

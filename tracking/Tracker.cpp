@@ -10,7 +10,7 @@
 namespace tessavo {
 namespace {
 
-void TrackFullFrame(TrackerState& state, const RunSettings& settings, const DibView& frame,
+void TrackFullFrame(TrackerState& state, const TrackingSettings& settings, const DibView& frame,
                     uint32_t frameIndex)
 {
     state.dropFrame = false;
@@ -46,7 +46,7 @@ void Store(TrackerState& state, const BrightSpot& spot)
 
 }  // namespace
 
-TrackOutcome TrackFrame(TrackerState& state, const RunSettings& settings, const DibView& frame,
+TrackOutcome TrackFrame(TrackerState& state, const TrackingSettings& settings, const DibView& frame,
                         uint32_t frameIndex)
 {
     TrackOutcome outcome;

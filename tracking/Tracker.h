@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "run/PackedDib.h"
-#include "run/RunSettings.h"
+#include "frame/PackedDib.h"
+#include "tracking/TrackingSettings.h"
 #include "tracking/TrackerState.h"
 
 namespace tessavo {
@@ -30,7 +30,7 @@ struct TrackOutcome {
 /// Tracks one frame: updates centerX, centerY, windowSum and dropFrame of
 /// `state` and the memory the next frame needs. `frameIndex` is the frame's
 /// 0-based index in the run; `settings.fullFrameMode` chooses the mode.
-TrackOutcome TrackFrame(TrackerState& state, const RunSettings& settings, const DibView& frame,
+TrackOutcome TrackFrame(TrackerState& state, const TrackingSettings& settings, const DibView& frame,
                         uint32_t frameIndex);
 
 }  // namespace tessavo

@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

@@ -1,6 +1,6 @@
 #include "video/AviFrameSource.h"
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

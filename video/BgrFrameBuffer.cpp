@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

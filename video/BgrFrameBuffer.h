@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo {
 

@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/BgrFrameBuffer.h"
 #include "video/YuvToBgr.h"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 #include "video/FfmpegHandles.h"
 #include "video/YuvToBgr.h"
 

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

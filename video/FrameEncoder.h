@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 #include "video/CodecRegistry.h"
 #include "video/FfmpegHandles.h"
 

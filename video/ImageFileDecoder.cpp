@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/PngDecoder.h"
 
 namespace tessavo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 #include "video/JpegDecoder.h"
 
 namespace tessavo {

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <system_error>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/BgrFrameBuffer.h"
 
 namespace tessavo {

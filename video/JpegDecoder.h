@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <system_error>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/JpegPacketTables.h"
 
 namespace tessavo {

@@ -5,7 +5,7 @@
 
 #include <png.h>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/BgrFrameBuffer.h"
 
 namespace tessavo {

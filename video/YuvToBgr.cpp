@@ -8,7 +8,7 @@ extern "C" {
 #include <cstddef>
 #include <vector>
 
-#include "tracking/VectorClones.h"
+#include "frame/VectorClones.h"
 
 namespace tessavo {
 

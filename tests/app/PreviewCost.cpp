@@ -14,9 +14,7 @@
 
 #include "app/TForm1.h"
 #include "app/WindowPreview.h"
-#ifdef TESSAVO_HAVE_VIDEO
 #include "video/FfmpegMedia.h"
-#endif
 
 namespace {
 
@@ -69,11 +67,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 1000;
 
-    std::unique_ptr<tessavo::MediaBackend> media;
-#ifdef TESSAVO_HAVE_VIDEO
-    media = tessavo::MakeFfmpegMediaBackend();
-#endif
-    tessavo::TForm1 form(std::move(media));
+    tessavo::TForm1 form(tessavo::MakeFfmpegMediaBackend());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

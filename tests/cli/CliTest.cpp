@@ -13,7 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "run/PackedDib.h"
+#include "TempDir.h"
+#include "frame/PackedDib.h"
 #include "tracking/Crop.h"
 #include "video/FfmpegMedia.h"
 
@@ -40,15 +41,6 @@ std::string ReadAll(const fs::path& path)
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("tessavo-cli-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     CommandResult Run(const std::string& command)
     {
@@ -115,7 +107,8 @@ protected:
         return frames;
     }
 
-    fs::path dir_;
+    test::TempDir scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "run/PackedDib.h"
-#include "run/RunError.h"
+#include "frame/PackedDib.h"
+#include "frame/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/BgrFrameView.h"
 #include "video/ParallelJpegDecoder.h"

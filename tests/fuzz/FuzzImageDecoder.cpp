@@ -23,8 +23,8 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
-#include "run/PackedDib.h"
-#include "run/RunError.h"
+#include "frame/PackedDib.h"
+#include "frame/RunError.h"
 #include "video/ImageFileDecoder.h"
 #include "video/JpegPacketTables.h"
 

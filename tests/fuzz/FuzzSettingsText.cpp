@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "run/SettingsText.h"
 #include "tracking/ExactProduct.h"
 

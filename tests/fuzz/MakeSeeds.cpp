@@ -25,7 +25,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 #include "video/CAVIFile.h"
 #include "video/CodecRegistry.h"
 

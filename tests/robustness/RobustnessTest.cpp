@@ -28,7 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "run/PackedDib.h"
+#include "TempDir.h"
+#include "frame/PackedDib.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegMedia.h"
 
@@ -407,19 +408,10 @@ void PatchAvi(const fs::path& from, const fs::path& to,
 
 class RobustnessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessavo-robust-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override
     {
         for (const fs::path& locked : immutable_)
             SetImmutable(locked, false);
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
     }
 
     static bool SetImmutable(const fs::path& folder, bool on)
@@ -463,7 +455,8 @@ protected:
 
     std::string In(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
 
-    fs::path dir_;
+    test::TempDir scratch_;
+    const fs::path dir_ = scratch_.path();
     std::vector<fs::path> immutable_;
 };
 

@@ -12,7 +12,7 @@
 #include "run/MediaBackend.h"
 #include "run/Preview.h"
 #include "run/RunControls.h"
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "run/SettingsTable.h"
 
 namespace tessavo::testing {

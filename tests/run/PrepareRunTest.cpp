@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include "Fakes.h"
+#include "TempDir.h"
 #include "run/PrepareRun.h"
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 namespace {
@@ -210,8 +211,8 @@ TEST_F(PrepareFixture, ACancelledChooserReusesTheEarlierChoiceOrEndsQuietly)
 TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tessavo-prepare-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempDir scratch;
+    const fs::path& dir = scratch.path();
     struct Case {
         bool perChannel;
         std::string input, stem;
@@ -239,7 +240,6 @@ TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
         EXPECT_TRUE(media.writers.empty());
         state.run = RunState{};
     }
-    fs::remove_all(dir);
 }
 
 TEST_F(PrepareFixture, ReArmsTheTrackerAndKeepsItsMemory)

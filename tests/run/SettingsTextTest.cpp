@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "run/SettingsText.h"
 
 namespace tessavo {

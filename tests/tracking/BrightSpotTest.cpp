@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tracking/Frames.h"
+#include "Frames.h"
 #include "tracking/BrightSpot.h"
 
 namespace tessavo {

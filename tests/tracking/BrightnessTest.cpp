@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/tracking/Frames.h"
+#include "Frames.h"
 #include "tracking/Brightness.h"
 
 namespace tessavo {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tracking/Frames.h"
+#include "Frames.h"
 #include "tracking/Tracker.h"
 
 namespace tessavo {
@@ -45,12 +45,11 @@ PackedDib FrameWithTotal(int32_t width, int32_t height, int64_t total)
 /// The window's initial values: crop 40 x 40, search factor 1,5 (search
 /// window 60 x 60, margins 10), brightness factor 0,5, fall and drop
 /// factors 0,6.
-RunSettings Defaults()
+TrackingSettings Defaults()
 {
-    RunSettings s;
+    TrackingSettings s;
     s.cropWidth = 40;
     s.cropHeight = 40;
-    s.searchFactor = 1.5f;
     s.fallFactor = 0.6f;
     s.brightnessFactor = 0.5f;
     s.dropFallFactor = 0.6f;
@@ -116,7 +115,7 @@ TEST(TrackingTracker, DecisionTable)
     };
     for (const DecisionRow& row : rows) {
         SCOPED_TRACE(row.name);
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         settings.fallFactor = row.fallFactor;
         settings.dropFallFactor = row.dropFallFactor;
         TrackerState state;
@@ -194,7 +193,7 @@ TEST(TrackingTracker, SearchWindowSurroundsTheSumWindowOfTheLastCentre)
     };
     for (const WindowProbe& p : probes) {
         SCOPED_TRACE(p.name);
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         settings.searchWidth = settings.searchHeight = p.searchSize;
         settings.marginX = settings.marginY = p.margin;
         settings.fallFactor = 0.0f;
@@ -240,7 +239,7 @@ TEST(TrackingTracker, ThresholdIsTheBrightestPixelTimesTheFactorOnFrameZeroOnly)
     };
     for (const ThresholdCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.brightest << " x " << c.brightnessFactor);
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         settings.brightnessFactor = c.brightnessFactor;
         TrackerState state = NewRun();
         state.threshold = 12345;  // left by an earlier run
@@ -285,7 +284,7 @@ TEST(TrackingTracker, FirstFrameOfTheFirstRunIsAcceptedWhateverItsBrightness)
 
 TEST(TrackingTracker, BrightnessFactorZeroCentresOnTheFrameThenOnTheSearchWindow)
 {
-    RunSettings settings = Defaults();
+    TrackingSettings settings = Defaults();
     settings.brightnessFactor = 0.0f;
     TrackerState state = NewRun();
     const PackedDib frame = Frame(101, 81, {});
@@ -304,7 +303,7 @@ TEST(TrackingTracker, BrightnessFactorZeroCentresOnTheFrameThenOnTheSearchWindow
 
 TEST(TrackingTracker, ThresholdAboveEveryPixelGivesCornerAndNoMarks)
 {
-    RunSettings settings = Defaults();
+    TrackingSettings settings = Defaults();
     settings.brightnessFactor = 2.0f;
     TrackerState state = NewRun();
     const std::vector<std::vector<Lit>> frames = {
@@ -325,7 +324,7 @@ TEST(TrackingTracker, DropFactorAtOrBelowZeroNeverMarks)
 {
     for (float dropFallFactor : {0.0f, -0.0f, -0.6f}) {
         SCOPED_TRACE(testing::Message() << "drop factor " << dropFallFactor);
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         settings.dropFallFactor = dropFallFactor;
         TrackerState state = NewRun();
         const std::vector<std::vector<Lit>> frames = {
@@ -344,7 +343,7 @@ TEST(TrackingTracker, FallFactorAtOrBelowZeroKeepsTheWindowedResult)
 {
     for (float fallFactor : {0.0f, -1.0f}) {
         SCOPED_TRACE(testing::Message() << "fall factor " << fallFactor);
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         settings.fallFactor = fallFactor;
         TrackerState state = NewRun();
 
@@ -373,7 +372,7 @@ TEST(TrackingTracker, FallFactorAtOrBelowZeroKeepsTheWindowedResult)
 TEST(TrackingTracker, FallBackToTheWholeFrameFollowsAJump)
 {
     TrackerState state = NewRun();
-    const RunSettings settings = Defaults();
+    const TrackingSettings settings = Defaults();
     struct Step {
         Lit object;
         int32_t centerX, centerY;
@@ -398,7 +397,7 @@ TEST(TrackingTracker, FallBackToTheWholeFrameFollowsAJump)
 
 TEST(TrackingTracker, SecondRunOnAFainterVideoMarksUntilAFrameIsNotBelow)
 {
-    const RunSettings settings = Defaults();
+    const TrackingSettings settings = Defaults();
     TrackerState state = NewRun();
 
     // First run: a bright object, accepted with window sum 700.
@@ -442,7 +441,7 @@ TEST(TrackingTracker, SecondRunOnAFainterVideoMarksUntilAFrameIsNotBelow)
 
 TEST(TrackingTracker, FullFrameModeComparesTotalsWithTheLastFrameNotMarked)
 {
-    RunSettings settings = Defaults();
+    TrackingSettings settings = Defaults();
     settings.fullFrameMode = true;
     settings.cropWidth = 41;  // an odd frame size, as a full-frame AVI run takes it
     settings.cropHeight = 31;
@@ -492,7 +491,7 @@ TEST(TrackingTracker, FullFrameModeComparesTotalsWithTheLastFrameNotMarked)
 
 TEST(TrackingTracker, FullFrameModeFirstFrameIsNeverMarked)
 {
-    RunSettings settings = Defaults();
+    TrackingSettings settings = Defaults();
     settings.fullFrameMode = true;
     TrackerState state = NewRun();
     state.referenceSum = 1'000'000;  // a much brighter earlier run
@@ -507,7 +506,7 @@ TEST(TrackingTracker, FullFrameModeFirstFrameIsNeverMarked)
 
 TEST(TrackingTracker, FullFrameModeTotalsBeyond32Bits)
 {
-    RunSettings settings = Defaults();
+    TrackingSettings settings = Defaults();
     settings.fullFrameMode = true;
     settings.cropWidth = 2000;
     settings.cropHeight = 1500;
@@ -530,7 +529,7 @@ TEST(TrackingTracker, ModeSwitchedDuringARunUsesWhatTheStateHolds)
     // Begun in full-frame mode, then cleared: the tracking steps use the
     // threshold of a fresh process, 0, so every pixel reaches it.
     {
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         settings.fullFrameMode = true;
         TrackerState state = NewRun();
         const PackedDib frame = Frame(101, 61, {{10, 10, 765}});
@@ -546,7 +545,7 @@ TEST(TrackingTracker, ModeSwitchedDuringARunUsesWhatTheStateHolds)
     // Begun in tracking mode, then set: the first comparison is with the
     // reference of a fresh process, 0, so that frame is not marked.
     {
-        RunSettings settings = Defaults();
+        TrackingSettings settings = Defaults();
         TrackerState state = NewRun();
         const PackedDib frame = Frame(100, 100, {{50, 50, 700}});
         TrackFrame(state, settings, frame.view(), 0);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "VideoTestSupport.h"
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
 #include "video/CAVIFile.h"

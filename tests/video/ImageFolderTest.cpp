@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "VideoTestSupport.h"
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/ImageFolderList.h"
 #include "video/ImageFolderSource.h"
 

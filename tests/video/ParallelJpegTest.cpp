@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "VideoTestSupport.h"
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
 #include "video/JpegPacketTables.h"

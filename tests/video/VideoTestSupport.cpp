@@ -11,28 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 #include "video/BgrFrameView.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegHandles.h"
 
 namespace tessavo::test {
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessavo-video-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
 
 namespace {
 

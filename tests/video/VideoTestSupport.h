@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "run/FrameSource.h"
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
+#include "TempDir.h"
 
 struct AVFrame;
 
 namespace tessavo::test {
-
-/// A fresh folder under the system's temporary folder, removed with its
-/// contents at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 /// A w × h 24-bit frame whose every pixel differs from its neighbours and
 /// from the same pixel of frames with another `seed`.

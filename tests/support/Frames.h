@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "run/PackedDib.h"
+#include "frame/PackedDib.h"
 
 namespace tessavo::test {
 

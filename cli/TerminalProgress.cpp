@@ -1,4 +1,4 @@
-#include "app/cli/TerminalProgress.h"
+#include "cli/TerminalProgress.h"
 
 #include <string>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/cli/CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -37,7 +37,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
     CLI::App app{"Centres a bright object (a planet) in every frame of a video and writes the\n"
                  "cut-outs as a new AVI, ready for stacking.",
                  "tessavo-cli"};
-    app.set_version_flag("--version", "tessavo-cli 2.2");
+    app.set_version_flag("--version", "tessavo-cli " TESSAVO_VERSION);
     app.add_option("INPUT", options.input, "an AVI file, or a folder of JPEG/PNG images")->required();
     std::string output;
     app.add_option("-o,--output", output,

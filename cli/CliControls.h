@@ -1,7 +1,7 @@
 #pragma once
 /// @file The window's fields and choosers, answered from the command line.
 
-#include "app/cli/CliOptions.h"
+#include "cli/CliOptions.h"
 #include "run/RunControls.h"
 
 namespace tessavo::cli {

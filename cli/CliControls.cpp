@@ -1,4 +1,4 @@
-#include "app/cli/CliControls.h"
+#include "cli/CliControls.h"
 
 namespace tessavo::cli {
 

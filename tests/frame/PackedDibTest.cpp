@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "run/PackedDib.h"
-#include "tests/tracking/Frames.h"
+#include "frame/PackedDib.h"
+#include "Frames.h"
 
 namespace tessavo {
 namespace {

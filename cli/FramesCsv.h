@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "run/RunLoop.h"
+#include "run/RunOutcome.h"
 
 namespace tessavo::cli {
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "app/cli/CliControls.h"
-#include "app/cli/CliOptions.h"
-#include "app/cli/FramesCsv.h"
-#include "app/cli/TerminalProgress.h"
-#include "run/RunError.h"
+#include "cli/CliControls.h"
+#include "cli/CliOptions.h"
+#include "cli/FramesCsv.h"
+#include "cli/TerminalProgress.h"
+#include "frame/RunError.h"
 #include "run/RunLoop.h"
 #include "video/FfmpegMedia.h"
 

@@ -1,9 +1,9 @@
-#include "app/cli/FramesCsv.h"
+#include "cli/FramesCsv.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "run/RunError.h"
+#include "frame/RunError.h"
 
 namespace tessavo::cli {
 

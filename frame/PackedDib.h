@@ -7,9 +7,6 @@
 /// BOTTOM row of the picture, which is the first row in memory. Rows are
 /// padded to a multiple of four bytes; every walk over rows steps by the
 /// padded stride, never by width × bytes per pixel.
-///
-/// Header-only so that the tracking library can use it without linking the
-/// run library (which links tracking).
 
 #include <bit>
 #include <cstddef>
@@ -129,43 +126,10 @@ constexpr bool DibDescribable(uint64_t width, int64_t height, uint32_t bitCount)
 /// above. Returns an empty PackedDib when the memory cannot be had (or the
 /// height is negative or a row too wide for the header, which no block can
 /// describe); it never throws.
-inline PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount)
-{
-    PackedDib dib;
-    if (!DibDescribable(width, height, bitCount))
-        return dib;
-    const uint32_t stride = DibRowStride(width, bitCount);
-    const uint32_t entries = bitCount <= 8 ? (1u << bitCount) : 0u;
-    const uint64_t imageSize = uint64_t{stride} * static_cast<uint64_t>(height);
-    const uint64_t size = imageSize + 4u * uint64_t{entries} + kBitmapInfoHeaderSize;
-    if (size > SIZE_MAX)
-        return dib;
-    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
-    if (!block)
-        return dib;
-    dib.block_.reset(block);
-    dib.size_ = static_cast<size_t>(size);
-    BitmapInfoHeader& h = dib.header();
-    h.biSize = kBitmapInfoHeaderSize;
-    h.biWidth = static_cast<int32_t>(width);
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = static_cast<uint16_t>(bitCount);
-    h.biCompression = 0;
-    h.biSizeImage = static_cast<uint32_t>(imageSize);
-    h.biClrUsed = entries;
-    return dib;
-}
+PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount);
 
 /// Writes 256 grey entries (i, i, i, 0) from the start of the colour table.
 /// Only for 8-bit blocks from AllocPackedDib, which have room for exactly 256.
-inline void FillGreyPalette(PackedDib& dib)
-{
-    uint8_t* entry = dib.colourTable();
-    for (int i = 0; i < 256; ++i, entry += 4) {
-        entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(i);
-        entry[3] = 0;
-    }
-}
+void FillGreyPalette(PackedDib& dib);
 
 }  // namespace tessavo

@@ -1,0 +1,42 @@
+#pragma once
+/// @file What a run reports: per frame, and at its end.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessavo {
+
+/// What one frame step decided, for logs such as the frames CSV.
+struct FrameRecord {
+    uint32_t frameIndex = 0;
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    int64_t windowSum = 0;
+    bool marked = false;   ///< the tracker's dropFrame
+    bool dropped = false;  ///< the crop stage's decision
+};
+
+enum class RunResult {
+    AviCreated,      ///< every writer OK and at least one frame written
+    NothingWritten,  ///< every writer OK but no frame written
+    Error,           ///< a writer failed
+    Failed,          ///< a step failed (bad field, unreadable file …)
+    Cancelled,       ///< the first run's chooser was cancelled: nothing to do
+};
+
+struct RunOutcome {
+    RunResult result = RunResult::Cancelled;
+    std::string message;  ///< what the message box said ("AVI created", …)
+    uint32_t frameCount = 0;
+    uint32_t framesProcessed = 0;
+    int32_t droppedCount = 0;
+    int32_t threshold = 0;
+    bool sourceExhausted = false;
+    std::vector<std::string> filesWritten;
+    /// Frames in each file of filesWritten, in the same order: what a reader
+    /// finds in it, the frame whose write failed not counted.
+    std::vector<uint32_t> framesInFiles;
+};
+
+}  // namespace tessavo
