@@ -44,11 +44,11 @@ void MyComputeThread::run()
     hooks.pauseBeforeFrame = std::chrono::milliseconds(10);
     try {
         outcome_ = ExecuteRun(state_, controls_, preview_, media_, hooks);
-    } catch (const std::exception& e) {
+    } catch (...) {
         // ExecuteRun reports its own failures; this only guards the thread.
         outcome_ = RunOutcome{};
         outcome_.result = RunResult::Failed;
-        outcome_.message = e.what();
+        outcome_.failure = std::current_exception();
     }
 }
 

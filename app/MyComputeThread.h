@@ -22,7 +22,6 @@ public:
 
     /// Stop: the run ends after the frame in progress. Only sets a flag.
     void requestStop() { stopRequested_.store(true); }
-    bool stopRequested() const { return stopRequested_.load(); }
 
     /// What the run reported; valid once the thread has finished.
     const RunOutcome& outcome() const { return outcome_; }

@@ -5,10 +5,12 @@
 #include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "app/MyComputeThread.h"
 #include "app/Placeholders.h"
+#include "app/WindowReport.h"
 #include "app/WindowControls.h"
 #include "app/WindowPreview.h"
 
@@ -28,7 +30,6 @@ TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
     CreateComponents();
     controls_ = std::make_unique<WindowControls>(*this);
     preview_ = std::make_unique<WindowPreview>(*this);
-    FormCreate();
 }
 
 TForm1::~TForm1()
@@ -42,11 +43,6 @@ TForm1::~TForm1()
         activeWorker_.reset();
     }
     delete OpenDialog1;
-}
-
-void TForm1::FormCreate()
-{
-    activeWorker_.reset();
 }
 
 void TForm1::setDialogHooks(DialogHooks hooks)
@@ -82,12 +78,28 @@ void TForm1::WorkerFinished()
         return;
     activeWorker_->wait();
     lastOutcome_ = activeWorker_->outcome();
+    // The run counts as active until its result has been read: Start stays
+    // ignored while the message is open.
+    ShowResult(*lastOutcome_);
     activeWorker_.reset();
     emit runEnded();
     if (closePending_) {
         closePending_ = false;
         close();
     }
+}
+
+void TForm1::ShowResult(const RunOutcome& outcome)
+{
+    if (outcome.result == RunResult::Cancelled)
+        return;  // nothing was chosen: nothing to say
+    const QString text = ResultMessage(outcome);
+    if (hooks_.showMessage) {
+        hooks_.showMessage(text.toStdString());
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

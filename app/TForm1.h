@@ -112,8 +112,9 @@ protected:
 
 private:
     void CreateComponents();
-    void FormCreate();
     void WorkerFinished();
+    /// The run's result in a message box (or the dialog hook), modal.
+    void ShowResult(const RunOutcome& outcome);
 
     ProcessState state_;
     std::unique_ptr<MediaBackend> media_;

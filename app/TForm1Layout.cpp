@@ -13,9 +13,9 @@ namespace {
 
 /// The initial text of a field, as the settings table declares it for the
 /// window and the command line alike.
-QString DefaultText(Edit edit)
+QString DefaultText(Field field)
 {
-    const std::string_view text = FieldOf(edit).defaultText;
+    const std::string_view text = DefaultOf(field).defaultText;
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -148,19 +148,19 @@ void TForm1::CreateComponents()
     Label10 = MakeLabel(this, "Label10", 512, 592, 36, 13, QStringLiteral("Дроп:"));
     Label11 = MakeLabel(this, "Label11", 368, 504, 41, 13, QStringLiteral("Jpg\\Png"));
 
-    Edit1 = MakeEdit(this, "Edit1", 112, 520, 57, 21, DefaultText(Edit::Edit1));
-    Edit2 = MakeEdit(this, "Edit2", 112, 560, 57, 21, DefaultText(Edit::Edit2));
-    Edit3 = MakeEdit(this, "Edit3", 200, 520, 33, 21, DefaultText(Edit::Edit3));
+    Edit1 = MakeEdit(this, "Edit1", 112, 520, 57, 21, DefaultText(Field::CropWidth));
+    Edit2 = MakeEdit(this, "Edit2", 112, 560, 57, 21, DefaultText(Field::CropHeight));
+    Edit3 = MakeEdit(this, "Edit3", 200, 520, 33, 21, DefaultText(Field::BrightnessFactor));
     BitBtn1 = MakeButton(this, "BitBtn1", 16, 504, 73, 25, QStringLiteral("&Старт"), StartGlyph());
     Edit4 = MakeEdit(this, "Edit4", 416, 520, 241, 21, InitialOutputStem());
-    Edit5 = MakeEdit(this, "Edit5", 200, 560, 81, 21, DefaultText(Edit::Edit5));
-    Edit6 = MakeEdit(this, "Edit6", 288, 520, 81, 21, DefaultText(Edit::Edit6));
-    Edit7 = MakeEdit(this, "Edit7", 288, 560, 81, 21, DefaultText(Edit::Edit7));
+    Edit5 = MakeEdit(this, "Edit5", 200, 560, 81, 21, DefaultText(Field::FramesPerSecond));
+    Edit6 = MakeEdit(this, "Edit6", 288, 520, 81, 21, DefaultText(Field::SearchFactor));
+    Edit7 = MakeEdit(this, "Edit7", 288, 560, 81, 21, DefaultText(Field::FallFactor));
     CheckBox1 = MakeCheckBox(this, "CheckBox1", 16, 536, 97, 17, QStringLiteral("Поканально"));
     BitBtn2 = MakeButton(this, "BitBtn2", 16, 560, 73, 25, QStringLiteral("С&топ"), StopGlyph());
     Edit8 = MakeEdit(this, "Edit8", 240, 520, 41, 21, QString());
     CheckBox2 = MakeCheckBox(this, "CheckBox2", 16, 592, 201, 17, QStringLiteral("Дроп при выходе за границы"));
-    Edit9 = MakeEdit(this, "Edit9", 416, 592, 81, 21, DefaultText(Edit::Edit9));
+    Edit9 = MakeEdit(this, "Edit9", 416, 592, 81, 21, DefaultText(Field::DropFallFactor));
     CheckBox3 = MakeCheckBox(this, "CheckBox3", 392, 592, 17, 17, QString());
     CheckBox4 = MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17,
                              QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));

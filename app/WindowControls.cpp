@@ -5,61 +5,32 @@
 
 #include "app/CodecDialog.h"
 #include "app/TForm1.h"
+#include "app/WindowFields.h"
+#include "app/WindowReport.h"
 
 namespace tessavo {
-namespace {
 
-QLineEdit* EditOf(TForm1& form, Edit edit)
+std::string WindowControls::text(Field field) const
 {
-    switch (edit) {
-    case Edit::Edit1: return form.Edit1;
-    case Edit::Edit2: return form.Edit2;
-    case Edit::Edit3: return form.Edit3;
-    case Edit::Edit4: return form.Edit4;
-    case Edit::Edit5: return form.Edit5;
-    case Edit::Edit6: return form.Edit6;
-    case Edit::Edit7: return form.Edit7;
-    case Edit::Edit8: return form.Edit8;
-    case Edit::Edit9: return form.Edit9;
-    }
-    return form.Edit1;
+    return EditOf(form_, field)->text().toStdString();
 }
 
-QCheckBox* CheckBoxOf(TForm1& form, CheckBox box)
+void WindowControls::setText(Field fieldName, const std::string& text)
 {
-    switch (box) {
-    case CheckBox::CheckBox1: return form.CheckBox1;
-    case CheckBox::CheckBox2: return form.CheckBox2;
-    case CheckBox::CheckBox3: return form.CheckBox3;
-    case CheckBox::CheckBox4: return form.CheckBox4;
-    case CheckBox::CheckBox5: return form.CheckBox5;
-    }
-    return form.CheckBox1;
-}
-
-}  // namespace
-
-std::string WindowControls::text(Edit edit) const
-{
-    return EditOf(form_, edit)->text().toStdString();
-}
-
-void WindowControls::setText(Edit edit, const std::string& text)
-{
-    QLineEdit* field = EditOf(form_, edit);
+    QLineEdit* field = EditOf(form_, fieldName);
     field->setText(QString::fromStdString(text));
     field->setCursorPosition(0);
     field->repaint();
 }
 
-bool WindowControls::checked(CheckBox box) const
+bool WindowControls::checked(Switch option) const
 {
-    return CheckBoxOf(form_, box)->isChecked();
+    return CheckBoxOf(form_, option)->isChecked();
 }
 
-void WindowControls::setDropSummary(const std::string& text)
+void WindowControls::showDropCount(int32_t dropped)
 {
-    TForm1::SetCaption(form_.Label10, QString::fromStdString(text));
+    TForm1::SetCaption(form_.Label10, DropSummary(dropped));
     form_.Label10->repaint();
 }
 
@@ -92,17 +63,6 @@ std::optional<std::string> WindowControls::chooseCodec(const std::string& output
     const std::vector<CodecInfo> codecs =
         form_.media() ? form_.media()->Codecs() : std::vector<CodecInfo>{};
     return ChooseCodec(&form_, codecs, outputPath);
-}
-
-void WindowControls::showMessage(const std::string& text)
-{
-    if (form_.dialogHooks().showMessage) {
-        form_.dialogHooks().showMessage(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, form_.windowTitle(), QString::fromStdString(text),
-                    QMessageBox::Ok, &form_);
-    box.exec();
 }
 
 }  // namespace tessavo

@@ -43,25 +43,12 @@ void WindowPreview::ShowColourCrop(const PackedDib& crop)
     form_.Image2->setPicture(crop.empty() ? QImage() : ColourImageFromDib(crop.view()));
 }
 
-void WindowPreview::CreatePlanePalette()
+void WindowPreview::ShowPlaneCrop(Plane plane, const PackedDib& crop)
 {
-    // The replaced palette stays until ReleasePlanePalette, when no view
-    // uses it any more.
-    replacedPalette_ = std::move(planePalette_);
-    planePalette_ = GreyColourTable();
-}
-
-void WindowPreview::ShowPlaneCrop(PlaneView view, const PackedDib& plane)
-{
-    ImageControl* control = view == PlaneView::Image2   ? form_.Image2
-                            : view == PlaneView::Image3 ? form_.Image3
-                                                        : form_.Image4;
-    control->setPicture(PlaneImageFromDib(plane));
-}
-
-void WindowPreview::ReleasePlanePalette()
-{
-    replacedPalette_.reset();
+    ImageControl* control = plane == Plane::Red     ? form_.Image2
+                            : plane == Plane::Green ? form_.Image3
+                                                    : form_.Image4;
+    control->setPicture(PlaneImageFromDib(crop));
 }
 
 void WindowPreview::ShowProgress(uint32_t frameIndex, uint32_t frameCount)

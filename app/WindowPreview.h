@@ -22,24 +22,18 @@ public:
     void ShowFrame(const DibView& frame) override;
     void DrawCropOverlay(const OverlayInput& overlay) override;
     void ShowColourCrop(const PackedDib& crop) override;
-    void CreatePlanePalette() override;
-    void ShowPlaneCrop(PlaneView view, const PackedDib& plane) override;
-    void ReleasePlanePalette() override;
+    /// Red in Image2, green in Image3, blue in Image4.
+    void ShowPlaneCrop(Plane plane, const PackedDib& crop) override;
     void ShowProgress(uint32_t frameIndex, uint32_t frameCount) override;
     void RefreshWrittenFrame(ChannelMode mode) override;
     void RefreshDroppedFrame() override;
 
     /// The crosses' colour: black until the first SetOverlayPen.
     QRgb penColour() const { return pen_; }
-    /// The grey table the plane views were last given; nullopt before the
-    /// first written per-channel frame.
-    const std::optional<QList<QRgb>>& planePalette() const { return planePalette_; }
 
 private:
     TForm1& form_;
     QRgb pen_ = qRgb(0, 0, 0);
-    std::optional<QList<QRgb>> planePalette_;
-    std::optional<QList<QRgb>> replacedPalette_;
 };
 
 }  // namespace tessavo

@@ -2,15 +2,15 @@
 
 namespace tessavo::cli {
 
-std::string CliControls::text(Edit edit) const
+std::string CliControls::text(Field field) const
 {
-    auto it = options_.texts.find(edit);
+    auto it = options_.texts.find(field);
     return it == options_.texts.end() ? std::string() : it->second;
 }
 
-bool CliControls::checked(CheckBox box) const
+bool CliControls::checked(Switch option) const
 {
-    auto it = options_.checks.find(box);
+    auto it = options_.checks.find(option);
     return it != options_.checks.end() && it->second;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-/// @file The window's fields and choosers, answered from the command line.
+/// @file The run's settings and choosers, answered from the command line.
 
 #include "cli/CliOptions.h"
 #include "run/RunControls.h"
@@ -10,15 +10,14 @@ class CliControls : public RunControls {
 public:
     explicit CliControls(CliOptions options) : options_(std::move(options)) {}
 
-    std::string text(Edit edit) const override;
-    void setText(Edit edit, const std::string& text) override { options_.texts[edit] = text; }
-    bool checked(CheckBox box) const override;
-    void setDropSummary(const std::string&) override {}
+    std::string text(Field field) const override;
+    void setText(Field field, const std::string& text) override { options_.texts[field] = text; }
+    bool checked(Switch option) const override;
+    /// The drop count is printed with the summary.
+    void showDropCount(int32_t) override {}
     std::optional<std::string> chooseAviFile() override { return options_.input; }
     std::optional<std::string> chooseImageFolder(const std::string&) override { return options_.input; }
     std::optional<std::string> chooseCodec(const std::string&, int32_t) override { return options_.codec; }
-    /// The result is printed with the summary once the files are complete.
-    void showMessage(const std::string&) override {}
 
     const CliOptions& options() const { return options_; }
 

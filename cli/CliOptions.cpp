@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/CliFields.h"
 #include "run/SettingsTable.h"
 
 namespace tessavo::cli {
@@ -43,21 +44,22 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
     app.add_option("-o,--output", output,
                    "output stem; default: INPUT without its extension, plus \"_crop\"")
         ->type_name("STEM");
-    for (const EditField& field : EditFields()) {
-        if (field.edit == Edit::Edit4)
-            continue;
-        std::string& text = options.texts[field.edit];
+    for (const FieldDefault& field : InputFields()) {
+        if (field.field == Field::OutputStem)
+            continue;  // -o, above
+        std::string& text = options.texts[field.field];
         text = std::string(field.defaultText);
-        const bool integer = field.edit == Edit::Edit1 || field.edit == Edit::Edit2 || field.edit == Edit::Edit5;
-        app.add_option("--" + std::string(field.option), text, std::string(field.help))
+        const OptionWords words = WordsOf(field.field);
+        app.add_option("--" + std::string(words.option), text, std::string(words.help))
             ->capture_default_str()
-            ->type_name(integer ? "N" : "X");
+            ->type_name(field.value == FieldValue::Integer ? "N" : "X");
     }
-    for (const CheckField& field : CheckFields()) {
-        if (field.box == CheckBox::CheckBox5)
+    for (const Switch option : Switches()) {
+        if (option == Switch::ImageFolderInput)
             continue;  // the input itself tells a folder from a file
-        options.checks[field.box] = false;
-        app.add_flag("--" + std::string(field.option), options.checks[field.box], std::string(field.help));
+        options.checks[option] = false;
+        const OptionWords words = WordsOf(option);
+        app.add_flag("--" + std::string(words.option), options.checks[option], std::string(words.help));
     }
     app.add_option("--codec", options.codec,
                    "output codec; default raw (uncompressed); \"--codec help\" lists them")
@@ -90,8 +92,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         std::cerr << "tessavo-cli: unknown codec \"" << options.codec << "\"; \"--codec help\" lists them\n";
         return {std::nullopt, 2};
     }
-    options.texts[Edit::Edit4] = output.empty() ? DefaultOutputStem(options.input) : output;
-    options.checks[CheckBox::CheckBox5] = std::filesystem::is_directory(options.input);
+    options.texts[Field::OutputStem] = output.empty() ? DefaultOutputStem(options.input) : output;
+    options.checks[Switch::ImageFolderInput] = std::filesystem::is_directory(options.input);
     return {std::move(options), 0};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-/// @file The command line of tessavo-cli, turned into the texts of the
-/// window's fields so that it goes through the same settings code.
+/// @file The command line of tessavo-cli, turned into the texts of the run's
+/// fields so that it goes through the same settings code as the window.
 
 #include <map>
 #include <optional>
@@ -14,8 +14,8 @@ namespace tessavo::cli {
 
 struct CliOptions {
     std::string input;                ///< an AVI file or a folder of images
-    std::map<Edit, std::string> texts;  ///< Edit1 … Edit9 as typed (Edit4: the output stem)
-    std::map<CheckBox, bool> checks;
+    std::map<Field, std::string> texts;  ///< as typed; OutputStem from -o or INPUT
+    std::map<Switch, bool> checks;
     std::string codec = "raw";
     std::string framesCsv;
     bool quiet = false;

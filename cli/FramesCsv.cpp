@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/RunError.h"
+#include <stdexcept>
 
 namespace tessavo::cli {
 
 FramesCsv::FramesCsv(const std::string& path) : path_(path), out_(path)
 {
     if (!out_)
-        throw RunError("cannot create the frames log '" + path + "': " + std::strerror(errno));
+        throw std::runtime_error("cannot create the frames log '" + path + "': " + std::strerror(errno));
     out_ << "frame,centerX,centerY,windowSum,marked,dropped\n";
 }
 
@@ -27,7 +27,7 @@ void FramesCsv::Close()
 {
     out_.close();
     if (!out_)
-        throw RunError("writing the frames log '" + path_ + "' failed");
+        throw std::runtime_error("writing the frames log '" + path_ + "' failed");
 }
 
 }  // namespace tessavo::cli

@@ -12,10 +12,10 @@ namespace tessavo::cli {
 /// (centre in frame-buffer coordinates, rows from the bottom).
 class FramesCsv {
 public:
-    /// Throws RunError naming the file when it cannot be created.
+    /// Throws std::runtime_error naming the file when it cannot be created.
     explicit FramesCsv(const std::string& path);
     void Add(const FrameRecord& record);
-    /// Throws RunError when the rows could not all be written.
+    /// Throws std::runtime_error when the rows could not all be written.
     void Close();
 
 private:

@@ -18,9 +18,7 @@ public:
     void ShowFrame(const DibView&) override {}
     void DrawCropOverlay(const OverlayInput&) override {}
     void ShowColourCrop(const PackedDib&) override {}
-    void CreatePlanePalette() override {}
-    void ShowPlaneCrop(PlaneView, const PackedDib&) override {}
-    void ReleasePlanePalette() override {}
+    void ShowPlaneCrop(Plane, const PackedDib&) override {}
     void ShowProgress(uint32_t frameIndex, uint32_t frameCount) override;
     void RefreshWrittenFrame(ChannelMode) override {}
     void RefreshDroppedFrame() override {}

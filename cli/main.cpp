@@ -12,7 +12,7 @@
 #include "cli/CliOptions.h"
 #include "cli/FramesCsv.h"
 #include "cli/TerminalProgress.h"
-#include "frame/RunError.h"
+#include "cli/RunReport.h"
 #include "run/RunLoop.h"
 #include "video/FfmpegMedia.h"
 
@@ -60,7 +60,7 @@ void PrintSummary(const tessavo::RunOutcome& outcome)
             std::cout << " (" << outcome.framesInFiles[i] << " frames)";
         std::cout << '\n';
     }
-    std::cout << "result: " << OneLine(outcome.message) << '\n';
+    std::cout << "result: " << OneLine(tessavo::cli::ResultText(outcome)) << '\n';
 }
 
 int Run(int argc, char** argv)
@@ -80,7 +80,7 @@ int Run(int argc, char** argv)
     try {
         if (!csvPath.empty())
             csv.emplace(csvPath);
-    } catch (const RunError& error) {
+    } catch (const std::runtime_error& error) {
         std::cerr << "tessavo-cli: " << error.what() << '\n';
         return 1;
     }
@@ -98,7 +98,7 @@ int Run(int argc, char** argv)
     if (csv) {
         try {
             csv->Close();
-        } catch (const RunError& error) {
+        } catch (const std::runtime_error& error) {
             std::cerr << "tessavo-cli: " << error.what() << '\n';
             status = 1;
         }
@@ -107,10 +107,11 @@ int Run(int argc, char** argv)
     // that a script that keeps only stderr learns it: a writer's failure or
     // an input without a single frame to write is as much a failure as a
     // field that is not a number.
+    const std::string result = cli::ResultText(outcome);
     if (outcome.result == RunResult::Failed) {
-        std::cerr << "tessavo-cli: " << outcome.message << '\n';
+        std::cerr << "tessavo-cli: " << result << '\n';
     } else if (outcome.result != RunResult::AviCreated) {
-        std::string message = OneLine(outcome.message);
+        std::string message = OneLine(result);
         if (outcome.result == RunResult::NothingWritten)
             message += outcome.framesProcessed == 0
                            ? " (the input holds no frame)"

@@ -1,16 +1,67 @@
 #pragma once
+/// @file The failures that end a run, as facts for the front ends to word:
+/// what failed, which file and frame, the numbers involved and the reading
+/// or decoding library's own reason. what() holds a plain English line for
+/// logs and tests; the window and the command line make their own texts.
+
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace tessavo {
 
-/// A failure that ends a run: a field that is not a number, a file that cannot
-/// be opened or decoded, a buffer that cannot be had. The message names the
-/// field or the file, the operation and the library's own words, ready to be
-/// shown to the user as it stands.
+/// What failed.
+enum class ErrorKind {
+    OpenInput,         ///< the input file could not be opened or its video stream used
+    ListFolder,        ///< the image folder could not be listed
+    ReadFrame,         ///< a frame's bytes could not be read (frame set)
+    DecodeFrame,       ///< a frame's bytes could not be decoded or converted (frame set)
+    NoMemory,          ///< a buffer could not be had (width × height when a picture's)
+    FrameTooLarge,     ///< a picture of width × height cannot be held in one frame block
+    StartThreads,      ///< the decoding threads could not be started
+    Setting,           ///< a setting's text is unusable (see FieldError in run/)
+    CropEmpty,         ///< the crop width × height has a side below 1
+    CropSideTooLarge,  ///< a crop side exceeds `limit`
+    CropTooManyBytes,  ///< a crop takes `bytes`, more than an output frame holds
+    OutputIsInput,     ///< the output `file` is the input video `other`
+    NoPixels,          ///< the input's frames are width × height: nothing to crop
+};
+
+struct ErrorFacts {
+    ErrorKind kind = ErrorKind::OpenInput;
+    std::string file;                ///< the file or folder concerned, as given; may be empty
+    std::optional<uint32_t> frame;   ///< 0-based index of the frame in its source
+    std::string reason;              ///< the library's or the reader's own words; may be empty
+    int64_t width = 0;               ///< sizes in pixels, where the kind has them
+    int64_t height = 0;
+    int64_t limit = 0;               ///< CropSideTooLarge: the largest side
+    uint64_t bytes = 0;              ///< CropTooManyBytes: what the crop takes
+    std::string other;               ///< OutputIsInput: the input video
+};
+
 class RunError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunError(ErrorFacts facts);
+    /// A failure known by its reason only, for a caller that adds the file
+    /// and the frame.
+    RunError(ErrorKind kind, std::string reason);
+    RunError(ErrorFacts facts, const std::string& englishLine)
+        : std::runtime_error(englishLine), facts_(std::move(facts))
+    {
+    }
+
+    /// A failure to read a frame or open a file: the commonest shape.
+    static RunError Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame,
+                          std::string reason);
+
+    const ErrorFacts& facts() const { return facts_; }
+
+private:
+    ErrorFacts facts_;
 };
+
+/// The plain English line what() holds, from the facts alone.
+std::string EnglishLine(const ErrorFacts& facts);
 
 }  // namespace tessavo

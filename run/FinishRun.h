@@ -1,7 +1,5 @@
 #pragma once
-/// @file The last step of a run: the drop summary and the result message.
-
-#include <string>
+/// @file The last step of a run: the drop count and the run's result.
 
 #include "run/ProcessState.h"
 #include "run/RunControls.h"
@@ -9,15 +7,12 @@
 
 namespace tessavo {
 
-/// "AVI created" when every writer is OK and at least one frame was written;
-/// "AVI not created: no frame was written" when every writer is OK and none
-/// wrote; otherwise "Error" and, on a second line, the first failing
-/// writer's file and reason. A source that delivered fewer frames than it
-/// promised adds a line saying how many were read.
-RunResult JudgeRun(const RunState& run, std::string& message);
+/// AviCreated when every writer is OK and at least one frame was written;
+/// NothingWritten when every writer is OK and none wrote; otherwise Error,
+/// with the first failing writer's file and reason in `writerFailure`.
+RunResult JudgeRun(const RunState& run, std::optional<WriterFailure>& writerFailure);
 
-/// Writes "Дроп: N кадров" to Label10 and shows the result message, which it
-/// also returns in `outcome`.
+/// Shows the run's drop count and judges the run into `outcome`.
 void FinishRun(const ProcessState& state, RunControls& controls, RunOutcome& outcome);
 
 }  // namespace tessavo

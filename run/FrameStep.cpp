@@ -13,11 +13,9 @@ void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>&
         preview.ShowColourCrop(crops[0]);
         return;
     }
-    preview.CreatePlanePalette();
-    preview.ShowPlaneCrop(PlaneView::Image2, crops[0]);
-    preview.ShowPlaneCrop(PlaneView::Image3, crops[1]);
-    preview.ShowPlaneCrop(PlaneView::Image4, crops[2]);
-    preview.ReleasePlanePalette();
+    preview.ShowPlaneCrop(Plane::Red, crops[0]);
+    preview.ShowPlaneCrop(Plane::Green, crops[1]);
+    preview.ShowPlaneCrop(Plane::Blue, crops[2]);
 }
 
 }  // namespace
@@ -40,12 +38,12 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     ++run.framesProcessed;
     preview.ShowFrame(frame);
 
-    settings.fullFrameMode = controls.checked(CheckBox::CheckBox4);
+    settings.fullFrameMode = controls.checked(Switch::FullFrame);
     if (TrackFrame(tracker, settings, frame, run.frameIndex).thresholdSet)
-        controls.setText(Edit::Edit8, std::to_string(tracker.threshold));
+        controls.setText(Field::Threshold, std::to_string(tracker.threshold));
 
-    settings.dropOutOfBounds = controls.checked(CheckBox::CheckBox2);
-    settings.dropOnFall = controls.checked(CheckBox::CheckBox3);
+    settings.dropOutOfBounds = controls.checked(Switch::DropOutOfBounds);
+    settings.dropOnFall = controls.checked(Switch::DropOnFall);
     preview.DrawCropOverlay(OverlayInput{tracker.centerX, tracker.centerY, frame.height,
                                          settings.cropWidth, settings.cropHeight,
                                          settings.dropOutOfBounds, settings.dropOnFall,
@@ -69,10 +67,14 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     std::vector<PackedDib>& crops = run.crops;
     CutCropsInto(crops, frame, *rect, settings.channelMode, settings.cropWidth, settings.cropHeight);
     for (const PackedDib& crop : crops)
-        if (crop.empty())
-            throw RunError("frame " + std::to_string(run.frameIndex) + ": no memory for a crop of " +
-                           std::to_string(settings.cropWidth) + " × " +
-                           std::to_string(settings.cropHeight) + " pixels");
+        if (crop.empty()) {
+            ErrorFacts facts;
+            facts.kind = ErrorKind::NoMemory;
+            facts.frame = run.frameIndex;
+            facts.width = settings.cropWidth;
+            facts.height = settings.cropHeight;
+            throw RunError(facts);
+        }
     ShowCrops(preview, settings.channelMode, crops);
     preview.ShowProgress(run.frameIndex, run.frameCount);
     preview.RefreshWrittenFrame(settings.channelMode);

@@ -15,20 +15,20 @@ namespace {
 
 void ReadCropSize(RunSettings& settings, RunControls& controls)
 {
-    settings.cropWidth = ReadIntegerField(Edit::Edit1, controls.text(Edit::Edit1));
-    settings.cropHeight = ReadIntegerField(Edit::Edit2, controls.text(Edit::Edit2));
-    settings.cropWidth = MakeEven(Edit::Edit1, settings.cropWidth);
-    settings.cropHeight = MakeEven(Edit::Edit2, settings.cropHeight);
-    controls.setText(Edit::Edit1, std::to_string(settings.cropWidth));
-    controls.setText(Edit::Edit2, std::to_string(settings.cropHeight));
+    settings.cropWidth = ReadIntegerField(Field::CropWidth, controls.text(Field::CropWidth));
+    settings.cropHeight = ReadIntegerField(Field::CropHeight, controls.text(Field::CropHeight));
+    settings.cropWidth = MakeEven(Field::CropWidth, settings.cropWidth);
+    settings.cropHeight = MakeEven(Field::CropHeight, settings.cropHeight);
+    controls.setText(Field::CropWidth, std::to_string(settings.cropWidth));
+    controls.setText(Field::CropHeight, std::to_string(settings.cropHeight));
 }
 
 void ReadFactors(RunSettings& settings, const RunControls& controls)
 {
-    settings.searchFactor = ReadDecimalField(Edit::Edit6, controls.text(Edit::Edit6));
-    settings.fallFactor = ReadDecimalField(Edit::Edit7, controls.text(Edit::Edit7));
-    settings.brightnessFactor = ReadDecimalField(Edit::Edit3, controls.text(Edit::Edit3));
-    settings.dropFallFactor = ReadDecimalField(Edit::Edit9, controls.text(Edit::Edit9));
+    settings.searchFactor = ReadDecimalField(Field::SearchFactor, controls.text(Field::SearchFactor));
+    settings.fallFactor = ReadDecimalField(Field::FallFactor, controls.text(Field::FallFactor));
+    settings.brightnessFactor = ReadDecimalField(Field::BrightnessFactor, controls.text(Field::BrightnessFactor));
+    settings.dropFallFactor = ReadDecimalField(Field::DropFallFactor, controls.text(Field::DropFallFactor));
 }
 
 void DeriveSearchWindow(RunSettings& settings)
@@ -46,18 +46,24 @@ void DeriveSearchWindow(RunSettings& settings)
 /// "Invalid argument", or a "no memory" that no memory would have cured.
 void RefuseUnwritableCrop(const RunSettings& settings)
 {
-    const std::string size = std::to_string(settings.cropWidth) + " × " + std::to_string(settings.cropHeight);
-    if (settings.cropWidth <= 0 || settings.cropHeight <= 0)
-        throw RunError("the crop size " + size + " is empty: width and height must be at least 1");
-    if (settings.cropWidth > kLargestAviSide || settings.cropHeight > kLargestAviSide)
-        throw RunError("the crop size " + size + " is larger than an AVI frame can be: width and height must be at most " +
-                       std::to_string(kLargestAviSide));
+    ErrorFacts facts;
+    facts.width = settings.cropWidth;
+    facts.height = settings.cropHeight;
+    if (settings.cropWidth <= 0 || settings.cropHeight <= 0) {
+        facts.kind = ErrorKind::CropEmpty;
+        throw RunError(facts);
+    }
+    if (settings.cropWidth > kLargestAviSide || settings.cropHeight > kLargestAviSide) {
+        facts.kind = ErrorKind::CropSideTooLarge;
+        facts.limit = kLargestAviSide;
+        throw RunError(facts);
+    }
     const uint32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
     if (!DibDescribable(static_cast<uint64_t>(settings.cropWidth), settings.cropHeight, bitCount)) {
-        const uint64_t bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
-                               static_cast<uint64_t>(settings.cropHeight);
-        throw RunError("a crop of " + size + " pixels takes " + std::to_string(bytes) +
-                       " bytes, more than an AVI frame can hold (4 GiB)");
+        facts.kind = ErrorKind::CropTooManyBytes;
+        facts.bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
+                      static_cast<uint64_t>(settings.cropHeight);
+        throw RunError(facts);
     }
 }
 
@@ -68,9 +74,13 @@ void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::s
 {
     for (const std::string& output : outputs) {
         std::error_code error;
-        if (std::filesystem::equivalent(output, input, error))
-            throw RunError("the output '" + output + "' is the input video '" + input +
-                           "': choose another output name");
+        if (std::filesystem::equivalent(output, input, error)) {
+            ErrorFacts facts;
+            facts.kind = ErrorKind::OutputIsInput;
+            facts.file = output;
+            facts.other = input;
+            throw RunError(facts);
+        }
     }
 }
 
@@ -78,7 +88,7 @@ void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::s
 /// run; a cancelled one keeps it.
 bool OpenFolderSource(ProcessState& state, RunControls& controls, MediaBackend& media)
 {
-    if (auto folder = controls.chooseImageFolder(controls.text(Edit::Edit4)))
+    if (auto folder = controls.chooseImageFolder(controls.text(Field::OutputStem)))
         state.imageFolder = ImageFolderChoice{*folder, media.ListImageFolder(*folder)};
     if (!state.imageFolder)
         return false;
@@ -98,16 +108,21 @@ AviSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBack
     RunState& run = state.run;
     run.frameWidth = source->frameWidth();
     run.frameHeight = source->frameHeight();
-    if (run.frameWidth <= 0 || run.frameHeight <= 0)
-        throw RunError("'" + *state.chosenAviFile + "' has frames of " + std::to_string(run.frameWidth) +
-                       " × " + std::to_string(run.frameHeight) + " pixels: there is nothing to crop");
-    if (controls.checked(CheckBox::CheckBox4)) {
+    if (run.frameWidth <= 0 || run.frameHeight <= 0) {
+        ErrorFacts facts;
+        facts.kind = ErrorKind::NoPixels;
+        facts.file = *state.chosenAviFile;
+        facts.width = run.frameWidth;
+        facts.height = run.frameHeight;
+        throw RunError(facts);
+    }
+    if (controls.checked(Switch::FullFrame)) {
         // Full frame: the crop takes the frame's size as it is, odd or not;
         // the search window keeps the one derived from the typed size.
         state.settings.cropWidth = run.frameWidth;
         state.settings.cropHeight = run.frameHeight;
-        controls.setText(Edit::Edit1, std::to_string(run.frameWidth));
-        controls.setText(Edit::Edit2, std::to_string(run.frameHeight));
+        controls.setText(Field::CropWidth, std::to_string(run.frameWidth));
+        controls.setText(Field::CropHeight, std::to_string(run.frameHeight));
     }
     run.frameCount = source->frameCount();
     AviSource* opened = source.get();
@@ -123,14 +138,14 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     RunState& run = state.run;
     state.tracker.needFullSearch = true;
     preview.SetOverlayPen();
-    settings.channelMode = controls.checked(CheckBox::CheckBox1) ? ChannelMode::PerChannelMode
+    settings.channelMode = controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode
                                                                  : ChannelMode::ColourMode;
     ReadCropSize(settings, controls);
     ReadFactors(settings, controls);
     DeriveSearchWindow(settings);
     RefuseUnwritableCrop(settings);
 
-    settings.imageFolderInput = controls.checked(CheckBox::CheckBox5);
+    settings.imageFolderInput = controls.checked(Switch::ImageFolderInput);
     AviSource* video = nullptr;
     if (settings.imageFolderInput) {
         if (!OpenFolderSource(state, controls, media))
@@ -141,7 +156,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
             return false;
     }
     run.frameIndex = 0;
-    settings.outputBase = controls.text(Edit::Edit4);
+    settings.outputBase = controls.text(Field::OutputStem);
     if (video)
         video->OpenAviFrameDecoder();
 
@@ -158,7 +173,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     };
     for (const std::string& output : outputs)
         run.writers.push_back(media.CreateWriter(output, chooseCodec));
-    settings.framesPerSecond = ReadIntegerField(Edit::Edit5, controls.text(Edit::Edit5));
+    settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
     return true;
 }
 

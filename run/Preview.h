@@ -24,8 +24,8 @@ struct OverlayInput {
     bool dropFrame = false;
 };
 
-/// The three crop views of per-channel mode.
-enum class PlaneView { Image2, Image3, Image4 };
+/// The three crops of per-channel mode.
+enum class Plane { Red, Green, Blue };
 
 class Preview {
 public:
@@ -33,21 +33,20 @@ public:
 
     /// Start of a run: the overlay pen becomes white.
     virtual void SetOverlayPen() = 0;
-    /// The frame view (Image1) shows the frame, upright, at its natural size.
+    /// The frame view shows the frame, upright, at its natural size.
     virtual void ShowFrame(const DibView& frame) = 0;
     /// The crop window and the drop marks, drawn on the frame view only.
     virtual void DrawCropOverlay(const OverlayInput& overlay) = 0;
-    /// Image2 shows the 24-bit colour crop.
+    /// The colour crop view shows the 24-bit colour crop.
     virtual void ShowColourCrop(const PackedDib& crop) = 0;
-    virtual void CreatePlanePalette() = 0;
-    /// A plane view shows an 8-bit grey plane.
-    virtual void ShowPlaneCrop(PlaneView view, const PackedDib& plane) = 0;
-    virtual void ReleasePlanePalette() = 0;
-    /// Label5: frameIndex + 1, " из ", frameCount.
+    /// The plane's view shows its 8-bit grey crop.
+    virtual void ShowPlaneCrop(Plane plane, const PackedDib& crop) = 0;
+    /// Frame frameIndex (0-based) of frameCount is done.
     virtual void ShowProgress(uint32_t frameIndex, uint32_t frameCount) = 0;
-    /// Repaints Image1, Image2 (and Image3, Image4 per channel), then Label5.
+    /// Puts the frame, its crops (one, or three per channel) and the progress
+    /// on screen at once.
     virtual void RefreshWrittenFrame(ChannelMode mode) = 0;
-    /// Repaints Image1 only.
+    /// Puts the frame view on screen at once.
     virtual void RefreshDroppedFrame() = 0;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-/// @file How the engine reads the window's fields and asks its questions.
-/// The Qt window implements it with its widgets, the command line with its
+/// @file How the engine reads the run's settings and asks its questions. The
+/// Qt window implements it with its widgets, the command line with its
 /// arguments, tests with fixed answers. Called only from inside the steps of
 /// a run, on the thread that owns the controls.
 
@@ -10,39 +10,40 @@
 
 namespace tessavo {
 
-/// The window's edit boxes, by their names.
-enum class Edit {
-    Edit1 = 1,  ///< crop width (integer; written back even)
-    Edit2,      ///< crop height (integer; written back even)
-    Edit3,      ///< brightness factor (decimal)
-    Edit4,      ///< output stem; also where the folder chooser starts
-    Edit5,      ///< frames per second (integer)
-    Edit6,      ///< search factor (decimal)
-    Edit7,      ///< brightness-fall factor (decimal)
-    Edit8,      ///< output only: the threshold of the run
-    Edit9,      ///< brightness-fall factor for dropping (decimal)
+/// The run's settings that are typed as text.
+enum class Field {
+    CropWidth,         ///< integer; written back even
+    CropHeight,        ///< integer; written back even
+    BrightnessFactor,  ///< decimal
+    OutputStem,        ///< also where the folder chooser starts
+    FramesPerSecond,   ///< integer
+    SearchFactor,      ///< decimal
+    FallFactor,        ///< decimal
+    Threshold,         ///< written by the run: the threshold fixed on frame 0
+    DropFallFactor,    ///< decimal
 };
 
-/// The window's check boxes, by their names.
-enum class CheckBox {
-    CheckBox1 = 1,  ///< per channel
-    CheckBox2,      ///< drop when the window leaves the frame
-    CheckBox3,      ///< drop on a fall in brightness
-    CheckBox4,      ///< full frame, dropping by total brightness
-    CheckBox5,      ///< input is a folder of JPEG/PNG images
+/// The run's settings that are on or off.
+enum class Switch {
+    PerChannel,        ///< three 8-bit grey outputs instead of one colour output
+    DropOutOfBounds,   ///< drop frames whose crop window leaves the frame
+    DropOnFall,        ///< drop frames marked for a fall in brightness
+    FullFrame,         ///< no tracking: fixed window, dropping by total brightness
+    ImageFolderInput,  ///< the input is a folder of JPEG/PNG images
 };
 
 class RunControls {
 public:
     virtual ~RunControls() = default;
 
-    virtual std::string text(Edit edit) const = 0;
-    /// Sets an edit box's text and repaints it at once.
-    virtual void setText(Edit edit, const std::string& text) = 0;
-    virtual bool checked(CheckBox box) const = 0;
+    virtual std::string text(Field field) const = 0;
+    /// Shows a value the run settled (the even crop size, the threshold) in
+    /// the field at once.
+    virtual void setText(Field field, const std::string& text) = 0;
+    virtual bool checked(Switch option) const = 0;
 
-    /// Label10, the drop summary; repainted at once.
-    virtual void setDropSummary(const std::string& text) = 0;
+    /// The end of a run: how many frames it dropped, shown at once.
+    virtual void showDropCount(int32_t dropped) = 0;
 
     /// The AVI file chooser; nullopt when the user cancels.
     virtual std::optional<std::string> chooseAviFile() = 0;
@@ -51,10 +52,6 @@ public:
     virtual std::optional<std::string> chooseImageFolder(const std::string& startFolder) = 0;
     /// The compression chooser, asked by each writer at its first frame.
     virtual std::optional<std::string> chooseCodec(const std::string& outputPath, int32_t bitCount) = 0;
-
-    /// A modal message (the run's result, or why it failed); returns once the
-    /// user has closed it.
-    virtual void showMessage(const std::string& text) = 0;
 };
 
 }  // namespace tessavo

@@ -83,17 +83,12 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         for (auto& writer : run.writers)
             writer->Complete();
         RunStep(hooks, [&] { FinishRun(state, controls, outcome); });
-    } catch (const std::exception& failure) {
-        // The files written so far must stay readable: close them before
-        // telling the user.
+    } catch (...) {
+        // The files written so far must stay readable: close them before the
+        // front end tells the user.
         outcome.result = RunResult::Failed;
-        outcome.message = std::string("The run stopped: ") + failure.what();
+        outcome.failure = std::current_exception();
         CloseRun(run, outcome);
-        try {
-            RunStep(hooks, [&] { controls.showMessage(outcome.message); });
-        } catch (const std::exception&) {
-            // The message could not be shown; the outcome still carries it.
-        }
     }
     if (outcome.result != RunResult::Failed)
         CloseRun(run, outcome);

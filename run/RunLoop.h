@@ -29,7 +29,8 @@ struct RunHooks {
 
 /// Executes one whole run with `state`; returns once the writers are closed
 /// and every file written is complete. Never throws for a failure inside the
-/// run: that ends it with RunResult::Failed and a message naming the cause.
+/// run: that ends it with RunResult::Failed and the failure in the outcome.
+/// Shows no message: the front end words the outcome.
 RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview,
                       MediaBackend& media, const RunHooks& hooks);
 

@@ -2,6 +2,8 @@
 /// @file What a run reports: per frame, and at its end.
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +27,25 @@ enum class RunResult {
     Cancelled,       ///< the first run's chooser was cancelled: nothing to do
 };
 
+/// The first writer that failed: its file and why (the failing operation
+/// and the library's own words, or "cancelled").
+struct WriterFailure {
+    std::string path;
+    std::string reason;
+};
+
+/// The facts of a finished run; each front end words them in its language.
 struct RunOutcome {
     RunResult result = RunResult::Cancelled;
-    std::string message;  ///< what the message box said ("AVI created", …)
+    /// Failed: what ended the run, as thrown (a RunError, a FieldError, or
+    /// another exception when something unforeseen failed).
+    std::exception_ptr failure;
+    std::optional<WriterFailure> writerFailure;  ///< Error: the writer that failed
     uint32_t frameCount = 0;
     uint32_t framesProcessed = 0;
     int32_t droppedCount = 0;
     int32_t threshold = 0;
-    bool sourceExhausted = false;
+    bool sourceExhausted = false;  ///< fewer frames could be read than frameCount
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader
     /// finds in it, the frame whose write failed not counted.

@@ -7,45 +7,31 @@
 namespace tessavo {
 namespace {
 
-constexpr std::array kEditFields{
-    EditField{Edit::Edit1, "Ширина кропа", "crop-width", "40", "crop width in pixels (odd values are made even)"},
-    EditField{Edit::Edit2, "Высота кропа", "crop-height", "40", "crop height in pixels (odd values are made even)"},
-    EditField{Edit::Edit3, "К.яркости", "brightness-factor", "0,5", "threshold = brightest pixel of frame 0 × this"},
-    EditField{Edit::Edit4, "Имя результирующего avi", "output", "", "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\") is appended"},
-    EditField{Edit::Edit5, "Кадров в сек", "fps", "30", "frames per second of the output"},
-    EditField{Edit::Edit6, "К.поиска", "search-factor", "1,5", "search window = crop size × this"},
-    EditField{Edit::Edit7, "К.падения ярк.", "fall-factor", "0,6", "search the whole frame when the window sum falls below last sum × this"},
-    EditField{Edit::Edit9, "К.падения ярк. для дропа", "drop-fall-factor", "0,6", "mark a frame whose sum falls below last sum × this"},
+constexpr std::array kInputFields{
+    FieldDefault{Field::CropWidth, FieldValue::Integer, "40"},
+    FieldDefault{Field::CropHeight, FieldValue::Integer, "40"},
+    FieldDefault{Field::BrightnessFactor, FieldValue::Decimal, "0,5"},
+    FieldDefault{Field::OutputStem, FieldValue::Text, ""},
+    FieldDefault{Field::FramesPerSecond, FieldValue::Integer, "30"},
+    FieldDefault{Field::SearchFactor, FieldValue::Decimal, "1,5"},
+    FieldDefault{Field::FallFactor, FieldValue::Decimal, "0,6"},
+    FieldDefault{Field::DropFallFactor, FieldValue::Decimal, "0,6"},
 };
 
-constexpr std::array kCheckFields{
-    CheckField{CheckBox::CheckBox1, "Поканально", "per-channel", "three 8-bit AVIs, one per colour channel"},
-    CheckField{CheckBox::CheckBox2, "Дроп при выходе за границы", "drop-out-of-bounds", "drop frames whose crop window leaves the frame"},
-    CheckField{CheckBox::CheckBox3, "К.падения ярк. для дропа", "drop-on-fall", "drop frames marked for a fall in brightness"},
-    CheckField{CheckBox::CheckBox4, "Полн.кадр с дропом по сумм.ярк-и", "full-frame", "no tracking: fixed window, dropping by total brightness"},
-    CheckField{CheckBox::CheckBox5, "Jpg\\Png", "image-folder", "the input is a folder of JPEG/PNG images"},
-};
+constexpr std::array kSwitches{Switch::PerChannel, Switch::DropOutOfBounds, Switch::DropOnFall,
+                               Switch::FullFrame, Switch::ImageFolderInput};
 
 }  // namespace
 
-std::span<const EditField> EditFields() { return kEditFields; }
-std::span<const CheckField> CheckFields() { return kCheckFields; }
+std::span<const FieldDefault> InputFields() { return kInputFields; }
+std::span<const Switch> Switches() { return kSwitches; }
 
-const EditField& FieldOf(Edit edit)
+const FieldDefault& DefaultOf(Field field)
 {
-    auto it = std::find_if(kEditFields.begin(), kEditFields.end(),
-                           [edit](const EditField& f) { return f.edit == edit; });
-    if (it == kEditFields.end())
-        throw std::logic_error("no settings field for this edit box");
-    return *it;
-}
-
-const CheckField& FieldOf(CheckBox box)
-{
-    auto it = std::find_if(kCheckFields.begin(), kCheckFields.end(),
-                           [box](const CheckField& f) { return f.box == box; });
-    if (it == kCheckFields.end())
-        throw std::logic_error("no settings field for this check box");
+    auto it = std::find_if(kInputFields.begin(), kInputFields.end(),
+                           [field](const FieldDefault& f) { return f.field == field; });
+    if (it == kInputFields.end())
+        throw std::logic_error("the run does not read this field");
     return *it;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-/// @file The run's settings as fields: each edit box and check box with its
-/// caption in the window, its command-line option and its default text. The
-/// window and the command line both build from this one table, and messages
-/// about a bad field name the field both ways.
+/// @file The run's typed settings: what each holds and the text it starts
+/// with. Each front end adds its own words for them (the window its
+/// captions, the command line its options).
 
 #include <span>
 #include <string_view>
@@ -11,26 +10,25 @@
 
 namespace tessavo {
 
-struct EditField {
-    Edit edit;
-    std::string_view caption;      ///< the label beside it in the window
-    std::string_view option;       ///< the command-line option, without "--"
-    std::string_view defaultText;  ///< as the window starts
-    std::string_view help;
+enum class FieldValue {
+    Integer,  ///< 32-bit signed decimal
+    Decimal,  ///< a comma or a point as decimal separator
+    Text,
 };
 
-struct CheckField {
-    CheckBox box;
-    std::string_view caption;
-    std::string_view option;
-    std::string_view help;
+struct FieldDefault {
+    Field field;
+    FieldValue value;
+    std::string_view defaultText;  ///< as a fresh window or command line starts
 };
 
-/// The edit boxes a run reads (Edit8, output only, is not among them).
-std::span<const EditField> EditFields();
-std::span<const CheckField> CheckFields();
+/// The fields a run reads, in the window's order (the threshold, which a run
+/// only writes, is not among them).
+std::span<const FieldDefault> InputFields();
 
-const EditField& FieldOf(Edit edit);
-const CheckField& FieldOf(CheckBox box);
+/// Every switch a run reads.
+std::span<const Switch> Switches();
+
+const FieldDefault& DefaultOf(Field field);
 
 }  // namespace tessavo

@@ -4,17 +4,27 @@
 #include <charconv>
 #include <limits>
 
-#include "frame/RunError.h"
-#include "run/SettingsTable.h"
-
 namespace tessavo {
 namespace {
 
-[[noreturn]] void Refuse(Edit edit, const std::string& text, const char* what)
+const char* Expected(FieldProblem problem)
 {
-    const EditField& field = FieldOf(edit);
-    throw RunError(std::string(field.caption) + " (--" + std::string(field.option) + "): \"" + text +
-                   "\" is not " + what);
+    switch (problem) {
+    case FieldProblem::NotInteger: return "an integer";
+    case FieldProblem::IntegerOutOfRange: return "an integer in the 32-bit range";
+    case FieldProblem::NotDecimal: return "a decimal number";
+    case FieldProblem::DecimalOutOfRange: return "a decimal number within the range of a 32-bit float";
+    case FieldProblem::CannotMakeEven: return "a crop size that can be made even";
+    }
+    return "usable";
+}
+
+ErrorFacts SettingFacts(const std::string& text, FieldProblem problem)
+{
+    ErrorFacts facts;
+    facts.kind = ErrorKind::Setting;
+    facts.reason = "\"" + text + "\" is not " + Expected(problem);
+    return facts;
 }
 
 std::string Trimmed(const std::string& text)
@@ -61,7 +71,12 @@ bool IsDecimalNumber(const std::string& s)
 
 }  // namespace
 
-int32_t ReadIntegerField(Edit edit, const std::string& text)
+FieldError::FieldError(Field field, std::string text, FieldProblem problem)
+    : RunError(SettingFacts(text, problem)), field_(field), text_(std::move(text)), problem_(problem)
+{
+}
+
+int32_t ReadIntegerField(Field field, const std::string& text)
 {
     std::string s = Trimmed(text);
     if (s.size() > 1 && s[0] == '+' && IsDigit(s[1]))
@@ -70,20 +85,20 @@ int32_t ReadIntegerField(Edit edit, const std::string& text)
     const char* end = s.data() + s.size();
     const auto [stop, error] = std::from_chars(s.data(), end, value, 10);
     if (s.empty() || error == std::errc::invalid_argument || stop != end)
-        Refuse(edit, text, "an integer");
+        throw FieldError(field, text, FieldProblem::NotInteger);
     if (error == std::errc::result_out_of_range)
-        Refuse(edit, text, "an integer in the 32-bit range");
+        throw FieldError(field, text, FieldProblem::IntegerOutOfRange);
     return value;
 }
 
-float ReadDecimalField(Edit edit, const std::string& text)
+float ReadDecimalField(Field field, const std::string& text)
 {
     std::string s = Trimmed(text);
     for (char& c : s)
         if (c == ',')
             c = '.';
     if (!IsDecimalNumber(s))
-        Refuse(edit, text, "a decimal number");
+        throw FieldError(field, text, FieldProblem::NotDecimal);
     if (s[0] == '+')
         s.erase(0, 1);
     float value = 0;
@@ -92,16 +107,16 @@ float ReadDecimalField(Edit edit, const std::string& text)
     // double that could round twice.
     const auto [stop, error] = std::from_chars(s.data(), end, value, std::chars_format::general);
     if (error == std::errc::result_out_of_range || stop != end)
-        Refuse(edit, text, "a decimal number within the range of a 32-bit float");
+        throw FieldError(field, text, FieldProblem::DecimalOutOfRange);
     return value;
 }
 
-int32_t MakeEven(Edit edit, int32_t value)
+int32_t MakeEven(Field field, int32_t value)
 {
     if (value % 2 == 0)
         return value;
     if (value == std::numeric_limits<int32_t>::max())
-        Refuse(edit, std::to_string(value), "a crop size that can be made even");
+        throw FieldError(field, std::to_string(value), FieldProblem::CannotMakeEven);
     return value + 1;
 }
 

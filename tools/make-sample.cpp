@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 
 #include "frame/PackedDib.h"
-#include "frame/RunError.h"
 #include "video/FfmpegMedia.h"
 
 namespace {
@@ -116,7 +116,7 @@ int Run(const SampleOptions& options)
 {
     using namespace tessavo;
     if (options.width < 16 || options.height < 16 || options.frames < 1 || options.fps <= 0)
-        throw RunError("the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
+        throw std::runtime_error("the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
     std::string truthPath = options.truth;
     if (truthPath.empty()) {
         const std::string& out = options.output;
@@ -125,7 +125,7 @@ int Run(const SampleOptions& options)
     }
     std::ofstream truth(truthPath);
     if (!truth)
-        throw RunError("cannot create '" + truthPath + "'");
+        throw std::runtime_error("cannot create '" + truthPath + "'");
     truth << "frame,centerX,centerY,clouded\n";
 
     std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
@@ -144,7 +144,7 @@ int Run(const SampleOptions& options)
               options.width * 0.2 / std::max(options.frames, 1), options.height * 0.1 / std::max(options.frames, 1)};
     PackedDib frame = AllocPackedDib(uint32_t(options.width), options.height, 24);
     if (frame.empty())
-        throw RunError("no memory for a frame of " + std::to_string(options.width) + " × " +
+        throw std::runtime_error("no memory for a frame of " + std::to_string(options.width) + " × " +
                        std::to_string(options.height));
     for (int i = 0; i < options.frames; ++i) {
         path.Step(random);
@@ -154,7 +154,7 @@ int Run(const SampleOptions& options)
         const double cx = path.CentreX(), cy = path.CentreY();
         RenderFrame(frame, cx, cy, radius, light, random);
         if (!writer->AddFrame(frame, options.fps, 24))
-            throw RunError("writing '" + partial + "' failed: " + writer->failureReason());
+            throw std::runtime_error("writing '" + partial + "' failed: " + writer->failureReason());
         truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','
               << (clouded ? 1 : 0) << '\n';
     }
@@ -162,7 +162,7 @@ int Run(const SampleOptions& options)
     std::error_code renameError;
     std::filesystem::rename(partial, options.output, renameError);
     if (renameError)
-        throw RunError("renaming '" + partial + "' to '" + options.output + "' failed: " + renameError.message());
+        throw std::runtime_error("renaming '" + partial + "' to '" + options.output + "' failed: " + renameError.message());
     std::cout << options.output << ": " << options.frames << " frames of " << options.width << " × "
               << options.height << "\n" << truthPath << ": the true centres (rows from the bottom)\n";
     return 0;

@@ -1,5 +1,7 @@
 #include "video/AviDecoder.h"
 
+#include <string_view>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +17,6 @@ extern "C" {
 namespace tessavo {
 
 namespace {
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 /// FFmpeg's read buffer over memory: the size its own file reading uses.
 constexpr int kMemoryBufferSize = 32768;
@@ -41,7 +41,7 @@ AviDecoder::AviDecoder(std::string name, std::vector<uint8_t> bytes)
 void AviDecoder::start()
 {
     if (!packet_ || !received_)
-        throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(AVERROR(ENOMEM)));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)));
     open();
     const AVStream* stream = input_->streams[streamIndex_];
     if (stream->nb_frames > 0) {
@@ -92,7 +92,7 @@ const AVInputFormat* AviDecoder::openMemory(AVFormatContext*& context)
 {
     const AVInputFormat* avi = av_find_input_format("avi");
     if (!avi)
-        throw RunError("opening " + Quoted(path_) + " failed: this FFmpeg cannot read AVI files");
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, "this FFmpeg cannot read AVI files");
     memory_->position = 0;
     if (auto* buffer = static_cast<uint8_t*>(av_malloc(kMemoryBufferSize))) {
         io_.reset(avio_alloc_context(buffer, kMemoryBufferSize, 0, memory_.get(), &readMemory,
@@ -103,7 +103,7 @@ const AVInputFormat* AviDecoder::openMemory(AVFormatContext*& context)
     if (io_)
         context = avformat_alloc_context();
     if (!context)
-        throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(AVERROR(ENOMEM)));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)));
     context->pb = io_.get();
     return avi;
 }
@@ -118,7 +118,7 @@ void AviDecoder::open()
         format = openMemory(raw);
     int ret = avformat_open_input(&raw, path_.c_str(), format, nullptr);
     if (ret < 0)  // a context of ours has been freed; io_ is still ours
-        throw RunError("opening " + Quoted(path_) + " failed: " + AvErrorText(ret));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(ret));
     input_.reset(raw);
 
     streamIndex_ = -1;
@@ -130,15 +130,15 @@ void AviDecoder::open()
             stream->discard = AVDISCARD_ALL;
     }
     if (streamIndex_ < 0)
-        throw RunError(Quoted(path_) + " holds no video stream");
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, "it holds no video stream");
 
     AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
     if (par->width <= 0 || par->height <= 0) {
         // Only formats whose header lacks the size need probing (it decodes).
         ret = avformat_find_stream_info(input_.get(), nullptr);
         if (ret < 0)
-            throw RunError("reading the stream information of " + Quoted(path_) +
-                           " failed: " + AvErrorText(ret));
+            throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
+                                  "reading its stream information: " + AvErrorText(ret));
     }
     width_ = par->width;
     height_ = par->height;
@@ -147,9 +147,9 @@ void AviDecoder::open()
     // size is named here, before any decoder opens.
     if (width_ > 0 && height_ > 0 &&
         av_image_check_size(static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0, nullptr) < 0)
-        throw RunError(Quoted(path_) + " has frames of " + std::to_string(width_) + " × " +
-                       std::to_string(height_) +
-                       " pixels by its header: more than FFmpeg decodes in one picture");
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
+                              "its header gives frames of " + std::to_string(width_) + " × " +
+                                  std::to_string(height_) + " pixels: more than FFmpeg decodes in one picture");
 }
 
 uint32_t AviDecoder::countPackets()
@@ -175,12 +175,13 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
     const AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
     if (!decoder)
-        throw RunError(Quoted(path_) + " is compressed with " + avcodec_get_name(par->codec_id) +
-                       ", which this FFmpeg cannot decode");
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
+                              std::string("it is compressed with ") + avcodec_get_name(par->codec_id) +
+                                  ", which this FFmpeg cannot decode");
     CodecContextPtr codec(avcodec_alloc_context3(decoder));
     if (!codec)
-        throw RunError("opening the decoder of " + Quoted(path_) + " failed: " +
-                       AvErrorText(AVERROR(ENOMEM)));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
+                              "opening its decoder: " + AvErrorText(AVERROR(ENOMEM)));
     int ret = avcodec_parameters_to_context(codec.get(), par);
     if (ret >= 0) {
         codec->pkt_timebase = input_->streams[streamIndex_]->time_base;
@@ -191,8 +192,8 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
         ret = avcodec_open2(codec.get(), decoder, nullptr);
     }
     if (ret < 0)
-        throw RunError("opening the " + std::string(decoder->name) + " decoder of " +
-                       Quoted(path_) + " failed: " + AvErrorText(ret));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
+                              "opening its " + std::string(decoder->name) + " decoder: " + AvErrorText(ret));
     return codec;
 }
 
@@ -288,10 +289,10 @@ bool AviDecoder::decodeNext(AVFrame& slotPicture)
 void AviDecoder::checkPictureSize(const AVFrame& picture, uint32_t index) const
 {
     if (picture.width != width_ || picture.height != height_)
-        throw RunError("frame " + std::to_string(index) + " of " + Quoted(path_) + " is " +
-                       std::to_string(picture.width) + "x" + std::to_string(picture.height) +
-                       ", the file's header says " + std::to_string(width_) + "x" +
-                       std::to_string(height_));
+        throw RunError::Input(ErrorKind::DecodeFrame, path_, index,
+                              "the picture is " + std::to_string(picture.width) + "x" +
+                                  std::to_string(picture.height) + ", the file's header says " +
+                                  std::to_string(width_) + "x" + std::to_string(height_));
 }
 
 bool AviDecoder::endOrThrow(int error, const char* operation)
@@ -306,8 +307,8 @@ bool AviDecoder::endOrThrow(int error, const char* operation)
 
 void AviDecoder::fail(const char* operation, int error, uint32_t index) const
 {
-    throw RunError(std::string(operation) + " frame " + std::to_string(index) + " of " +
-                   Quoted(path_) + " failed: " + AvErrorText(error));
+    const ErrorKind kind = std::string_view(operation) == "reading" ? ErrorKind::ReadFrame : ErrorKind::DecodeFrame;
+    throw RunError::Input(kind, path_, index, AvErrorText(error));
 }
 
 }  // namespace tessavo

@@ -67,6 +67,7 @@ public:
     void checkPictureSize(const AVFrame& picture, uint32_t index) const;
     /// Throws RunError: `operation` ("reading", "decoding") of frame `index`
     /// failed with FFmpeg's `error`.
+    /// Throws RunError: ReadFrame for "reading", DecodeFrame otherwise.
     [[noreturn]] void fail(const char* operation, int error, uint32_t index) const;
 
     /// Decodes the next frame into `picture`, replacing what it held, and

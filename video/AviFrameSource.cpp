@@ -48,9 +48,9 @@ void AviFrameSource::OpenAviFrameDecoder()
 std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
 {
     if (index < nextIndex_)
-        throw RunError("frame " + std::to_string(index) + " of '" + decoder_.path() +
-                       "' was asked for after frame " + std::to_string(nextIndex_ - 1) +
-                       "; frames are read in order");
+        throw RunError::Input(ErrorKind::ReadFrame, decoder_.path(), index,
+                              "asked for after frame " + std::to_string(nextIndex_ - 1) +
+                                  "; frames are read in order");
     OpenAviFrameDecoder();
     for (;;) {
         if (failure_)
@@ -78,8 +78,8 @@ DibView AviFrameSource::convert(const AVFrame& picture)
         return converter_.view(picture, converted_);
     } catch (const RunError& e) {
         failure_ = std::make_exception_ptr(
-            RunError("converting frame " + std::to_string(nextIndex_ - 1) + " of '" +
-                     decoder_.path() + "' failed: " + e.what()));
+            RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), nextIndex_ - 1,
+                            "converting: " + std::string(e.what())));
         finished_ = true;
         std::rethrow_exception(failure_);
     }
@@ -113,7 +113,7 @@ AviFrameSource::Outcome AviFrameSource::decodeInto(int slot)
     outcome.slot = slot;
     try {
         if (!slots_[static_cast<size_t>(slot)])
-            throw RunError("no memory for decoding '" + decoder_.path() + "'");
+            throw RunError::Input(ErrorKind::NoMemory, decoder_.path(), std::nullopt, "");
         AVFrame& picture = *slots_[static_cast<size_t>(slot)];
         outcome.decoded = jpegDecoder_ ? jpegDecoder_->decodeNext(picture) : decoder_.decodeNext(picture);
     } catch (...) {

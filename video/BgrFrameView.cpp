@@ -47,7 +47,7 @@ void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
         return;
     sws_.reset(sws_alloc_context());
     if (!sws_)
-        throw RunError("no memory for a conversion context");
+        throw RunError(ErrorKind::NoMemory, "a conversion context");
     SwsContext* c = sws_.get();
     // One band per core (threads 0); every output row depends on one input
     // row only (point sampling at the same size), so bands are independent.
@@ -61,7 +61,7 @@ void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
                      av_opt_set_int(c, "threads", 0, 0) >= 0;
     if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
         sws_.reset();
-        throw RunError("no conversion from pixel format " + FormatName(format) + " to BGR24");
+        throw RunError(ErrorKind::DecodeFrame, "no conversion from pixel format " + FormatName(format) + " to BGR24");
     }
 }
 
@@ -82,18 +82,18 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
         return buffer.view();
     }
     if (!source_ || !target_)
-        throw RunError("no memory for a conversion");
+        throw RunError(ErrorKind::NoMemory, "a conversion");
 
     AVFrame& source = *source_;
     AVFrame& target = *target_;
     av_frame_unref(&source);
     av_frame_unref(&target);
     if (const int r = av_frame_ref(&source, &frame); r < 0)
-        throw RunError("av_frame_ref failed: " + AvErrorText(r));
+        throw RunError(ErrorKind::DecodeFrame, "av_frame_ref: " + AvErrorText(r));
     target.buf[0] = av_buffer_create(buffer.pixels(), static_cast<size_t>(buffer.header().biSizeImage),
                                      KeepBuffer, nullptr, 0);
     if (!target.buf[0])
-        throw RunError("no memory for a conversion");
+        throw RunError(ErrorKind::NoMemory, "a conversion");
     target.format = AV_PIX_FMT_BGR24;
     target.width = w;
     target.height = h;
@@ -122,7 +122,7 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
     av_frame_unref(&source);
     av_frame_unref(&target);
     if (r < 0)
-        throw RunError("sws_scale_frame failed: " + AvErrorText(r));
+        throw RunError(ErrorKind::DecodeFrame, "sws_scale_frame: " + AvErrorText(r));
     return buffer.view();
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& operation, int error)
 {
-    throw RunError(operation + " failed: " + AvErrorText(error));
+    throw RunError(ErrorKind::OpenInput, operation + " failed: " + AvErrorText(error));
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ FrameEncoder::FrameEncoder(const CodecEntry& entry, int32_t width, int32_t heigh
 {
     const AVCodec* encoder = avcodec_find_encoder_by_name(name_.c_str());
     if (!encoder)
-        throw RunError("this FFmpeg has no " + name_ + " encoder");
+        throw RunError(ErrorKind::OpenInput, "this FFmpeg has no " + name_ + " encoder");
     codec_.reset(avcodec_alloc_context3(encoder));
     if (!codec_ || !picture_ || !packet_)
         Fail("avcodec_alloc_context3", AVERROR(ENOMEM));
@@ -72,7 +72,7 @@ FrameEncoder::FrameEncoder(const CodecEntry& entry, int32_t width, int32_t heigh
     sws_.reset(sws_getContext(width, height, source, width, height, target, flags, nullptr,
                               nullptr, nullptr));
     if (!sws_)
-        throw RunError("no conversion to the " + name_ + " encoder's pixel format");
+        throw RunError(ErrorKind::OpenInput, "no conversion to the " + name_ + " encoder's pixel format");
 }
 
 bool FrameEncoder::encode(const PackedDib& frame, int64_t index, const PacketSink& sink)

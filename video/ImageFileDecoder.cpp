@@ -47,17 +47,12 @@ bool IsJpeg(const uint8_t* data, size_t size)
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;  // SOI, then a marker
 }
 
-std::string Where(uint32_t index, const std::string& name)
-{
-    return "frame " + std::to_string(index) + " ('" + name + "')";
-}
-
 }  // namespace
 
 void ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
 {
     if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
-        throw RunError("reading " + Where(index, path) + " failed: " + reason);
+        throw RunError::Input(ErrorKind::ReadFrame, path, index, reason);
     decode(index, path, file_.data(), file_.size(), frame);
 }
 
@@ -70,9 +65,16 @@ void ImageFileDecoder::decode(uint32_t index, const std::string& name, const uin
         else if (IsJpeg(data, size))
             jpeg_.decode(data, size, frame);
         else
-            throw RunError("it is neither a PNG nor a JPEG file");
+            throw RunError(ErrorKind::ReadFrame, "it is neither a PNG nor a JPEG file");
     } catch (const RunError& e) {
-        throw RunError("decoding " + Where(index, name) + " failed: " + e.what());
+        // The decoders know the picture, not the frame: name it here, and
+        // keep what went wrong (no memory, a picture too large, bad bytes).
+        ErrorFacts facts = e.facts();
+        if (facts.kind == ErrorKind::ReadFrame)
+            facts.kind = ErrorKind::DecodeFrame;
+        facts.file = name;
+        facts.frame = index;
+        throw RunError(facts);
     }
 }
 

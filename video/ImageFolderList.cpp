@@ -87,7 +87,7 @@ std::vector<std::string> ListImageFolder(const std::string& folder)
         names.push_back(it->path().filename().string());
     }
     if (error)
-        throw RunError("listing the folder '" + folder + "' failed: " + error.message());
+        throw RunError::Input(ErrorKind::ListFolder, folder, std::nullopt, error.message());
     SortFrameNames(names, UserLocale());
     return names;
 }

@@ -34,9 +34,9 @@ std::string ImageFolderSource::pathOf(uint32_t index) const
 std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
 {
     if (index < nextRead_)
-        throw RunError("frame " + std::to_string(index) + " of the image folder '" + folder_ +
-                       "' was asked for after frame " + std::to_string(nextRead_ - 1) +
-                       "; frames are read in order");
+        throw RunError::Input(ErrorKind::ReadFrame, folder_, index,
+                              "asked for after frame " + std::to_string(nextRead_ - 1) +
+                                  "; frames are read in order");
     if (index >= names_.size())
         return std::nullopt;
     nextRead_ = index + 1;

@@ -30,7 +30,7 @@ void JpegDecoder::HandleFree::operator()(void* handle) const { tjDestroy(handle)
 JpegDecoder::JpegDecoder() : handle_(tjInitDecompress())
 {
     if (!handle_)
-        throw RunError(std::string("starting the JPEG decoder failed: ") + tjGetErrorStr2(nullptr));
+        throw RunError(ErrorKind::DecodeFrame, std::string("starting the JPEG decoder: ") + tjGetErrorStr2(nullptr));
 }
 
 void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
@@ -39,9 +39,9 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height,
                             &subsampling, &colourspace) != 0)
-        throw RunError(tjGetErrorStr2(tj));
+        throw RunError(ErrorKind::DecodeFrame, tjGetErrorStr2(tj));
     if (width <= 0 || height <= 0)  // a header cut off before the frame's size
-        throw RunError("the file holds no picture");
+        throw RunError(ErrorKind::DecodeFrame, "the file holds no picture");
     FitBgrFrame(frame, width, height);
     uint8_t* pixels = frame.pixels();
     const size_t stride = frame.stride();
@@ -52,7 +52,7 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
     if (decompress(pixels) == 0)
         return;
     if (tjGetErrorCode(tj) != TJERR_WARNING)
-        throw RunError(tjGetErrorStr2(tj));
+        throw RunError(ErrorKind::DecodeFrame, tjGetErrorStr2(tj));
 
     // TurboJPEG calls the whole call a warning once any warning was given,
     // even when a fatal error then stopped the decoder (stray bytes before a
@@ -63,18 +63,18 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
     const size_t rowBytes = size_t(width) * 3;
     const std::unique_ptr<uint8_t[]> other(new (std::nothrow) uint8_t[stride * size_t(height)]);
     if (!other)
-        throw RunError("no memory for checking a damaged " + std::to_string(width) + "x" +
-                       std::to_string(height) + " picture");
+        throw RunError(ErrorKind::NoMemory, "checking a damaged " + std::to_string(width) + "x" +
+                                                  std::to_string(height) + " picture");
     FillRows(pixels, stride, height, rowBytes, 0x00);
     FillRows(other.get(), stride, height, rowBytes, 0xFF);
     decompress(pixels);
     const int status = decompress(other.get());
     const std::string message = tjGetErrorStr2(tj);
     if (status != 0 && tjGetErrorCode(tj) != TJERR_WARNING)
-        throw RunError(message);
+        throw RunError(ErrorKind::DecodeFrame, message);
     for (int y = 0; y < height; ++y)
         if (std::memcmp(pixels + size_t(y) * stride, other.get() + size_t(y) * stride, rowBytes) != 0)
-            throw RunError(message);
+            throw RunError(ErrorKind::DecodeFrame, message);
 }
 
 }  // namespace tessavo

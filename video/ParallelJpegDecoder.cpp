@@ -26,7 +26,7 @@ ParallelJpegDecoder::ParallelJpegDecoder(AviDecoder& file) : file_(file)
             lane.thread = std::thread([this, &lane] { laneLoop(lane); });
     } catch (const std::system_error& e) {
         stop();
-        throw RunError("starting the decoding threads of '" + file_.path() + "' failed: " + e.what());
+        throw RunError::Input(ErrorKind::StartThreads, file_.path(), std::nullopt, e.what());
     }
 }
 
@@ -83,7 +83,7 @@ void ParallelJpegDecoder::readAhead()
     while (!readingDone_ && jobs_.size() < kJobsAhead) {
         auto job = std::make_unique<Job>();
         if (!job->packet)
-            throw RunError("no memory for decoding '" + file_.path() + "'");
+            throw RunError::Input(ErrorKind::NoMemory, file_.path(), std::nullopt, "");
         const AviDecoder::PacketRead read = file_.readPacket(*job->packet);
         if (!jobs_.empty() && !jobs_.back()->followed)
             jobs_.back()->followed = read.readAny;

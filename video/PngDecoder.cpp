@@ -24,7 +24,7 @@ void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
     image.version = PNG_IMAGE_VERSION;
     std::unique_ptr<png_image, PngImageFree> reading(&image);
     if (!png_image_begin_read_from_memory(&image, data, size))
-        throw RunError(image.message);
+        throw RunError(ErrorKind::DecodeFrame, image.message);
     image.format = PNG_FORMAT_BGR;
     // 16-bit files without gamma information are taken as the same encoding
     // as 8-bit ones (how cameras and FFmpeg write them), not as linear light.
@@ -35,7 +35,7 @@ void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
     const png_color black{0, 0, 0};
     if (!png_image_finish_read(&image, &black, frame.pixels(),
                                -static_cast<png_int_32>(frame.stride()), nullptr))
-        throw RunError(image.message);
+        throw RunError(ErrorKind::DecodeFrame, image.message);
 }
 
 }  // namespace tessavo

@@ -46,11 +46,9 @@ double PerFrameMs(tessavo::TForm1& form, tessavo::ChannelMode mode, int frames)
         if (mode == tessavo::ChannelMode::ColourMode) {
             preview.ShowColourCrop(crop);
         } else {
-            preview.CreatePlanePalette();
-            preview.ShowPlaneCrop(tessavo::PlaneView::Image2, plane);
-            preview.ShowPlaneCrop(tessavo::PlaneView::Image3, plane);
-            preview.ShowPlaneCrop(tessavo::PlaneView::Image4, plane);
-            preview.ReleasePlanePalette();
+            preview.ShowPlaneCrop(tessavo::Plane::Red, plane);
+            preview.ShowPlaneCrop(tessavo::Plane::Green, plane);
+            preview.ShowPlaneCrop(tessavo::Plane::Blue, plane);
         }
         preview.ShowProgress(static_cast<uint32_t>(i), static_cast<uint32_t>(frames));
         preview.RefreshWrittenFrame(mode);

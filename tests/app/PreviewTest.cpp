@@ -105,14 +105,10 @@ TEST_F(PreviewTest, ColourCropTakesItsSizeAndIsUpright)
 // planes stay through the drop; colour replaces Image2 only.
 TEST_F(PreviewTest, PlanesAreGreyAndOutlastDropsAndColourRuns)
 {
-    preview.CreatePlanePalette();
     const PackedDib red = PatternPlane(10, 8, 0), green = PatternPlane(10, 8, 50), blue = PatternPlane(10, 8, 100);
-    preview.ShowPlaneCrop(PlaneView::Image2, red);
-    preview.ShowPlaneCrop(PlaneView::Image3, green);
-    preview.ShowPlaneCrop(PlaneView::Image4, blue);
-    preview.ReleasePlanePalette();
-    ASSERT_TRUE(preview.planePalette().has_value());
-    EXPECT_TRUE(IsGreyTable(*preview.planePalette()));
+    preview.ShowPlaneCrop(Plane::Red, red);
+    preview.ShowPlaneCrop(Plane::Green, green);
+    preview.ShowPlaneCrop(Plane::Blue, blue);
 
     const std::pair<ImageControl*, int> planes[] = {{form.Image2, 0}, {form.Image3, 50}, {form.Image4, 100}};
     for (const auto& [view, base] : planes) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-using tessavo::Edit;
+using tessavo::Field;
 using tessavo::RunError;
 
 static_assert(std::numeric_limits<long double>::digits >= 64,
@@ -82,19 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string integerText = input.substr(0, newline);
     const std::string decimalText = newline == std::string::npos ? input : input.substr(newline + 1);
 
-    const auto crop = Attempt([&] { return tessavo::ReadIntegerField(Edit::Edit1, integerText); });
-    const auto factor = Attempt([&] { return tessavo::ReadDecimalField(Edit::Edit6, decimalText); });
+    const auto crop = Attempt([&] { return tessavo::ReadIntegerField(Field::CropWidth, integerText); });
+    const auto factor = Attempt([&] { return tessavo::ReadDecimalField(Field::SearchFactor, decimalText); });
 
     if (crop) {
         // Digits with a sign: a decimal field takes them too, as the nearest float.
         const auto asDecimal =
-            Attempt([&] { return tessavo::ReadDecimalField(Edit::Edit3, integerText); });
+            Attempt([&] { return tessavo::ReadDecimalField(Field::BrightnessFactor, integerText); });
         Check(asDecimal && *asDecimal == static_cast<float>(*crop),
               "an integer text reads as the same decimal");
-        Check(tessavo::ReadIntegerField(Edit::Edit5, std::to_string(*crop)) == *crop,
+        Check(tessavo::ReadIntegerField(Field::FramesPerSecond, std::to_string(*crop)) == *crop,
               "an integer read back from its own digits is itself");
 
-        const auto even = Attempt([&] { return tessavo::MakeEven(Edit::Edit1, *crop); });
+        const auto even = Attempt([&] { return tessavo::MakeEven(Field::CropWidth, *crop); });
         Check(even.has_value() == (*crop != std::numeric_limits<int32_t>::max()),
               "only INT32_MAX cannot be made even");
         if (even)

@@ -621,7 +621,7 @@ TEST_F(RobustnessTest, DamagedAndUnusualImageFolders)
         // TurboJPEG converts no CMYK to BGR: refused with its own reason.
         {"CMYK JPEG", run("jpeg-cmyk"), 1, "Unsupported color conversion request", "", "img2.jpg", 1},
         // Refused before decoding: no frame buffer can describe it (over 4 GiB).
-        {"PNG header claims 100000 × 100000", run("png-huge"), 1, "100000x100000 picture is larger than a frame",
+        {"PNG header claims 100000 × 100000", run("png-huge"), 1, "100000 × 100000 picture is larger than a frame",
          "", "img2.png", 1},
         {"zero-byte file", run("zero-byte-file"), 1, "neither a PNG nor a JPEG", "", "img2.png", 1},
         {"text file", run("text-file"), 1, "neither a PNG nor a JPEG", "", "img2.txt", 1},

@@ -21,19 +21,19 @@ class FakeControls : public RunControls {
 public:
     FakeControls()
     {
-        for (const EditField& field : EditFields())
-            texts[field.edit] = std::string(field.defaultText);
-        texts[Edit::Edit4] = "/tmp/tessavo-test-out";
+        for (const FieldDefault& field : InputFields())
+            texts[field.field] = std::string(field.defaultText);
+        texts[Field::OutputStem] = "/tmp/tessavo-test-out";
     }
 
-    std::string text(Edit edit) const override { return texts.at(edit); }
-    void setText(Edit edit, const std::string& text) override
+    std::string text(Field field) const override { return texts.at(field); }
+    void setText(Field field, const std::string& text) override
     {
-        texts[edit] = text;
-        writes.push_back(edit);
+        texts[field] = text;
+        writes.push_back(field);
     }
-    bool checked(CheckBox box) const override { return checks.count(box) && checks.at(box); }
-    void setDropSummary(const std::string& text) override { dropSummary = text; }
+    bool checked(Switch option) const override { return checks.count(option) && checks.at(option); }
+    void showDropCount(int32_t dropped) override { dropCounts.push_back(dropped); }
     std::optional<std::string> chooseAviFile() override { return aviChoice; }
     std::optional<std::string> chooseImageFolder(const std::string& start) override
     {
@@ -47,18 +47,16 @@ public:
             return std::nullopt;
         return std::string("raw");
     }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
 
-    std::map<Edit, std::string> texts;
-    std::map<CheckBox, bool> checks;
-    std::vector<Edit> writes;
+    std::map<Field, std::string> texts;
+    std::map<Switch, bool> checks;
+    std::vector<Field> writes;
     std::optional<std::string> aviChoice = std::string("capture.avi");
     std::optional<std::string> folderChoice;
     std::string folderStart;
     std::map<std::string, bool> cancelCodecFor;
     std::vector<std::string> codecQuestions;
-    std::vector<std::string> messages;
-    std::string dropSummary;
+    std::vector<int32_t> dropCounts;
 };
 
 class RecordingPreview : public Preview {
@@ -71,12 +69,10 @@ public:
         overlays.push_back(overlay);
     }
     void ShowColourCrop(const PackedDib&) override { calls.push_back("colour"); }
-    void CreatePlanePalette() override { calls.push_back("palette+"); }
-    void ShowPlaneCrop(PlaneView view, const PackedDib&) override
+    void ShowPlaneCrop(Plane plane, const PackedDib&) override
     {
-        calls.push_back("plane" + std::to_string(static_cast<int>(view) + 2));
+        calls.push_back(plane == Plane::Red ? "red" : plane == Plane::Green ? "green" : "blue");
     }
-    void ReleasePlanePalette() override { calls.push_back("palette-"); }
     void ShowProgress(uint32_t index, uint32_t count) override
     {
         progress.push_back(std::to_string(index + 1) + " из " + std::to_string(count));
@@ -104,7 +100,7 @@ public:
         if (requestLog)
             requestLog->push_back(index);
         if (failAt && *failAt == index)
-            throw RunError("decoding frame " + std::to_string(index) + " of 'capture.avi' failed");
+            throw RunError::Input(ErrorKind::ReadFrame, "capture.avi", index, "decoding failed");
         if (index >= frames_.size())
             return std::nullopt;
         return frames_[index].view();
@@ -191,7 +187,7 @@ public:
     {
         opened.push_back(path);
         if (!nextSource)
-            throw RunError("cannot open '" + path + "': No such file or directory");
+            throw RunError::Input(ErrorKind::OpenInput, path, std::nullopt, "No such file or directory");
         lastSource = nextSource.get();
         nextSource->requestLog = &requested;
         return std::move(nextSource);
@@ -205,7 +201,7 @@ public:
     {
         folderOpenedWith = names;
         if (!nextSource)
-            throw RunError("no folder frames prepared");
+            throw RunError::Input(ErrorKind::OpenInput, "folder", std::nullopt, "no folder frames prepared");
         lastSource = nextSource.get();
         return std::move(nextSource);
     }

@@ -36,13 +36,13 @@ struct PrepareFixture : ::testing::Test {
 TEST_F(PrepareFixture, OddCropSizesAreMadeEvenAndWrittenBack)
 {
     GiveSource(640, 480);
-    controls.texts[Edit::Edit1] = "41";
-    controls.texts[Edit::Edit2] = "40";
+    controls.texts[Field::CropWidth] = "41";
+    controls.texts[Field::CropHeight] = "40";
     ASSERT_TRUE(Prepare());
     EXPECT_EQ(state.settings.cropWidth, 42);
     EXPECT_EQ(state.settings.cropHeight, 40);
-    EXPECT_EQ(controls.texts[Edit::Edit1], "42");
-    EXPECT_EQ(controls.texts[Edit::Edit2], "40");
+    EXPECT_EQ(controls.texts[Field::CropWidth], "42");
+    EXPECT_EQ(controls.texts[Field::CropHeight], "40");
 }
 
 TEST_F(PrepareFixture, SearchWindowAndMarginsComeFromTheStoredFactor)
@@ -59,8 +59,8 @@ TEST_F(PrepareFixture, SearchWindowAndMarginsComeFromTheStoredFactor)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.crop) + " × " + c.factor);
         GiveSource(640, 480);
-        controls.texts[Edit::Edit1] = controls.texts[Edit::Edit2] = c.crop;
-        controls.texts[Edit::Edit6] = c.factor;
+        controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = c.crop;
+        controls.texts[Field::SearchFactor] = c.factor;
         ASSERT_TRUE(Prepare());
         EXPECT_EQ(state.settings.searchWidth, c.search);
         EXPECT_EQ(state.settings.searchHeight, c.search);
@@ -72,12 +72,12 @@ TEST_F(PrepareFixture, SearchWindowAndMarginsComeFromTheStoredFactor)
 TEST_F(PrepareFixture, FullFrameAviRunTakesTheFrameSizeAsItIs)
 {
     GiveSource(641, 481);
-    controls.checks[CheckBox::CheckBox4] = true;
+    controls.checks[Switch::FullFrame] = true;
     ASSERT_TRUE(Prepare());
     EXPECT_EQ(state.settings.cropWidth, 641);
     EXPECT_EQ(state.settings.cropHeight, 481);
-    EXPECT_EQ(controls.texts[Edit::Edit1], "641");
-    EXPECT_EQ(controls.texts[Edit::Edit2], "481");
+    EXPECT_EQ(controls.texts[Field::CropWidth], "641");
+    EXPECT_EQ(controls.texts[Field::CropHeight], "481");
     // The search window stays the one of the typed 40 × 40.
     EXPECT_EQ(state.settings.searchWidth, 60);
     EXPECT_EQ(state.settings.marginX, 10);
@@ -86,9 +86,9 @@ TEST_F(PrepareFixture, FullFrameAviRunTakesTheFrameSizeAsItIs)
 TEST_F(PrepareFixture, FullFrameFolderRunKeepsTheTypedSize)
 {
     GiveSource(641, 481);
-    controls.checks[CheckBox::CheckBox4] = true;
-    controls.checks[CheckBox::CheckBox5] = true;
-    controls.texts[Edit::Edit1] = "33";
+    controls.checks[Switch::FullFrame] = true;
+    controls.checks[Switch::ImageFolderInput] = true;
+    controls.texts[Field::CropWidth] = "33";
     controls.folderChoice = "/data/frames";
     media.folderNames = {"a.png", "b.png"};
     ASSERT_TRUE(Prepare());
@@ -116,8 +116,8 @@ TEST_F(PrepareFixture, WritersAreNamedByPlainConcatenationAndCreateNoFile)
         state = ProcessState{};
         media.writers.clear();
         GiveSource(64, 48);
-        controls.checks[CheckBox::CheckBox1] = c.perChannel;
-        controls.texts[Edit::Edit4] = c.stem;
+        controls.checks[Switch::PerChannel] = c.perChannel;
+        controls.texts[Field::OutputStem] = c.stem;
         ASSERT_TRUE(Prepare());
         std::vector<std::string> paths;
         for (auto& log : media.writers) {
@@ -133,10 +133,10 @@ TEST_F(PrepareFixture, WritersAreNamedByPlainConcatenationAndCreateNoFile)
 TEST_F(PrepareFixture, ABadFactorEndsTheRunAfterTheCropSizeWasWrittenBack)
 {
     GiveSource(64, 48);
-    controls.texts[Edit::Edit1] = "41";
-    controls.texts[Edit::Edit6] = "one and a half";
+    controls.texts[Field::CropWidth] = "41";
+    controls.texts[Field::SearchFactor] = "one and a half";
     EXPECT_THROW(Prepare(), RunError);
-    EXPECT_EQ(controls.texts[Edit::Edit1], "42");
+    EXPECT_EQ(controls.texts[Field::CropWidth], "42");
     EXPECT_TRUE(media.opened.empty());
     EXPECT_TRUE(media.writers.empty());
 }
@@ -144,8 +144,8 @@ TEST_F(PrepareFixture, ABadFactorEndsTheRunAfterTheCropSizeWasWrittenBack)
 TEST_F(PrepareFixture, ABadFrameRateComesAfterTheWritersButNoFileExists)
 {
     GiveSource(64, 48);
-    controls.checks[CheckBox::CheckBox1] = true;
-    controls.texts[Edit::Edit5] = "thirty";
+    controls.checks[Switch::PerChannel] = true;
+    controls.texts[Field::FramesPerSecond] = "thirty";
     EXPECT_THROW(Prepare(), RunError);
     ASSERT_EQ(media.writers.size(), 3u);
     for (auto& log : media.writers)
@@ -157,11 +157,11 @@ TEST_F(PrepareFixture, EmptyCropsAndEmptyFramesAreRefusedBeforeAnyWriter)
     for (const char* crop : {"0", "-3", "-1"}) {
         SCOPED_TRACE(crop);
         GiveSource(64, 48);
-        controls.texts[Edit::Edit1] = crop;
+        controls.texts[Field::CropWidth] = crop;
         EXPECT_THROW(Prepare(), RunError);
         EXPECT_TRUE(media.writers.empty());
     }
-    controls.texts[Edit::Edit1] = "40";
+    controls.texts[Field::CropWidth] = "40";
     GiveSource(0, 0, 0);
     try {
         Prepare();
@@ -192,7 +192,7 @@ TEST_F(PrepareFixture, ACancelledChooserReusesTheEarlierChoiceOrEndsQuietly)
     state.run.writers.clear();
 
     // Folder input: the same, with the list kept from the confirmed choice.
-    controls.checks[CheckBox::CheckBox5] = true;
+    controls.checks[Switch::ImageFolderInput] = true;
     controls.folderChoice.reset();
     EXPECT_FALSE(Prepare());
     controls.folderChoice = "/frames";
@@ -228,8 +228,8 @@ TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
         std::ofstream(input) << "a capture";
         GiveSource(64, 48);
         controls.aviChoice = input.string();
-        controls.checks[CheckBox::CheckBox1] = c.perChannel;
-        controls.texts[Edit::Edit4] = (dir / c.stem).string();
+        controls.checks[Switch::PerChannel] = c.perChannel;
+        controls.texts[Field::OutputStem] = (dir / c.stem).string();
         media.writers.clear();
         try {
             Prepare();

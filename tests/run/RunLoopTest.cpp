@@ -2,6 +2,7 @@
 
 #include "Fakes.h"
 #include "run/RunLoop.h"
+#include "run/SettingsText.h"
 
 namespace tessavo {
 namespace {
@@ -34,7 +35,7 @@ struct RunFixture : ::testing::Test {
 
     RunFixture()
     {
-        controls.texts[Edit::Edit1] = controls.texts[Edit::Edit2] = "10";
+        controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = "10";
         hooks.stopRequested = &stop;
         hooks.handOver = [this](const std::function<void()>& step) {
             ++handOvers;
@@ -55,16 +56,16 @@ TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
     Give(SquareVideo(3));
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::AviCreated);
-    EXPECT_EQ(outcome.message, "AVI created");
-    EXPECT_EQ(controls.messages, std::vector<std::string>{"AVI created"});
-    EXPECT_EQ(controls.dropSummary, "Дроп: 0 кадров");
+    EXPECT_FALSE(outcome.writerFailure);
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_EQ(controls.dropCounts, std::vector<int32_t>{0});
     EXPECT_EQ(media.requested, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(handOvers, 5);  // prepare, three frames, finish
     ASSERT_EQ(media.writers.size(), 1u);
     EXPECT_EQ(media.writers[0]->frames.size(), 3u);
     EXPECT_EQ(media.writers[0]->bitCounts, (std::vector<int32_t>{24, 24, 24}));
     EXPECT_TRUE(media.writers[0]->closed);
-    EXPECT_EQ(controls.texts[Edit::Edit8], "375");  // 750 × 0,5
+    EXPECT_EQ(controls.texts[Field::Threshold], "375");  // 750 × 0,5
     EXPECT_EQ(preview.progress, (std::vector<std::string>{"1 из 3", "2 из 3", "3 из 3"}));
     EXPECT_EQ(outcome.filesWritten, std::vector<std::string>{"/tmp/tessavo-test-out.avi"});
     // The centre of the 6 × 6 square at (20, 20) is (22, 22).
@@ -77,10 +78,10 @@ TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
 TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
 {
     Give(SquareVideo(2));
-    controls.checks[CheckBox::CheckBox1] = true;
+    controls.checks[Switch::PerChannel] = true;
     Run();
-    const std::vector<std::string> oneFrame = {"frame", "overlay", "palette+", "plane2", "plane3",
-                                               "plane4", "palette-", "progress", "refresh-written"};
+    const std::vector<std::string> oneFrame = {"frame", "overlay", "red", "green", "blue", "progress",
+                                               "refresh-written"};
     std::vector<std::string> expected = {"pen"};
     expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
     expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
@@ -93,17 +94,17 @@ TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
     state = ProcessState{};
     preview.calls.clear();
     media.writers.clear();
-    controls.checks[CheckBox::CheckBox1] = false;
-    controls.checks[CheckBox::CheckBox2] = true;
+    controls.checks[Switch::PerChannel] = false;
+    controls.checks[Switch::DropOutOfBounds] = true;
     std::vector<PackedDib> edge;
     for (int i = 0; i < 4; ++i)
         edge.push_back(FrameWithSquare(64, 48, 0, 0, 2));
     Give(std::move(edge));
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.droppedCount, 4);
-    EXPECT_EQ(controls.dropSummary, "Дроп: 4 кадров");
+    EXPECT_EQ(controls.dropCounts.back(), 4);
     EXPECT_EQ(outcome.result, RunResult::NothingWritten);
-    EXPECT_EQ(outcome.message, "AVI not created: no frame was written");
+
     EXPECT_TRUE(media.writers[0]->frames.empty());
     EXPECT_TRUE(outcome.filesWritten.empty());
     EXPECT_EQ(std::count(preview.calls.begin(), preview.calls.end(), "refresh-dropped"), 4);
@@ -157,8 +158,7 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
         media.failWriteAt.clear();
         media.requested.clear();
         controls.cancelCodecFor.clear();
-        controls.messages.clear();
-        controls.checks[CheckBox::CheckBox1] = c.perChannel;
+        controls.checks[Switch::PerChannel] = c.perChannel;
         if (c.cancel)
             controls.cancelCodecFor[c.failingPath] = true;
         else
@@ -167,8 +167,9 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
         const RunOutcome outcome = Run();
         EXPECT_EQ(media.requested.size(), c.framesRequested);
         EXPECT_EQ(outcome.result, RunResult::Error);
-        ASSERT_EQ(controls.messages.size(), 1u);
-        EXPECT_EQ(controls.messages[0].rfind("Error\n'" + c.failingPath + "': ", 0), 0u) << controls.messages[0];
+        ASSERT_TRUE(outcome.writerFailure);
+        EXPECT_EQ(outcome.writerFailure->path, c.failingPath);
+        EXPECT_FALSE(outcome.writerFailure->reason.empty());
         for (auto& log : media.writers)
             EXPECT_TRUE(log->closed);
     }
@@ -182,8 +183,9 @@ TEST_F(RunFixture, TheFilesAreCompletedBeforeTheResultIsJudged)
     media.failCompletionOf["/tmp/tessavo-test-out.avi"] = true;
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::Error);
-    EXPECT_EQ(controls.messages.at(0).rfind("Error\n'/tmp/tessavo-test-out.avi': completing failed", 0), 0u)
-        << controls.messages.at(0);
+    ASSERT_TRUE(outcome.writerFailure);
+    EXPECT_EQ(outcome.writerFailure->path, "/tmp/tessavo-test-out.avi");
+    EXPECT_EQ(outcome.writerFailure->reason.rfind("completing failed", 0), 0u) << outcome.writerFailure->reason;
     EXPECT_TRUE(media.writers[0]->completed);
     EXPECT_TRUE(media.writers[0]->closed);
 }
@@ -193,8 +195,7 @@ TEST_F(RunFixture, ASourceWithNoFramesWritesNothingAndSaysSo)
     Give({});
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::NothingWritten);
-    EXPECT_EQ(controls.messages, std::vector<std::string>{"AVI not created: no frame was written"});
-    EXPECT_EQ(controls.dropSummary, "Дроп: 0 кадров");
+    EXPECT_EQ(controls.dropCounts, std::vector<int32_t>{0});
     EXPECT_TRUE(controls.codecQuestions.empty());
 }
 
@@ -207,7 +208,7 @@ TEST_F(RunFixture, ATruncatedCaptureIsProcessedAsFarAsItGoes)
     EXPECT_TRUE(outcome.sourceExhausted);
     EXPECT_EQ(outcome.framesProcessed, 3u);
     EXPECT_EQ(media.writers[0]->frames.size(), 3u);
-    EXPECT_NE(outcome.message.find("promised 5 frames; 3 could be read"), std::string::npos) << outcome.message;
+    EXPECT_EQ(outcome.frameCount, 5u);
 }
 
 TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWritten)
@@ -227,21 +228,31 @@ TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWri
     };
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::Failed);
-    EXPECT_NE(outcome.message.find("decoding frame 2 of 'capture.avi' failed"), std::string::npos);
-    EXPECT_EQ(controls.messages, std::vector<std::string>{outcome.message});
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
+        EXPECT_EQ(e.facts().file, "capture.avi");
+        EXPECT_EQ(e.facts().frame, 2u);
+    }
     EXPECT_EQ(media.requested, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(media.writers[0]->frames.size(), 2u);
     EXPECT_TRUE(media.writers[0]->closed);
     EXPECT_EQ(outcome.filesWritten, std::vector<std::string>{"/tmp/tessavo-test-out.avi"});
-    EXPECT_EQ(controls.dropSummary, "");  // no summary for a failed run
+    EXPECT_TRUE(controls.dropCounts.empty());  // no summary for a failed run
 
     // An unreadable field fails before anything is opened.
-    controls.messages.clear();
-    controls.texts[Edit::Edit3] = "half";
+    controls.texts[Field::BrightnessFactor] = "half";
     Give(SquareVideo(1));
     const RunOutcome bad = Run();
     EXPECT_EQ(bad.result, RunResult::Failed);
-    EXPECT_NE(bad.message.find("\"half\""), std::string::npos);
+    try {
+        std::rethrow_exception(bad.failure);
+    } catch (const FieldError& e) {
+        EXPECT_EQ(e.field(), Field::BrightnessFactor);
+        EXPECT_EQ(e.text(), "half");
+    }
+    EXPECT_TRUE(media.opened.size() == 1u) << "the field is read before the input is opened";
 }
 
 TEST_F(RunFixture, TheNextRunOfTheProcessIsComparedWithTheLastAcceptedSum)
@@ -253,7 +264,7 @@ TEST_F(RunFixture, TheNextRunOfTheProcessIsComparedWithTheLastAcceptedSum)
 
     // A fainter video: frames below 0,6 of the old sum are marked (and, with
     // drop-on-fall, dropped) until one is not below it.
-    controls.checks[CheckBox::CheckBox3] = true;
+    controls.checks[Switch::DropOnFall] = true;
     records.clear();
     Give(SquareVideo(4, {100, 100, 200, 100}));
     const RunOutcome outcome = Run();
@@ -264,7 +275,7 @@ TEST_F(RunFixture, TheNextRunOfTheProcessIsComparedWithTheLastAcceptedSum)
     EXPECT_TRUE(records[3].marked);  // 300 × 16 is below 0,6 of 600 × 16
     EXPECT_EQ(outcome.droppedCount, 3);
     // The threshold was fixed anew on the fainter first frame.
-    EXPECT_EQ(controls.texts[Edit::Edit8], "150");
+    EXPECT_EQ(controls.texts[Field::Threshold], "150");
 }
 
 TEST_F(RunFixture, ACancelledFirstChoiceEndsQuietly)
@@ -272,7 +283,7 @@ TEST_F(RunFixture, ACancelledFirstChoiceEndsQuietly)
     controls.aviChoice.reset();
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::Cancelled);
-    EXPECT_TRUE(controls.messages.empty());
+    EXPECT_TRUE(controls.dropCounts.empty());
     EXPECT_TRUE(media.writers.empty());
 }
 

@@ -19,10 +19,10 @@ TEST(SettingsText, DecimalFieldsTakeACommaOrAPointAndStoreTheNearestFloat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadDecimalField(Edit::Edit6, c.text), c.expected);
+        EXPECT_EQ(ReadDecimalField(Field::SearchFactor, c.text), c.expected);
     }
     // The stored value, not the text: 0,6 is a little above 0.6.
-    EXPECT_EQ(double(ReadDecimalField(Edit::Edit9, "0,6")), 0.60000002384185791015625);
+    EXPECT_EQ(double(ReadDecimalField(Field::DropFallFactor, "0,6")), 0.60000002384185791015625);
 }
 
 TEST(SettingsText, TextsThatAreNotNumbersNameTheFieldAndTheText)
@@ -30,38 +30,39 @@ TEST(SettingsText, TextsThatAreNotNumbersNameTheFieldAndTheText)
     for (const char* text : {"", "abc", "1,2,3", "1.5.", "1 5", "inf", "nan", "0x10", "1e", ",", "1e39"}) {
         SCOPED_TRACE(text);
         try {
-            ReadDecimalField(Edit::Edit6, text);
+            ReadDecimalField(Field::SearchFactor, text);
             ADD_FAILURE() << "accepted";
-        } catch (const RunError& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find("К.поиска"), std::string::npos) << message;
-            EXPECT_NE(message.find("--search-factor"), std::string::npos) << message;
-            EXPECT_NE(message.find(std::string("\"") + text + "\""), std::string::npos) << message;
+        } catch (const FieldError& error) {
+            EXPECT_EQ(error.field(), Field::SearchFactor);
+            EXPECT_EQ(error.text(), text);
+            EXPECT_EQ(error.facts().kind, ErrorKind::Setting);
+            EXPECT_EQ(error.problem(), std::string(text) == "1e39" ? FieldProblem::DecimalOutOfRange
+                                                                    : FieldProblem::NotDecimal);
         }
     }
 }
 
 TEST(SettingsText, IntegerFieldsAre32BitSigned)
 {
-    EXPECT_EQ(ReadIntegerField(Edit::Edit1, "41"), 41);
-    EXPECT_EQ(ReadIntegerField(Edit::Edit1, "-3"), -3);
-    EXPECT_EQ(ReadIntegerField(Edit::Edit1, " +7 "), 7);
-    EXPECT_EQ(ReadIntegerField(Edit::Edit5, "2147483647"), 2147483647);
-    EXPECT_EQ(ReadIntegerField(Edit::Edit5, "-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(ReadIntegerField(Field::CropWidth, "41"), 41);
+    EXPECT_EQ(ReadIntegerField(Field::CropWidth, "-3"), -3);
+    EXPECT_EQ(ReadIntegerField(Field::CropWidth, " +7 "), 7);
+    EXPECT_EQ(ReadIntegerField(Field::FramesPerSecond, "2147483647"), 2147483647);
+    EXPECT_EQ(ReadIntegerField(Field::FramesPerSecond, "-2147483648"), -2147483647 - 1);
     for (const char* text : {"", "4 2", "2147483648", "1,5", "30fps", "--1", "+-40", "+"}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ReadIntegerField(Edit::Edit5, text), RunError);
+        EXPECT_THROW(ReadIntegerField(Field::FramesPerSecond, text), RunError);
     }
 }
 
 TEST(SettingsText, OddCropSizesBecomeEvenUpwards)
 {
-    EXPECT_EQ(MakeEven(Edit::Edit1, 41), 42);
-    EXPECT_EQ(MakeEven(Edit::Edit1, 40), 40);
-    EXPECT_EQ(MakeEven(Edit::Edit1, -3), -2);
-    EXPECT_EQ(MakeEven(Edit::Edit1, -4), -4);
-    EXPECT_EQ(MakeEven(Edit::Edit1, 0), 0);
-    EXPECT_THROW(MakeEven(Edit::Edit1, 2147483647), RunError);
+    EXPECT_EQ(MakeEven(Field::CropWidth, 41), 42);
+    EXPECT_EQ(MakeEven(Field::CropWidth, 40), 40);
+    EXPECT_EQ(MakeEven(Field::CropWidth, -3), -2);
+    EXPECT_EQ(MakeEven(Field::CropWidth, -4), -4);
+    EXPECT_EQ(MakeEven(Field::CropWidth, 0), 0);
+    EXPECT_THROW(MakeEven(Field::CropWidth, 2147483647), RunError);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "app/WindowFields.h"
+
+#include "app/TForm1.h"
+
+namespace tessavo {
+
+QLineEdit* EditOf(TForm1& form, Field field)
+{
+    switch (field) {
+    case Field::CropWidth: return form.Edit1;
+    case Field::CropHeight: return form.Edit2;
+    case Field::BrightnessFactor: return form.Edit3;
+    case Field::OutputStem: return form.Edit4;
+    case Field::FramesPerSecond: return form.Edit5;
+    case Field::SearchFactor: return form.Edit6;
+    case Field::FallFactor: return form.Edit7;
+    case Field::Threshold: return form.Edit8;
+    case Field::DropFallFactor: return form.Edit9;
+    }
+    return form.Edit1;
+}
+
+QCheckBox* CheckBoxOf(TForm1& form, Switch option)
+{
+    switch (option) {
+    case Switch::PerChannel: return form.CheckBox1;
+    case Switch::DropOutOfBounds: return form.CheckBox2;
+    case Switch::DropOnFall: return form.CheckBox3;
+    case Switch::FullFrame: return form.CheckBox4;
+    case Switch::ImageFolderInput: return form.CheckBox5;
+    }
+    return form.CheckBox1;
+}
+
+QString CaptionOf(Field field)
+{
+    switch (field) {
+    case Field::CropWidth: return QStringLiteral("Ширина кропа");
+    case Field::CropHeight: return QStringLiteral("Высота кропа");
+    case Field::BrightnessFactor: return QStringLiteral("К.яркости");
+    case Field::OutputStem: return QStringLiteral("Имя результирующего avi");
+    case Field::FramesPerSecond: return QStringLiteral("Кадров в сек");
+    case Field::SearchFactor: return QStringLiteral("К.поиска");
+    case Field::FallFactor: return QStringLiteral("К.падения ярк.");
+    case Field::Threshold: return QStringLiteral("Порог");
+    case Field::DropFallFactor: return QStringLiteral("К.падения ярк. для дропа");
+    }
+    return QString();
+}
+
+QString CaptionOf(Switch option)
+{
+    switch (option) {
+    case Switch::PerChannel: return QStringLiteral("Поканально");
+    case Switch::DropOutOfBounds: return QStringLiteral("Дроп при выходе за границы");
+    case Switch::DropOnFall: return QStringLiteral("К.падения ярк. для дропа");
+    case Switch::FullFrame: return QStringLiteral("Полн.кадр с дропом по сумм.ярк-и");
+    case Switch::ImageFolderInput: return QStringLiteral("Jpg\\Png");
+    }
+    return QString();
+}
+
+}  // namespace tessavo

@@ -1,0 +1,35 @@
+#include "cli/CliFields.h"
+
+namespace tessavo::cli {
+
+OptionWords WordsOf(Field field)
+{
+    switch (field) {
+    case Field::CropWidth: return {"crop-width", "crop width in pixels (odd values are made even)"};
+    case Field::CropHeight: return {"crop-height", "crop height in pixels (odd values are made even)"};
+    case Field::BrightnessFactor: return {"brightness-factor", "threshold = brightest pixel of frame 0 × this"};
+    case Field::OutputStem:
+        return {"output", "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\") is appended"};
+    case Field::FramesPerSecond: return {"fps", "frames per second of the output"};
+    case Field::SearchFactor: return {"search-factor", "search window = crop size × this"};
+    case Field::FallFactor:
+        return {"fall-factor", "search the whole frame when the window sum falls below last sum × this"};
+    case Field::Threshold: return {"threshold", "the threshold of the run"};
+    case Field::DropFallFactor: return {"drop-fall-factor", "mark a frame whose sum falls below last sum × this"};
+    }
+    return {"", ""};
+}
+
+OptionWords WordsOf(Switch option)
+{
+    switch (option) {
+    case Switch::PerChannel: return {"per-channel", "three 8-bit AVIs, one per colour channel"};
+    case Switch::DropOutOfBounds: return {"drop-out-of-bounds", "drop frames whose crop window leaves the frame"};
+    case Switch::DropOnFall: return {"drop-on-fall", "drop frames marked for a fall in brightness"};
+    case Switch::FullFrame: return {"full-frame", "no tracking: fixed window, dropping by total brightness"};
+    case Switch::ImageFolderInput: return {"image-folder", "the input is a folder of JPEG/PNG images"};
+    }
+    return {"", ""};
+}
+
+}  // namespace tessavo::cli
