@@ -51,6 +51,15 @@ public:
     /// passed; after a failure every later call throws the same.
     std::optional<DibView> readFrame(uint32_t index) override;
 
+    /// The frame from which a motion-JPEG stream is decoded on one decoder
+    /// because the two that take turns gave another outcome than one decoder
+    /// (ParallelJpegDecoder::fellBackAt); none otherwise. On readFrame's
+    /// thread.
+    std::optional<uint32_t> jpegFallbackAt() const
+    {
+        return jpegDecoder_ ? jpegDecoder_->fellBackAt() : std::nullopt;
+    }
+
 private:
     DibView convert(const AVFrame& picture);
     struct Outcome {

@@ -1,7 +1,13 @@
 #include "video/ParallelJpegDecoder.h"
 
+#include <cstring>
 #include <span>
 #include <system_error>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
 
 #include "frame/RunError.h"
 #include "video/JpegPacketTables.h"
@@ -14,6 +20,27 @@ namespace {
 /// decoder to have its next packet waiting while the caller works.
 constexpr size_t kJobsAhead = 4;
 
+/// Whether two decoded pictures are one: format, size, range and the bytes
+/// of every row of every plane.
+bool SamePicture(const AVFrame& a, const AVFrame& b)
+{
+    const auto format = static_cast<AVPixelFormat>(a.format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (!desc || b.format != a.format || b.width != a.width || b.height != a.height ||
+        b.color_range != a.color_range)
+        return false;
+    for (int p = 0; p < av_pix_fmt_count_planes(format); ++p) {
+        const bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+        const int rows = chroma ? AV_CEIL_RSHIFT(a.height, desc->log2_chroma_h) : a.height;
+        const int bytes = av_image_get_linesize(format, a.width, p);
+        for (int y = 0; y < rows; ++y)
+            if (std::memcmp(a.data[p] + ptrdiff_t{y} * a.linesize[p],
+                            b.data[p] + ptrdiff_t{y} * b.linesize[p], static_cast<size_t>(bytes)) != 0)
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ParallelJpegDecoder::ParallelJpegDecoder(AviDecoder& file) : file_(file)
@@ -21,6 +48,7 @@ ParallelJpegDecoder::ParallelJpegDecoder(AviDecoder& file) : file_(file)
     // One thread each: the decoders are the threads.
     for (Lane& lane : lanes_)
         lane.codec = file_.makeCodec(1);
+    probe_ = file_.makeCodec(1);
     try {
         for (Lane& lane : lanes_)
             lane.thread = std::thread([this, &lane] { laneLoop(lane); });
@@ -59,10 +87,19 @@ bool ParallelJpegDecoder::decodeNext(AVFrame& picture)
         }
         if (job.kind == Job::Damaged)
             return endOrThrow(job, AVERROR_INVALIDDATA, "reading");
+        // The probe's decoder works while the lane does.
+        std::optional<Job> single;
+        if (probe_) {
+            single.emplace();
+            single->packet = std::move(job.probeCopy);
+            decode(*probe_, *single);
+        }
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&job] { return job.done; });
         }
+        if (single)
+            checkProbe(job, *single);
         if (job.error != 0)
             return endOrThrow(job, job.error, "decoding");
         if (job.picture) {
@@ -101,6 +138,13 @@ void ParallelJpegDecoder::readAhead()
             readingDone_ = true;
             break;
         case AviDecoder::PacketRead::Packet: {
+            // While the probe lasts its decoder may need any packet read:
+            // to compare, or to decode alone from a difference on.
+            if (probe_) {
+                job->probeCopy.reset(av_packet_alloc());
+                if (!job->probeCopy || av_packet_ref(job->probeCopy.get(), job->packet.get()) < 0)
+                    throw RunError("no memory for decoding '" + file_.path() + "'");
+            }
             Lane& lane = lanes_[laneFor(*job->packet)];
             std::lock_guard lock(mutex_);
             lane.queue.push_back(job.get());
@@ -117,6 +161,8 @@ int ParallelJpegDecoder::laneFor(const AVPacket& packet)
     const uint32_t index = packetsHandedOut_++;
     if (sharedLane_ >= 0)
         return sharedLane_;
+    if (alternateAlways_)
+        return static_cast<int>(index % 2);
     const std::optional<JpegPacketTables> tables = ReadJpegPacketTables(
         {packet.data, static_cast<size_t>(packet.size)}, file_.width(), file_.height());
     if (tables) {
@@ -149,6 +195,41 @@ bool ParallelJpegDecoder::endOrThrow(Job& job, int error, const char* operation)
     if (followed)
         file_.fail(operation, error, nextIndex_);
     return false;
+}
+
+void ParallelJpegDecoder::checkProbe(Job& job, Job& single)
+{
+    const bool same = job.error == single.error && !job.picture == !single.picture &&
+                      (!job.picture || SamePicture(*job.picture, *single.picture));
+    if (same) {
+        if (++packetsProbed_ == kProbePackets)
+            probe_.reset();
+        return;
+    }
+    // FFmpeg's decoder carried something from packet to packet that the
+    // tables rule does not know. The single decoder's outcome stands, and
+    // that decoder, which has had every packet so far, becomes lane 0's and
+    // decodes the packets read ahead, and all after them, alone. Both lanes
+    // are idle first: their decoders are let go.
+    fellBackAt_ = nextIndex_;
+    job.picture = std::move(single.picture);
+    job.error = single.error;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return lanes_[0].queue.empty() && lanes_[1].queue.empty(); });
+    lanes_[0].codec = std::move(probe_);
+    lanes_[1].codec.reset();
+    sharedLane_ = 0;
+    for (auto later = jobs_.begin() + 1; later != jobs_.end(); ++later) {
+        Job& next = **later;
+        if (next.kind != Job::Decode)
+            continue;
+        next.packet = std::move(next.probeCopy);
+        next.picture.reset();
+        next.error = 0;
+        next.done = false;
+        lanes_[0].queue.push_back(&next);
+    }
+    changed_.notify_all();
 }
 
 void ParallelJpegDecoder::laneLoop(Lane& lane)

@@ -28,9 +28,20 @@ namespace tessavo {
 /// packet defined. From the first packet that is not, every packet goes to
 /// the decoder of the packet before it, in order, as to a single decoder.
 ///
+/// That rule rests on what FFmpeg's decoder keeps from one packet to the
+/// next, which is FFmpeg's own affair. So the first kProbePackets packets
+/// also go, in order, to a third decoder, as to a single one, and each
+/// outcome (picture bytes, or error) is compared with the two decoders'. On
+/// any difference the single decoder's outcome is delivered and that
+/// decoder, which has had every packet, decodes the rest of the stream
+/// alone (fellBackAt). The probe costs one more decode of each of those
+/// packets, on the caller's thread while the lanes decode.
+///
 /// A picture whose data is damaged keeps, where FFmpeg could not decode it,
 /// whatever the decoder's reused buffer held: an earlier frame's pixels,
-/// not necessarily the same frame's as with a single decoder.
+/// not necessarily the same frame's as with a single decoder. Among the
+/// probed packets such a picture may differ by that alone and make the
+/// decoder fall back: slower, not wrong.
 class ParallelJpegDecoder {
 public:
     /// Opens the two decoders and starts their threads. Throws RunError as
@@ -46,9 +57,23 @@ public:
     /// As AviDecoder::decodeNext.
     bool decodeNext(AVFrame& picture);
 
-    /// The index of the packet from which one decoder has had every packet;
-    /// none while the two still take turns.
+    /// The index of the packet from which, by the packets' tables, one
+    /// decoder has had every packet; none while the tables let the two take
+    /// turns.
     std::optional<uint32_t> singleDecoderFrom() const { return singleDecoderFrom_; }
+
+    /// The first frame whose outcome on the two decoders differed from one
+    /// decoder's; from it on one decoder that has had every packet in order
+    /// delivers. None unless the probe found a difference.
+    std::optional<uint32_t> fellBackAt() const { return fellBackAt_; }
+
+    /// Packets compared with a single decoder's when a stream starts: each
+    /// decoder's first packet, and its first after one it did not see.
+    static constexpr uint32_t kProbePackets = 4;
+
+    /// For tests of the probe: every packet alternates, whatever its tables
+    /// say. Call before the first decodeNext.
+    void alternateAlwaysForTest() { alternateAlways_ = true; }
 
 private:
     /// One packet of the file, and once decoded, its outcome.
@@ -58,6 +83,9 @@ private:
         int error = 0;   ///< FFmpeg's code: ReadFailed, or a failed Decode
         FramePtr picture;  ///< a decoded picture; none for a packet without one
         bool done = false;  ///< a Decode job's outcome is in
+        /// The packet again, for the probe's decoder: set on a Decode job read
+        /// while the probe lasts.
+        PacketPtr probeCopy;
         /// Whether the file went on after this packet: set by the next read.
         std::optional<bool> followed;
     };
@@ -71,6 +99,7 @@ private:
     void readAhead();
     int laneFor(const AVPacket& packet);
     bool endOrThrow(Job& job, int error, const char* operation);
+    void checkProbe(Job& job, Job& single);
     void laneLoop(Lane& lane);
     static void decode(AVCodecContext& codec, Job& job);
 
@@ -80,6 +109,12 @@ private:
     uint8_t huffmanDefined_ = 0;
     int sharedLane_ = -1;             ///< the one decoder all packets go to now
     std::optional<uint32_t> singleDecoderFrom_;
+    bool alternateAlways_ = false;
+    /// The single decoder of the probe, used on the caller's thread; none
+    /// once the probe has passed or its decoder has become lane 0's.
+    CodecContextPtr probe_;
+    uint32_t packetsProbed_ = 0;
+    std::optional<uint32_t> fellBackAt_;
     uint32_t packetsHandedOut_ = 0;
     uint32_t nextIndex_ = 0;          ///< index of the next picture delivered
     bool readingDone_ = false;

@@ -200,6 +200,26 @@ std::string MakeCapture(const TempDir& dir, const std::vector<PackedDib>& frames
     return avi;
 }
 
+/// A capture of kFrames pictures whose frame 0 differs from frames 1 on
+/// (their JPEG tables differ too), packet i changed by `edit`.
+std::string MakeTwoSceneCapture(const TempDir& dir, Bytes (*edit)(int i, Bytes packet))
+{
+    std::vector<PackedDib> frames;
+    frames.push_back(SmoothFrame(kWidth, kHeight, 0));
+    for (int i = 1; i < kFrames; ++i)
+        frames.push_back(PatternFrame(kWidth, kHeight, 1));
+    return MakeCapture(dir, frames, edit);
+}
+
+/// The comment that switches FFmpeg's decoder to limited-range colour for
+/// good, put into the packet.
+Bytes WithLimitedRangeSwitch(Bytes packet)
+{
+    const Bytes comment = Segment(0xFE, {'C', 'S', '=', 'I', 'T', 'U', '6', '0', '1'});
+    packet.insert(packet.begin() + 2, comment.begin(), comment.end());
+    return packet;
+}
+
 struct CaptureCase {
     const char* name;
     /// Changes packet i of a capture whose frame 0 differs from frames 1 on.
@@ -228,16 +248,9 @@ const CaptureCase kCaptureCases[] = {
     // only the decoder that had packet 1 holds (packet 0's differ).
     {"tables_in_the_first_packets_only",
      [](int i, Bytes p) { return i >= 2 ? WithoutHuffmanTables(p) : p; }, 2, kFrames, ""},
-    // This comment switches the decoder to limited-range colour for good.
     {"a_lasting_switch_from_packet_3",
-     [](int i, Bytes p) {
-         if (i != 3)
-             return p;
-         const Bytes comment = Segment(0xFE, {'C', 'S', '=', 'I', 'T', 'U', '6', '0', '1'});
-         p.insert(p.begin() + 2, comment.begin(), comment.end());
-         return p;
-     },
-     3, kFrames, ""},
+     [](int i, Bytes p) { return i == 3 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 3, kFrames,
+     ""},
     {"a_damaged_packet_inside",
      [](int i, Bytes p) { return i == 4 ? Bytes{'n', 'o', ' ', 'J', 'P', 'E', 'G'} : p; }, 4, 4,
      "decoding frame 4 of"},
@@ -252,11 +265,7 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
 {
     const CaptureCase& c = GetParam();
     TempDir dir;
-    std::vector<PackedDib> frames;
-    frames.push_back(SmoothFrame(kWidth, kHeight, 0));
-    for (int i = 1; i < kFrames; ++i)
-        frames.push_back(PatternFrame(kWidth, kHeight, 1));
-    const std::string avi = MakeCapture(dir, frames, c.edit);
+    const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
     const Decoded expected =
@@ -274,6 +283,7 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
         EXPECT_TRUE(actual.frames[i] == expected.frames[i]) << "frame " << i;
     EXPECT_EQ(actual.failure, expected.failure);
     EXPECT_EQ(parallel.singleDecoderFrom(), c.singleDecoderFrom);
+    EXPECT_EQ(parallel.fellBackAt(), std::nullopt);
     // The end, or the failure, stays.
     FramePtr picture(av_frame_alloc());
     if (actual.failure.empty()) {
@@ -282,6 +292,81 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, ParallelJpegCaptures, ::testing::ValuesIn(kCaptureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The probe, with the tables rule made wrong: every packet alternates. A
+// packet that needs what only the other decoder holds must be caught within
+// the first packets, and from there one decoder's outcomes delivered.
+struct ProbeCase {
+    const char* name;
+    Bytes (*edit)(int i, Bytes packet);
+    std::optional<uint32_t> fellBackAt;
+    size_t framesDelivered;
+    const char* failure;  ///< part of the message, "" for none
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
+const ProbeCase kProbeCases[] = {
+    // Alternating is right here: nothing to catch.
+    {"tables_in_every_packet", [](int, Bytes p) { return p; }, std::nullopt, kFrames, ""},
+    // Both decoders fail the same way on a damaged packet: no difference.
+    {"a_damaged_packet_in_the_probe",
+     [](int i, Bytes p) { return i == 2 ? Bytes{'n', 'o', ' ', 'J', 'P', 'E', 'G'} : p; },
+     std::nullopt, 2, "decoding frame 2 of"},
+    // Packet 1 goes to a decoder that never saw packet 0's switch.
+    {"a_lasting_switch_from_packet_0",
+     [](int i, Bytes p) { return i == 0 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 1,
+     kFrames, ""},
+    // Packet 2 goes to the decoder that has packet 0's tables, not packet 1's.
+    {"tables_in_the_first_packets_only",
+     [](int i, Bytes p) { return i >= 2 ? WithoutHuffmanTables(p) : p; }, 2, kFrames, ""},
+    // Packet 2 goes to the decoder that never saw the switch.
+    {"a_lasting_switch_from_packet_1",
+     [](int i, Bytes p) { return i == 1 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 2,
+     kFrames, ""},
+    // After the fallback a failure is still one decoder's.
+    {"a_damaged_packet_after_the_fallback",
+     [](int i, Bytes p) {
+         if (i == 5)
+             return Bytes{'n', 'o', ' ', 'J', 'P', 'E', 'G'};
+         return i >= 2 ? WithoutHuffmanTables(p) : p;
+     },
+     2, 5, "decoding frame 5 of"},
+};
+
+class ParallelJpegProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ParallelJpegProbe, FallsBackToOneDecoderOnADifference)
+{
+    const ProbeCase& c = GetParam();
+    TempDir dir;
+    const std::string avi = MakeTwoSceneCapture(dir, c.edit);
+
+    AviDecoder single(avi);
+    const Decoded expected =
+        DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    AviDecoder file(avi);
+    ParallelJpegDecoder parallel(file);
+    parallel.alternateAlwaysForTest();
+    const Decoded actual =
+        DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+
+    ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
+    EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;
+    EXPECT_EQ(expected.failure.empty(), *c.failure == '\0') << expected.failure;
+    ASSERT_EQ(actual.frames.size(), expected.frames.size()) << actual.failure;
+    for (size_t i = 0; i < expected.frames.size(); ++i)
+        EXPECT_TRUE(actual.frames[i] == expected.frames[i]) << "frame " << i;
+    EXPECT_EQ(actual.failure, expected.failure);
+    EXPECT_EQ(parallel.fellBackAt(), c.fellBackAt);
+    FramePtr picture(av_frame_alloc());
+    if (actual.failure.empty()) {
+        EXPECT_FALSE(parallel.decodeNext(*picture));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, ParallelJpegProbe, ::testing::ValuesIn(kProbeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The frame source stops with its decoders mid-stream: nothing is left
