@@ -143,7 +143,7 @@ void ParallelJpegDecoder::readAhead()
             if (probe_) {
                 job->probeCopy.reset(av_packet_alloc());
                 if (!job->probeCopy || av_packet_ref(job->probeCopy.get(), job->packet.get()) < 0)
-                    throw RunError("no memory for decoding '" + file_.path() + "'");
+                    throw RunError::Input(ErrorKind::NoMemory, file_.path(), std::nullopt, "");
             }
             Lane& lane = lanes_[laneFor(*job->packet)];
             std::lock_guard lock(mutex_);
