@@ -107,8 +107,7 @@ bool Decode(tessavo::ImageFileDecoder& decoder, const uint8_t* data, size_t size
         decoder.decode(7, "fuzz.img", data, size, frame);
         return true;
     } catch (const RunError& e) {
-        Check(std::strstr(e.what(), "frame 7 ('fuzz.img')") != nullptr,
-              "a failure names the frame and the file");
+        Check(e.facts().frame == 7u && e.facts().file == "fuzz.img", "a failure names the frame and the file");
         return false;
     }
 }
