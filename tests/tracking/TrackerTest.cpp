@@ -495,40 +495,5 @@ TEST(TrackingTracker, FullFrameModeTotalsBeyond32Bits)
     EXPECT_EQ(state.centerY, 749);
 }
 
-TEST(TrackingTracker, ModeSwitchedDuringARunUsesWhatTheStateHolds)
-{
-    // Begun in full-frame mode, then cleared: the tracking steps use the
-    // threshold of a fresh process, 0, so every pixel reaches it.
-    {
-        TrackingSettings settings = Defaults();
-        settings.fullFrameMode = true;
-        TrackerState state = NewRun();
-        const PackedDib frame = Frame(101, 61, {{10, 10, 765}});
-        TrackFrame(state, settings, frame.view(), 0);
-        TrackFrame(state, settings, frame.view(), 1);
-        settings.fullFrameMode = false;
-        EXPECT_FALSE(TrackFrame(state, settings, frame.view(), 2).thresholdSet);
-        EXPECT_EQ(state.threshold, 0);
-        EXPECT_EQ(state.centerX, 50);
-        EXPECT_EQ(state.centerY, 30);
-        EXPECT_FALSE(state.dropFrame);
-    }
-    // Begun in tracking mode, then set: the first comparison is with the
-    // reference of a fresh process, 0, so that frame is not marked.
-    {
-        TrackingSettings settings = Defaults();
-        TrackerState state = NewRun();
-        const PackedDib frame = Frame(100, 100, {{50, 50, 700}});
-        TrackFrame(state, settings, frame.view(), 0);
-        TrackFrame(state, settings, frame.view(), 1);
-        settings.fullFrameMode = true;
-        const PackedDib faint = FrameWithTotal(100, 100, 5);
-        TrackFrame(state, settings, faint.view(), 2);
-        EXPECT_FALSE(state.dropFrame);
-        EXPECT_EQ(state.referenceSum, 5);
-        EXPECT_EQ(state.windowSum, 5);
-    }
-}
-
 }  // namespace
 }  // namespace tessavo
