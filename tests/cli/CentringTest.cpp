@@ -200,7 +200,7 @@ TEST_F(Centring, TheTrueCentreSitsOnTheCropsMiddleAndStaysThere)
 
 TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
 {
-    // Odd sizes too: the crop takes the frame's size as it is.
+    // Odd sizes too: the crop takes the frame's size as it is, not the typed one.
     for (const auto& [width, height] : {std::pair{96, 64}, std::pair{75, 49}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const fs::path avi = Sample("whole", "--width " + std::to_string(width) + " --height " +
@@ -214,6 +214,19 @@ TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
             EXPECT_EQ(output[i].height, height);
             EXPECT_TRUE(output[i].bytes == input[i].bytes) << "frame " << i;
         }
+
+        // The same frames as a folder of PNGs: the first picture gives the size.
+        const fs::path folder = dir_ / "pictures";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string log;
+        ASSERT_EQ(Shell("ffmpeg -v error -i " + Quote(avi.string()) + " " + Quote((folder / "img%02d.png").string()), log), 0)
+            << log;
+        ASSERT_TRUE(Cli(folder, dir_ / "folder", "--full-frame --crop-width 40 --crop-height 40"));
+        const std::vector<Picture> fromFolder = ReadFrames(dir_ / "folder.avi");
+        ASSERT_EQ(fromFolder.size(), input.size());
+        for (size_t i = 0; i < input.size(); ++i)
+            EXPECT_TRUE(fromFolder[i].bytes == input[i].bytes) << "folder frame " << i;
     }
 }
 
