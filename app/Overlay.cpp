@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tracking/CropWindow.h"
+
 namespace tessavo {
 namespace {
 
@@ -30,17 +32,25 @@ int64_t Interpolate(int64_t start, int64_t delta, int64_t step, int64_t steps)
 
 }  // namespace
 
-OverlayRect CropWindowRect(const OverlayInput& in)
+namespace {
+
+CropWindow WindowOf(const OverlayInput& in)
 {
-    const int64_t hw = in.cropWidth / 2;
-    const int64_t hh = in.cropHeight / 2;
-    const int64_t upright = int64_t{in.frameHeight} - in.centerY;
-    return OverlayRect{in.centerX - hw, upright - hh, in.centerX + hw, upright + hh};
+    return CropWindowAround(in.centerX, in.centerY, in.cropWidth, in.cropHeight);
 }
 
-bool LeavesPicture(const OverlayRect& r, int width, int height)
+}  // namespace
+
+OverlayRect CropWindowRect(const OverlayInput& in)
 {
-    return r.Left < 0 || r.Top < 0 || r.Right > width || r.Bottom > height;
+    const CropWindow w = WindowOf(in);
+    const int64_t height = in.frameHeight;
+    return OverlayRect{w.Left - 1, height - w.Bottom - 1, w.Right + 1, height - w.Top + 1};
+}
+
+bool CropLeavesPicture(const OverlayInput& in, int width, int height)
+{
+    return LeavesFrame(WindowOf(in), width, height);
 }
 
 void ClampToPicture(OverlayRect& r, int width, int height)
@@ -119,7 +129,7 @@ void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb bru
     OverlayRect r = CropWindowRect(in);
 
     if (in.dropOutOfBounds) {
-        const bool leaves = LeavesPicture(r, width, height);
+        const bool leaves = CropLeavesPicture(in, width, height);
         ClampToPicture(r, width, height);
         if (leaves)
             DrawCross(picture, r, pen);

@@ -27,15 +27,16 @@ struct OverlayRect {
     bool operator==(const OverlayRect&) const = default;
 };
 
-/// The crop window around the tracker's centre, upright: hw = cropWidth / 2,
-/// hh = cropHeight / 2 (truncated toward zero); Left = centerX − hw,
-/// Top = frameHeight − centerY − hh, Right = centerX + hw,
-/// Bottom = frameHeight − centerY + hh.
+/// The rectangle framed around the crop window of the tracker's centre
+/// (tracking/CropWindow.h), upright and grown by one pixel on every side, so
+/// that the border lies just outside what is cut: with the window's frame
+/// columns L … R − 1 and rows T … B − 1 (from the bottom), Left = L − 1,
+/// Top = frameHeight − B − 1, Right = R + 1, Bottom = frameHeight − T + 1.
 OverlayRect CropWindowRect(const OverlayInput& in);
 
-/// True when the rectangle reaches outside a width × height picture:
-/// Left < 0, Top < 0, Right > width or Bottom > height.
-bool LeavesPicture(const OverlayRect& r, int width, int height);
+/// True when the crop window itself (not the framed rectangle) reaches
+/// outside a width × height picture: the crop's own out-of-bounds test.
+bool CropLeavesPicture(const OverlayInput& in, int width, int height);
 
 /// Pulls each side that lies outside the picture back to its edge, in the order
 /// Left, Top, Right, Bottom, and nothing else: a rectangle wholly outside the
@@ -60,8 +61,8 @@ void DrawCross(QImage& picture, const OverlayRect& r, QRgb pen);
 void DrawLineExcludingEnd(QImage& picture, int64_t x0, int64_t y0, int64_t x1, int64_t y1, QRgb pen);
 
 /// The overlay of one frame on a picture of the frame's size:
-///  - with dropOutOfBounds: the window is clamped to the picture; if it left
-///    the picture it is crossed, otherwise framed;
+///  - with dropOutOfBounds: the rectangle is clamped to the picture; if the
+///    crop window left the picture it is crossed, otherwise framed;
 ///  - then, if dropOnFall and dropFrame are both set, a cross over the window
 ///    as it now stands (clamped only when the first step ran); otherwise the
 ///    window is clamped and framed.

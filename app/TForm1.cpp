@@ -63,6 +63,9 @@ void TForm1::BitBtn1Click()
         return;
     activeWorker_ = std::make_unique<MyComputeThread>(state_, *controls_, *preview_, *media_, this);
     connect(activeWorker_.get(), &QThread::finished, this, &TForm1::WorkerFinished, Qt::QueuedConnection);
+    // The mode is read at Start: the crop size and the tracker are set up for
+    // it, so it cannot change until the run has ended.
+    CheckBox4->setEnabled(false);
     activeWorker_->start();
 }
 
@@ -82,6 +85,7 @@ void TForm1::WorkerFinished()
     // ignored while the message is open.
     ShowResult(*lastOutcome_);
     activeWorker_.reset();
+    CheckBox4->setEnabled(true);
     emit runEnded();
     if (closePending_) {
         closePending_ = false;

@@ -38,7 +38,14 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     ++run.framesProcessed;
     preview.ShowFrame(frame);
 
-    settings.fullFrameMode = controls.checked(Switch::FullFrame);
+    if (settings.fullFrameMode && settings.imageFolderInput && run.frameIndex == 0) {
+        // A folder's first picture gives the frame size, as an AVI's header
+        // does at Start: the crop takes it, so a kept frame is written whole.
+        settings.cropWidth = frame.width;
+        settings.cropHeight = frame.height;
+        controls.setText(Field::CropWidth, std::to_string(frame.width));
+        controls.setText(Field::CropHeight, std::to_string(frame.height));
+    }
     if (TrackFrame(tracker, settings, frame, run.frameIndex).thresholdSet)
         controls.setText(Field::Threshold, std::to_string(tracker.threshold));
 

@@ -116,9 +116,11 @@ AviSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBack
         facts.height = run.frameHeight;
         throw RunError(facts);
     }
-    if (controls.checked(Switch::FullFrame)) {
+    if (state.settings.fullFrameMode) {
         // Full frame: the crop takes the frame's size as it is, odd or not;
-        // the search window keeps the one derived from the typed size.
+        // the search window keeps the one derived from the typed size. A
+        // folder's frames have a size only once the first one is decoded
+        // (the frame step takes it then).
         state.settings.cropWidth = run.frameWidth;
         state.settings.cropHeight = run.frameHeight;
         controls.setText(Field::CropWidth, std::to_string(run.frameWidth));
@@ -136,7 +138,9 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
 {
     RunSettings& settings = state.settings;
     RunState& run = state.run;
-    state.tracker.needFullSearch = true;
+    // Nothing of an earlier run reaches this one: the same input and settings
+    // give the same result whatever ran before in the process.
+    state.tracker = TrackerForNewRun();
     preview.SetOverlayPen();
     settings.channelMode = controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode
                                                                  : ChannelMode::ColourMode;
@@ -145,6 +149,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     DeriveSearchWindow(settings);
     RefuseUnwritableCrop(settings);
 
+    settings.fullFrameMode = controls.checked(Switch::FullFrame);
     settings.imageFolderInput = controls.checked(Switch::ImageFolderInput);
     AviSource* video = nullptr;
     if (settings.imageFolderInput) {

@@ -9,9 +9,10 @@
 namespace tessavo {
 
 /// Written only when a run starts; keeps its values until the next start.
-/// dropOutOfBounds, dropOnFall and fullFrameMode are read again at every
-/// frame, so a change in the window takes effect from the next frame. The
-/// tracker and the crop stage see the TrackingSettings part only.
+/// dropOutOfBounds and dropOnFall are read again at every frame, so a change
+/// in the window takes effect from the next frame; fullFrameMode is read at
+/// Start only, since the crop size and the tracker depend on it. The tracker
+/// and the crop stage see the TrackingSettings part only.
 struct RunSettings : TrackingSettings {
     ChannelMode channelMode = ChannelMode::ColourMode;
     float searchFactor = 0;

@@ -1,6 +1,6 @@
 // make-sample: writes a deterministic synthetic planetary capture, the kind
 // of video Tessavo is for: a banded, limb-darkened disc on a dark sky,
-// drifting slowly with random-walk jitter (poor tracking and seeing), with
+// drifting slowly (or as told) with random-walk jitter (poor tracking and seeing), with
 // sensor noise and a few frames dimmed by passing cloud. Beside it, a CSV of
 // the true centre of every frame, to check the tracker against.
 //
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -49,6 +50,9 @@ struct SampleOptions {
     int fps = 30;
     std::string output = "sample.avi";
     std::string truth;  // default: OUTPUT without .avi + "_truth.csv"
+    double diameter = 0;  // pixels; 0: a quarter of the smaller side
+    std::optional<double> driftDirection;  // degrees, 0 = right, 90 = up
+    std::optional<double> driftSpeed;      // pixels per frame
 };
 
 /// Where the planet is in each frame: a slow drift plus a jitter that wanders
@@ -117,6 +121,9 @@ int Run(const SampleOptions& options)
     using namespace tessavo;
     if (options.width < 16 || options.height < 16 || options.frames < 1 || options.fps <= 0)
         throw std::runtime_error("the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
+    if (!(options.diameter >= 0) || (options.driftSpeed && !std::isfinite(*options.driftSpeed)) ||
+        (options.driftDirection && !std::isfinite(*options.driftDirection)))
+        throw std::runtime_error("the diameter must be 0 or more, and the drift's direction and speed finite numbers");
     std::string truthPath = options.truth;
     if (truthPath.empty()) {
         const std::string& out = options.output;
@@ -137,11 +144,17 @@ int Run(const SampleOptions& options)
         media->CreateWriter(partial, [](const std::string&, int32_t) { return std::string("raw"); });
 
     Random random(options.seed);
-    const double radius = std::min(options.width, options.height) / 8.0;
-    // Start left of and below the middle and drift across a fifth of the
-    // picture over the whole capture.
+    const double radius = (options.diameter > 0 ? options.diameter : std::min(options.width, options.height) / 4.0) / 2;
+    // Start left of and below the middle and, unless told otherwise, drift
+    // across a fifth of the picture over the whole capture.
     Path path{options.width * 0.42, options.height * 0.45,
               options.width * 0.2 / std::max(options.frames, 1), options.height * 0.1 / std::max(options.frames, 1)};
+    if (options.driftDirection || options.driftSpeed) {
+        const double speed = options.driftSpeed.value_or(std::hypot(path.driftX, path.driftY));
+        const double angle = options.driftDirection.value_or(std::atan2(path.driftY, path.driftX) * 180 / M_PI);
+        path.driftX = speed * std::cos(angle * M_PI / 180);
+        path.driftY = speed * std::sin(angle * M_PI / 180);
+    }
     PackedDib frame = AllocPackedDib(uint32_t(options.width), options.height, 24);
     if (frame.empty())
         throw std::runtime_error("no memory for a frame of " + std::to_string(options.width) + " × " +
@@ -182,6 +195,14 @@ int main(int argc, char** argv)
     app.add_option("--frames", options.frames, "frame count")->capture_default_str();
     app.add_option("--fps", options.fps, "frames per second")->capture_default_str();
     app.add_option("--seed", options.seed, "seed of the path, the clouds and the noise")->capture_default_str();
+    app.add_option("--diameter", options.diameter,
+                   "the planet's diameter in pixels; default: a quarter of the smaller side");
+    app.add_option("--drift-direction", options.driftDirection,
+                   "where the planet drifts, in degrees: 0 right, 90 up, 180 left, 270 down (rows from the "
+                   "bottom, as in the truth CSV); default: a little above the right");
+    app.add_option("--drift-speed", options.driftSpeed,
+                   "how fast the planet drifts, in pixels per frame; default: a fifth of the width over the "
+                   "whole capture");
     CLI11_PARSE(app, argc, argv);
     try {
         return Run(options);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tracking/CropWindow.h"
 #include "tracking/RowKernels.h"
 
 namespace tessavo {
@@ -20,12 +21,16 @@ struct Area {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-Area ClipAt(const DibView& frame, int64_t x0, int64_t y0, int64_t width, int64_t height)
+/// Columns [left, right) and rows [top, bottom) clipped to the frame on every
+/// side; what lies wholly outside comes out empty.
+Area Clip(const DibView& frame, int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-    const auto x1 = std::min<int64_t>(frame.width, x0 + std::max<int64_t>(width, 0));
-    const auto y1 = std::min<int64_t>(frame.height, y0 + std::max<int64_t>(height, 0));
-    return Area{static_cast<int32_t>(x0), static_cast<int32_t>(std::max(x0, x1)),
-                static_cast<int32_t>(y0), static_cast<int32_t>(std::max(y0, y1))};
+    const auto x0 = std::clamp<int64_t>(left, 0, frame.width);
+    const auto y0 = std::clamp<int64_t>(top, 0, frame.height);
+    const auto x1 = std::clamp<int64_t>(right, x0, frame.width);
+    const auto y1 = std::clamp<int64_t>(bottom, y0, frame.height);
+    return Area{static_cast<int32_t>(x0), static_cast<int32_t>(x1), static_cast<int32_t>(y0),
+                static_cast<int32_t>(y1)};
 }
 
 /// Mean position of the pixels of `area` that reach the threshold.
@@ -52,16 +57,55 @@ void FindCentre(const DibView& frame, Area area, uint16_t threshold, BrightSpot&
     spot.centerY = n ? static_cast<int32_t>(sy / n) : 0;
 }
 
-/// Brightness of the pixels of the sum window at the centre that reach the
+/// Brightness of the pixels of the crop window at the centre that reach the
 /// threshold.
 void SumWindow(const DibView& frame, const SpotSearchParams& params, uint16_t threshold,
                BrightSpot& spot)
 {
-    const Area area = ClipAt(frame, spot.centerX, spot.centerY, params.cropWidth, params.cropHeight);
+    const CropWindow window =
+        CropWindowAround(spot.centerX, spot.centerY, params.cropWidth, params.cropHeight);
+    const Area area = Clip(frame, window.Left, window.Top, window.Right, window.Bottom);
     uint64_t sum = 0;
     for (int32_t y = area.y0; y < area.y1 && area.x0 < area.x1; ++y)
         sum += RowSumAtThreshold(frame.row(y), uint32_t(area.x0), uint32_t(area.x1), threshold);
     spot.windowSum = static_cast<int64_t>(sum);
+}
+
+bool Reaches(const DibView& frame, int32_t x, int32_t y, uint16_t threshold)
+{
+    const uint8_t* p = frame.row(y) + 3 * size_t(uint32_t(x));
+    return p[0] + p[1] + p[2] >= threshold;
+}
+
+bool RowReaches(const DibView& frame, const Area& area, int32_t y, uint16_t threshold)
+{
+    return RowMaxBrightness(frame.row(y) + 3 * size_t(uint32_t(area.x0)), size_t(area.x1 - area.x0)) >=
+           threshold;
+}
+
+bool ColumnReaches(const DibView& frame, const Area& area, int32_t x, uint16_t threshold)
+{
+    for (int32_t y = area.y0; y < area.y1; ++y)
+        if (Reaches(frame, x, y, threshold))
+            return true;
+    return false;
+}
+
+/// No pixel that reaches the threshold on a side of the search area that is
+/// not the frame's own edge.
+bool Encloses(const DibView& frame, const Area& area, uint16_t threshold)
+{
+    if (area.empty())
+        return true;
+    if (area.x0 > 0 && ColumnReaches(frame, area, area.x0, threshold))
+        return false;
+    if (area.x1 < frame.width && ColumnReaches(frame, area, area.x1 - 1, threshold))
+        return false;
+    if (area.y0 > 0 && RowReaches(frame, area, area.y0, threshold))
+        return false;
+    if (area.y1 < frame.height && RowReaches(frame, area, area.y1 - 1, threshold))
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -84,9 +128,11 @@ BrightSpot FindBrightSpotInWindow(const DibView& frame, int32_t x0, int32_t y0,
     if (frame.width <= 0 || frame.height <= 0)
         return spot;
     const uint16_t threshold = ClampThreshold(params.threshold);
-    const Area search = ClipAt(frame, x0, y0, params.searchWidth, params.searchHeight);
+    const Area search = Clip(frame, x0, y0, int64_t{x0} + std::max(params.searchWidth, 0),
+                             int64_t{y0} + std::max(params.searchHeight, 0));
     if (!search.empty())
         FindCentre(frame, search, threshold, spot);
+    spot.enclosed = Encloses(frame, search, threshold);
     SumWindow(frame, params, threshold, spot);
     return spot;
 }

@@ -2,43 +2,69 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "tracking/CropWindow.h"
 
 namespace tessavo {
 
+namespace {
+
+int32_t Saturate(int64_t v)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+/// The part of `rect` that is copied: source columns [x0, x1) and rows
+/// [y0, y1), inside both the source and the destination, landing at
+/// destination (x0 − Left, y0 − Top).
+struct Block {
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int32_t destinationX = 0, destinationY = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Block CopiedBlock(const CropRect& rect, int32_t sourceWidth, int32_t sourceHeight,
+                  int32_t destinationWidth, int32_t destinationHeight)
+{
+    const int64_t x0 = std::max<int64_t>(rect.Left, 0);
+    const int64_t y0 = std::max<int64_t>(rect.Top, 0);
+    const int64_t x1 = std::min<int64_t>({rect.Right, sourceWidth, int64_t{rect.Left} + destinationWidth});
+    const int64_t y1 = std::min<int64_t>({rect.Bottom, sourceHeight, int64_t{rect.Top} + destinationHeight});
+    if (x0 >= x1 || y0 >= y1)
+        return Block{};
+    return Block{int32_t(x0), int32_t(x1), int32_t(y0), int32_t(y1), int32_t(x0 - rect.Left),
+                 int32_t(y0 - rect.Top)};
+}
+
+}  // namespace
+
 std::optional<CropRect> PlaceCrop(const CropPlacement& p)
 {
-    const int32_t hw = p.cropWidth / 2;
-    const int32_t hh = p.cropHeight / 2;
-    // 64-bit: a centre near the int32 limits must not wrap.
-    const int64_t left = int64_t{p.centerX} - hw + 1;
-    const int64_t top = int64_t{p.centerY} - hh + 1;
-    const int64_t right = int64_t{p.centerX} + hw - 1;
-    const int64_t bottom = int64_t{p.centerY} + hh - 1;
-
-    if (p.dropOutOfBounds &&
-        (left < 0 || top < 0 || right > p.frameWidth || bottom > p.frameHeight))
+    const CropWindow window = CropWindowAround(p.centerX, p.centerY, p.cropWidth, p.cropHeight);
+    if (p.dropOutOfBounds && LeavesFrame(window, p.frameWidth, p.frameHeight))
         return std::nullopt;
     if (p.dropOnFall && p.dropFrame)
         return std::nullopt;
-
-    CropRect rect;
-    rect.Left = static_cast<int32_t>(std::max<int64_t>(left, 0));
-    rect.Top = static_cast<int32_t>(std::max<int64_t>(top, 0));
-    rect.Right = static_cast<int32_t>(std::min<int64_t>(right, p.frameWidth));
-    rect.Bottom = static_cast<int32_t>(std::min<int64_t>(bottom, p.frameHeight));
-    return rect;
+    return CropRect{Saturate(window.Left), Saturate(window.Top), Saturate(window.Right),
+                    Saturate(window.Bottom)};
 }
 
 void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination,
                     CopyMode mode)
 {
-    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
+    const Block block =
+        CopiedBlock(rect, source.width, source.height, destination.width(), destination.height());
+    if (block.empty())
         return;
-    const size_t columns = size_t(rect.Right - rect.Left);
+    const size_t columns = size_t(block.x1 - block.x0);
     const size_t destinationStride = destination.stride();
-    uint8_t* out = destination.pixels();
-    for (int32_t y = rect.Top; y < rect.Bottom; ++y, out += destinationStride) {
-        const uint8_t* in = source.row(y) + 3 * size_t(rect.Left);
+    const size_t bytesPerPixel = mode == CopyMode::Colour24 ? 3 : 1;
+    uint8_t* out = destination.pixels() + size_t(block.destinationY) * destinationStride +
+                   bytesPerPixel * size_t(block.destinationX);
+    for (int32_t y = block.y0; y < block.y1; ++y, out += destinationStride) {
+        const uint8_t* in = source.row(y) + 3 * size_t(block.x0);
         if (mode == CopyMode::Colour24) {
             std::memcpy(out, in, 3 * columns);
             continue;
@@ -58,21 +84,27 @@ bool HasShape(const PackedDib& dib, int32_t width, int32_t height, uint32_t bitC
            dib.bitCount() == bitCount;
 }
 
-/// Zeroes every byte of the crop's rows that the copy of `rect` does not
-/// write, row padding included.
-void ClearAroundCopy(PackedDib& crop, const CropRect& rect, size_t bytesPerPixel)
+/// Zeroes every byte of the crop's rows that the copy of `rect` from `frame`
+/// does not write, row padding included.
+void ClearAroundCopy(PackedDib& crop, const DibView& frame, const CropRect& rect, size_t bytesPerPixel)
 {
+    const Block block = CopiedBlock(rect, frame.width, frame.height, crop.width(), crop.height());
     const size_t stride = crop.stride();
-    size_t rows = 0;
-    size_t rowBytes = 0;
-    if (rect.Right > rect.Left && rect.Bottom > rect.Top) {
-        rows = size_t(rect.Bottom - rect.Top);
-        rowBytes = bytesPerPixel * size_t(rect.Right - rect.Left);
+    const size_t height = size_t(crop.height());
+    size_t firstRow = height, endRow = height, before = 0, after = 0;
+    if (!block.empty()) {
+        firstRow = size_t(block.destinationY);
+        endRow = firstRow + size_t(block.y1 - block.y0);
+        before = bytesPerPixel * size_t(block.destinationX);
+        after = before + bytesPerPixel * size_t(block.x1 - block.x0);
     }
     uint8_t* pixels = crop.pixels();
-    for (size_t y = 0; y < rows; ++y)
-        std::memset(pixels + y * stride + rowBytes, 0, stride - rowBytes);
-    std::memset(pixels + rows * stride, 0, (size_t(crop.height()) - rows) * stride);
+    std::memset(pixels, 0, firstRow * stride);
+    for (size_t y = firstRow; y < endRow; ++y) {
+        std::memset(pixels + y * stride, 0, before);
+        std::memset(pixels + y * stride + after, 0, stride - after);
+    }
+    std::memset(pixels + endRow * stride, 0, (height - endRow) * stride);
 }
 
 }  // namespace
@@ -88,7 +120,7 @@ void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const Cro
     for (size_t i = 0; i < crops.size(); ++i) {
         PackedDib& crop = crops[i];
         if (HasShape(crop, cropWidth, cropHeight, bitCount)) {
-            ClearAroundCopy(crop, rect, bitCount / 8);
+            ClearAroundCopy(crop, frame, rect, bitCount / 8);
         } else {
             crop = AllocPackedDib(width, cropHeight, bitCount);  // zero-filled
             if (crop.empty())

@@ -2,12 +2,12 @@
 /// @file The crop window: where it lies, whether the frame is dropped, and
 /// the cut-outs.
 ///
-/// Coordinates are frame-buffer coordinates (rows from the bottom). With
-/// hw = cropWidth / 2 and hh = cropHeight / 2 the rectangle around the centre
-/// is [centerX − hw + 1, centerX + hw − 1) × [centerY − hh + 1, centerY + hh − 1):
-/// two columns and two rows fewer than the crop, so the two rightmost columns
-/// and the two top rows of every crop stay black. The copied block lands at
-/// the crop's origin; the centre pixel lands at (hw − 1, hh − 1).
+/// Coordinates are frame-buffer coordinates (rows from the bottom). The
+/// rectangle is the centre's crop window (CropWindow.h), cropWidth ×
+/// cropHeight pixels. Every frame pixel (x, y) inside it lands at crop pixel
+/// (x − Left, y − Top), so the centre pixel lands at ((cropWidth − 1) / 2,
+/// (cropHeight − 1) / 2) wherever the frame is, and only the part of the
+/// window that lies outside the frame stays black.
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +19,7 @@
 namespace tessavo {
 
 /// Left and Top are the first column and row inside; Right and Bottom are
-/// exclusive.
+/// exclusive. May reach outside the frame.
 struct CropRect {
     int32_t Left = 0;
     int32_t Top = 0;
@@ -40,10 +40,12 @@ struct CropPlacement {
     int32_t frameHeight = 0;
 };
 
-/// The crop rectangle, clamped to the frame, or nullopt when the frame is
-/// dropped: first when dropOutOfBounds is set and the rectangle leaves the
-/// frame (Right = W and Bottom = H are still inside), then when dropOnFall is
-/// set and the tracker marked the frame.
+/// The crop window of the centre, or nullopt when the frame is dropped: first
+/// when dropOutOfBounds is set and the window leaves the frame (Right = W and
+/// Bottom = H are still inside), then when dropOnFall is set and the tracker
+/// marked the frame. The window is not clamped: where it reaches outside the
+/// frame, the copy leaves the crop black. A side beyond the 32-bit range is
+/// held at its limit, which changes nothing copied, since frames are smaller.
 std::optional<CropRect> PlaceCrop(const CropPlacement& placement);
 
 enum class CopyMode {
@@ -53,10 +55,10 @@ enum class CopyMode {
     Colour24 = 3,    ///< 24-bit copy, B, G, R
 };
 
-/// Copies the source pixels of `rect` to the destination's origin: source
-/// (x, y) to destination (x − Left, y − Top). The rectangle must lie inside
-/// the source and fit the destination. Other destination pixels are left
-/// as they are.
+/// Copies the source pixels of `rect` that lie inside the source to their own
+/// place in the destination: source (x, y) to destination (x − Left, y − Top),
+/// as far as the destination reaches. Other destination pixels are left as
+/// they are.
 void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination,
                     CopyMode mode);
 

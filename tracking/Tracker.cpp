@@ -14,8 +14,10 @@ void TrackFullFrame(TrackerState& state, const TrackingSettings& settings, const
                     uint32_t frameIndex)
 {
     state.dropFrame = false;
-    state.centerX = settings.cropWidth / 2;
-    state.centerY = settings.cropHeight / 2;
+    // The crop window of this centre is the frame itself when the crop takes
+    // the frame's size: every kept frame is written whole.
+    state.centerX = (settings.cropWidth - 1) / 2;
+    state.centerY = (settings.cropHeight - 1) / 2;
     if (frameIndex == 0) {
         // The first frame only sets the reference; windowSum keeps its value.
         state.referenceSum = TotalBrightness(frame);
@@ -28,12 +30,13 @@ void TrackFullFrame(TrackerState& state, const TrackingSettings& settings, const
         state.referenceSum = state.windowSum;
 }
 
-/// Search origin: margin columns left of and below the last centre, never
-/// below 0. Beyond the right or top edge nothing is searched, so a value that
-/// would not fit in 32 bits can stand at the largest one.
-int32_t SearchOrigin(int32_t last, int32_t margin)
+/// Search origin: the first column (row) of the last centre's crop window,
+/// less the margin, never below 0. Beyond the right or top edge nothing is
+/// searched, so a value that would not fit in 32 bits can stand at the
+/// largest one.
+int32_t SearchOrigin(int32_t last, int32_t cropSize, int32_t margin)
 {
-    const int64_t origin = int64_t{last} - margin;
+    const int64_t origin = int64_t{last} - (int64_t{cropSize} - 1) / 2 - margin;
     return static_cast<int32_t>(std::clamp<int64_t>(origin, 0, std::numeric_limits<int32_t>::max()));
 }
 
@@ -66,11 +69,16 @@ TrackOutcome TrackFrame(TrackerState& state, const TrackingSettings& settings, c
     if (state.needFullSearch) {
         Store(state, FindBrightSpot(frame, params));
     } else {
-        const int32_t x0 = SearchOrigin(state.lastX, settings.marginX);
-        const int32_t y0 = SearchOrigin(state.lastY, settings.marginY);
-        Store(state, FindBrightSpotInWindow(frame, x0, y0, params));
-        if (ProductExceeds(state.lastSum, settings.fallFactor, state.windowSum))
-            Store(state, FindBrightSpot(frame, params));  // the window lost the object
+        const int32_t x0 = SearchOrigin(state.lastX, settings.cropWidth, settings.marginX);
+        const int32_t y0 = SearchOrigin(state.lastY, settings.cropHeight, settings.marginY);
+        const BrightSpot spot = FindBrightSpotInWindow(frame, x0, y0, params);
+        // An object that reaches the window's edge pulls the mean toward the
+        // window, and a window that has lost the object finds noise or
+        // nothing: either way the whole frame tells where the object is.
+        if (!spot.enclosed || ProductExceeds(state.lastSum, settings.fallFactor, spot.windowSum))
+            Store(state, FindBrightSpot(frame, params));
+        else
+            Store(state, spot);
     }
 
     if (ProductExceeds(state.lastSum, settings.dropFallFactor, state.windowSum)) {

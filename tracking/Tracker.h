@@ -4,14 +4,20 @@
 ///
 /// Tracking mode: the threshold is fixed on frame 0 as the brightest pixel ×
 /// brightnessFactor; the first frame (and every frame until one is accepted)
-/// is searched over the whole frame, later frames in the search window around
-/// the last accepted centre, falling back to the whole frame when the window
-/// sum drops below lastSum × fallFactor. A frame whose sum is below lastSum ×
-/// dropFallFactor is marked (dropFrame) and leaves the memory unchanged.
+/// is searched over the whole frame, later frames in the search window: the
+/// crop window (CropWindow.h) of the last accepted centre widened by marginX
+/// columns and marginY rows on every side, its origin held at 0 or above and
+/// the window clipped at the right and top edges. The whole frame is searched
+/// instead when the window does not enclose the object (a pixel that reaches
+/// the threshold on one of its outer columns or rows that is not the frame's
+/// edge) or when the window sum drops below lastSum × fallFactor. A frame
+/// whose sum is below lastSum × dropFallFactor is marked (dropFrame) and
+/// leaves the memory unchanged.
 ///
-/// Full-frame mode: the centre is fixed at (cropWidth / 2, cropHeight / 2)
-/// and each frame's total brightness is compared with that of the last frame
-/// not marked.
+/// Full-frame mode: the centre is fixed at ((cropWidth − 1) / 2,
+/// (cropHeight − 1) / 2), whose crop window is the frame when the crop has the
+/// frame's size, and each frame's total brightness is compared with that of
+/// the last frame not marked.
 ///
 /// Every comparison is ref × factor > sum, formed exactly and strict.
 

@@ -3,9 +3,9 @@
 
 namespace tessavo {
 
-/// The tracker's memory from frame to frame and from run to run. A run
-/// re-arms only needFullSearch; lastSum, threshold and referenceSum carry
-/// over to the next run of the same process on purpose.
+/// The tracker's memory from frame to frame within one run. Nothing carries
+/// over from one run to the next: every run starts from TrackerForNewRun(),
+/// so a run gives the same result whatever ran before it in the process.
 ///
 /// Sums are 64-bit: a 4K frame of bright pixels exceeds 2^31. Coordinates
 /// count columns from the left and rows from the bottom of the frame.
@@ -21,5 +21,14 @@ struct TrackerState {
     int64_t referenceSum = 0;  ///< full-frame mode: total of the last frame not marked
     bool dropFrame = false;    ///< the current frame fell too far in brightness
 };
+
+/// The state a run starts from: nothing remembered, and the first frame
+/// searched over the whole frame (with lastSum 0 it is always accepted).
+inline TrackerState TrackerForNewRun()
+{
+    TrackerState state;
+    state.needFullSearch = true;
+    return state;
+}
 
 }  // namespace tessavo

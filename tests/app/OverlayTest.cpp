@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Overlay.h"
+#include "tracking/Crop.h"
 
 namespace tessavo {
 namespace {
@@ -49,28 +50,45 @@ struct OverlayCase {
     std::vector<std::string> expected;
 };
 
-// 12 × 10 pictures. A 4 × 4 window around (6, 5) is Left 4, Top 3, Right 8,
-// Bottom 7; around (1, 5) it is Left −1 … Right 3, clamped to Left 0.
+// 12 × 10 pictures; centres count rows from the bottom, the maps from the
+// top. A 4 × 4 crop window around (cx, cy) is columns cx - 1 … cx + 2 and
+// frame rows cy - 1 … cy + 2; the framed rectangle is one pixel larger on
+// every side.
 const std::vector<OverlayCase> kCases = {
+    // The crop window of (6, 5) is columns 5 … 8 and picture rows 2 … 5; the
+    // frame lies one pixel outside it.
     {"OffInsideNoFall_Frame", 12, 10, 6, 5, 4, 4, false, false, false,
      {"............",
-      "............",
-      "............",
-      "....FFFF....",
-      "....F..F....",
-      "....F..F....",
-      "....FFFF....",
+      "....FFFFFF..",
+      "....F....F..",
+      "....F....F..",
+      "....F....F..",
+      "....F....F..",
+      "....FFFFFF..",
       "............",
       "............",
       "............"}},
-    {"OffLeavingNoFall_FrameOnClampedWindow", 12, 10, 1, 5, 4, 4, false, false, false,
+    // The crop window of (1, 5) starts at column 0: inside the picture; its
+    // frame, one column further left, is clamped onto column 0.
+    {"OffTouchingLeftEdgeNoFall_FrameClampedToTheEdge", 12, 10, 1, 5, 4, 4, false, false, false,
      {"............",
+      "FFFFF.......",
+      "F...F.......",
+      "F...F.......",
+      "F...F.......",
+      "F...F.......",
+      "FFFFF.......",
       "............",
       "............",
-      "FFF.........",
-      "F.F.........",
-      "F.F.........",
-      "FFF.........",
+      "............"}},
+    {"OffLeavingNoFall_FrameOnClampedWindow", 12, 10, 0, 5, 4, 4, false, false, false,
+     {"............",
+      "FFFF........",
+      "F..F........",
+      "F..F........",
+      "F..F........",
+      "F..F........",
+      "FFFF........",
       "............",
       "............",
       "............"}},
@@ -78,87 +96,98 @@ const std::vector<OverlayCase> kCases = {
     // diagonal starts on row Bottom, one below the framed area.
     {"OffInsideFall_CrossOnly", 12, 10, 6, 5, 4, 4, false, true, true,
      {"............",
-      "............",
-      "............",
       "....X.......",
-      ".....X.X....",
-      "......X.....",
-      ".....X.X....",
+      ".....X...X..",
+      "......X.X...",
+      ".......X....",
+      "......X.X...",
+      ".....X...X..",
       "....X.......",
       "............",
       "............"}},
-    {"OffLeavingFall_CrossOverUnclampedWindow", 12, 10, 1, 5, 4, 4, false, true, true,
+    {"OffLeavingFall_CrossOverUnclampedWindow", 12, 10, 0, 5, 4, 4, false, true, true,
      {"............",
       "............",
-      "............",
-      "............",
+      "...X........",
       "X.X.........",
       ".X..........",
       "X.X.........",
+      "...X........",
       "............",
       "............",
       "............"}},
     {"OnInsideNoFall_OneFrame", 12, 10, 6, 5, 4, 4, true, false, false,
      {"............",
-      "............",
-      "............",
-      "....FFFF....",
-      "....F..F....",
-      "....F..F....",
-      "....FFFF....",
+      "....FFFFFF..",
+      "....F....F..",
+      "....F....F..",
+      "....F....F..",
+      "....F....F..",
+      "....FFFFFF..",
       "............",
       "............",
       "............"}},
     {"OnInsideFall_FrameThenCross", 12, 10, 6, 5, 4, 4, true, true, true,
      {"............",
-      "............",
-      "............",
-      "....XFFF....",
-      "....FX.X....",
-      "....F.XF....",
-      "....FXFX....",
+      "....XFFFFF..",
+      "....FX...X..",
+      "....F.X.XF..",
+      "....F..X.F..",
+      "....F.X.XF..",
+      "....FXFFFX..",
       "....X.......",
       "............",
       "............"}},
-    // Clamped to (0, 3, 3, 7): a steep cross; a half step rounds back toward
-    // the line's start. The frame comes last and covers the cross.
-    {"OnLeavingNoFall_CrossThenFrameOnClampedWindow", 12, 10, 1, 5, 4, 4, true, false, false,
+    {"OnTouchingLeftEdgeNoFall_FrameNoCross", 12, 10, 1, 5, 4, 4, true, false, false,
      {"............",
+      "FFFFF.......",
+      "F...F.......",
+      "F...F.......",
+      "F...F.......",
+      "F...F.......",
+      "FFFFF.......",
       "............",
       "............",
-      "FFF.........",
-      "FXF.........",
-      "FXF.........",
-      "FFF.........",
+      "............"}},
+    // Clamped to (0, 1, 4, 7): a steep cross; a half step rounds back toward
+    // the line's start. The frame comes last and covers the cross.
+    {"OnLeavingNoFall_CrossThenFrameOnClampedWindow", 12, 10, 0, 5, 4, 4, true, false, false,
+     {"............",
+      "FFFF........",
+      "FX.F........",
+      "FX.F........",
+      "F.XF........",
+      "FX.F........",
+      "FFFF........",
       "X...........",
       "............",
       "............"}},
-    {"OnLeavingFall_CrossOnClampedWindowNoFrame", 12, 10, 1, 5, 4, 4, true, true, true,
+    {"OnLeavingFall_CrossOnClampedWindowNoFrame", 12, 10, 0, 5, 4, 4, true, true, true,
      {"............",
-      "............",
-      "............",
       "X...........",
-      ".XX.........",
-      ".X..........",
-      ".XX.........",
+      ".X.X........",
+      ".X.X........",
+      "..X.........",
+      ".X.X........",
+      ".X.X........",
       "X...........",
       "............",
       "............"}},
     // dropFrame without dropOnFall is no fall mark.
     {"FallMarkNeedsDropOnFall", 12, 10, 6, 5, 4, 4, false, false, true,
      {"............",
-      "............",
-      "............",
-      "....FFFF....",
-      "....F..F....",
-      "....F..F....",
-      "....FFFF....",
+      "....FFFFFF..",
+      "....F....F..",
+      "....F....F..",
+      "....F....F..",
+      "....F....F..",
+      "....FFFFFF..",
       "............",
       "............",
       "............"}},
-    // Full-frame window of a frame of even size: exactly the picture's
-    // outline, which counts as inside.
-    {"WindowIsThePictureOutline", 12, 10, 6, 5, 12, 10, true, false, false,
+    // Full frame: the crop window of ((12 - 1) / 2, (10 - 1) / 2) is the
+    // picture, which counts as inside; the frame, clamped, runs along its outline.
+    {"WindowIsThePicture_FramedAlongItsOutline", 12, 10, 5, 4, 12, 10, true, false, false,
      {"FFFFFFFFFFFF",
       "F..........F",
       "F..........F",
@@ -169,7 +198,7 @@ const std::vector<OverlayCase> kCases = {
       "F..........F",
       "F..........F",
       "FFFFFFFFFFFF"}},
-    // Wholly left of the picture: clamping leaves Left 0, Right −8, an
+    // Wholly left of the picture: clamping leaves Left 0, Right -6, an
     // inverted window that gets no frame.
     {"InvertedWindowGetsNoFrame", 12, 10, -10, 5, 4, 4, false, false, false,
      {"............",
@@ -186,17 +215,17 @@ const std::vector<OverlayCase> kCases = {
     // window keeps only the two start points, which lie in column 0.
     {"InvertedWindowCrossKeepsItsStartPoints", 12, 10, -10, 5, 4, 4, true, false, false,
      {"............",
-      "............",
-      "............",
       "X...........",
+      "............",
+      "............",
       "............",
       "............",
       "............",
       "X...........",
       "............",
       "............"}},
-    // Window (−3, 7, 3, 13) over the bottom-left corner, not clamped: only
-    // two pixels of the falling diagonal lie inside.
+    // Rectangle (-3, 5, 5, 13) over the bottom-left corner, not clamped: only
+    // part of the diagonals lies inside.
     {"UnclampedCrossBeyondThePicture", 12, 10, 0, 0, 6, 6, false, true, true,
      {"............",
       "............",
@@ -204,20 +233,31 @@ const std::vector<OverlayCase> kCases = {
       "............",
       "............",
       "............",
-      "............",
-      "............",
-      "..X.........",
+      "....X.......",
+      "...X........",
+      "X.X.........",
       ".X.........."}},
-    // A 1 × 1 crop makes an empty window: no frame, and each diagonal ends
-    // where it starts, so no cross either.
-    {"EmptyWindowDrawsNothing", 12, 10, 6, 5, 1, 1, true, true, true,
+    // A 1 x 1 crop is the centre pixel alone.
+    {"OnePixelCropIsRingedByEightPixels", 12, 10, 6, 5, 1, 1, true, false, false,
      {"............",
       "............",
       "............",
+      ".....FFF....",
+      ".....F.F....",
+      ".....FFF....",
       "............",
       "............",
       "............",
+      "............"}},
+    // 5 x 3: two columns and one row on each side of the centre pixel.
+    {"OddCropIsCentredOnTheCentrePixel", 12, 10, 6, 5, 5, 3, true, false, false,
+     {"............",
       "............",
+      "...FFFFFFF..",
+      "...F.....F..",
+      "...F.....F..",
+      "...F.....F..",
+      "...FFFFFFF..",
       "............",
       "............",
       "............"}},
@@ -256,22 +296,23 @@ TEST_P(OverlayTable, DrawsExactlyTheExpectedPixels)
 INSTANTIATE_TEST_SUITE_P(Cases, OverlayTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A window touching an edge is inside and gets only its frame; one pixel
-// further it leaves the picture and, with the out-of-bounds mark on, gets the
-// cross and the frame on the clamped window.
+// A crop window touching an edge is inside and gets only its frame, clamped
+// to the picture; one pixel further it leaves the picture, as the crop's own
+// test has it, and with the out-of-bounds mark on gets the cross and the
+// frame on the clamped rectangle.
 struct EdgeCase {
     const char* edge;
-    int32_t centerXAtEdge, centerYAtEdge;  // 4 × 4 window on 12 × 10
+    int32_t centerXAtEdge, centerYAtEdge;  // 4 × 4 crop window on 12 × 10
     int32_t stepX, stepY;                  // one pixel outward
 };
 
 TEST(OverlayEdges, OnePixelPastEachEdgeIsCrossed)
 {
     const EdgeCase edges[] = {
-        {"left", 2, 5, -1, 0},
-        {"right", 10, 5, 1, 0},
-        {"top", 6, 8, 0, 1},     // rows from the bottom: up is +1
-        {"bottom", 6, 2, 0, -1},
+        {"left", 1, 5, -1, 0},
+        {"right", 9, 5, 1, 0},
+        {"top", 6, 7, 0, 1},     // rows from the bottom: up is +1
+        {"bottom", 6, 1, 0, -1},
     };
     for (const EdgeCase& e : edges) {
         SCOPED_TRACE(e.edge);
@@ -285,14 +326,17 @@ TEST(OverlayEdges, OnePixelPastEachEdgeIsCrossed)
         in.centerY = e.centerYAtEdge;
         QImage atEdge = Blank(12, 10);
         DrawCropOverlay(atEdge, in, kPen, kBrush);
+        EXPECT_FALSE(CropLeavesPicture(in, 12, 10));
+        OverlayRect atEdgeClamped = CropWindowRect(in);
+        ClampToPicture(atEdgeClamped, 12, 10);
         QImage framed = Blank(12, 10);
-        FrameOverlayRect(framed, CropWindowRect(in), kBrush);
+        FrameOverlayRect(framed, atEdgeClamped, kBrush);
         EXPECT_EQ(Map(atEdge), Map(framed));
 
         in.centerX += e.stepX;
         in.centerY += e.stepY;
+        ASSERT_TRUE(CropLeavesPicture(in, 12, 10));
         OverlayRect clamped = CropWindowRect(in);
-        ASSERT_TRUE(LeavesPicture(clamped, 12, 10));
         ClampToPicture(clamped, 12, 10);
         QImage past = Blank(12, 10);
         DrawCropOverlay(past, in, kPen, kBrush);
@@ -302,6 +346,35 @@ TEST(OverlayEdges, OnePixelPastEachEdgeIsCrossed)
         EXPECT_EQ(Map(past), Map(expected));
         EXPECT_NE(Map(past), Map(framed));
     }
+}
+
+// The preview frames what the crop cuts: the framed rectangle is the crop's
+// rectangle turned upright and grown by one pixel, and a window is marked as
+// leaving the picture exactly when the crop's own test drops the frame.
+TEST(OverlayMatchesTheCrop, FramesWhatIsCutAndMarksWhatIsDropped)
+{
+    const int width = 12, height = 10;
+    for (const auto& [cropWidth, cropHeight] : {std::pair{4, 4}, std::pair{5, 3}, std::pair{12, 10}})
+        for (int32_t cx = -3; cx <= width + 2; ++cx)
+            for (int32_t cy = -3; cy <= height + 2; ++cy) {
+                SCOPED_TRACE(testing::Message() << cropWidth << " x " << cropHeight << " at (" << cx
+                                                << ", " << cy << ")");
+                OverlayInput in;
+                in.centerX = cx;
+                in.centerY = cy;
+                in.frameHeight = height;
+                in.cropWidth = cropWidth;
+                in.cropHeight = cropHeight;
+                const auto cut = PlaceCrop(CropPlacement{cx, cy, false, cropWidth, cropHeight, false,
+                                                         false, width, height});
+                ASSERT_TRUE(cut);
+                const OverlayRect framed = CropWindowRect(in);
+                EXPECT_EQ(framed, (OverlayRect{cut->Left - 1, height - cut->Bottom - 1, cut->Right + 1,
+                                               height - cut->Top + 1}));
+                const bool dropped = !PlaceCrop(CropPlacement{cx, cy, false, cropWidth, cropHeight,
+                                                              true, false, width, height});
+                EXPECT_EQ(CropLeavesPicture(in, width, height), dropped);
+            }
 }
 
 TEST(OverlayClamp, AdjustsOnlyTheSidesOutsideInOrder)

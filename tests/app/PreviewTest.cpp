@@ -79,15 +79,17 @@ TEST_F(PreviewTest, OverlayDrawsOnTheViewNeverOnTheFrameBuffer)
 
     OverlayInput in{32, 24, 48, 10, 10, false, true, true};
     preview.DrawCropOverlay(in);  // before SetOverlayPen the pen is still black
-    EXPECT_EQ(form.Image1->picture().pixel(27, 19), qRgb(0, 0, 0));
+    // The crop window is columns 28 … 37 and picture rows 18 … 27; the
+    // rectangle drawn is one pixel larger on every side.
+    EXPECT_EQ(form.Image1->picture().pixel(27, 17), qRgb(0, 0, 0));
 
     preview.ShowFrame(frame.view());
     preview.SetOverlayPen();
     preview.DrawCropOverlay(in);
-    EXPECT_EQ(form.Image1->picture().pixel(27, 19), qRgb(255, 255, 255));  // cross start (Left, Top)
+    EXPECT_EQ(form.Image1->picture().pixel(27, 17), qRgb(255, 255, 255));  // cross start (Left, Top)
     in.dropFrame = false;
     preview.DrawCropOverlay(in);
-    EXPECT_EQ(form.Image1->picture().pixel(36, 28), qRgb(255, 255, 255));  // frame corner (Right−1, Bottom−1)
+    EXPECT_EQ(form.Image1->picture().pixel(38, 28), qRgb(255, 255, 255));  // frame corner (Right−1, Bottom−1)
 
     EXPECT_EQ(std::vector<uint8_t>(frame.data(), frame.data() + frame.size()), before);
 }

@@ -239,6 +239,60 @@ TEST_F(WindowRun, StopEndsTheRunAfterTheFrameInProgress)
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
 }
 
+/// The decoded frames of the AVI at `path`, rows as they come.
+std::vector<std::vector<uint8_t>> DecodedFrames(const std::string& path)
+{
+    auto source = MakeFfmpegMediaBackend()->OpenAviSource(path);
+    source->OpenAviFrameDecoder();
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t i = 0; i < source->frameCount(); ++i) {
+        const std::optional<DibView> frame = source->readFrame(i);
+        if (!frame)
+            break;
+        std::vector<uint8_t> bytes;
+        for (int32_t y = 0; y < frame->height; ++y)
+            bytes.insert(bytes.end(), frame->row(y), frame->row(y) + 3 * size_t(frame->width));
+        frames.push_back(std::move(bytes));
+    }
+    return frames;
+}
+
+// A run leaves nothing to the next: after a run that counted the dark sky in a
+// larger crop (brightness factor 0), a run dropping on fall gives what it
+// gives in a fresh window. The full-frame box cannot change during a run.
+TEST_F(WindowRun, TwoRunsInOneWindowGiveWhatTwoFreshWindowsGive)
+{
+    const auto secondRun = [this](TForm1& form) {
+        form.Edit1->setText(QStringLiteral("40"));
+        form.Edit2->setText(QStringLiteral("40"));
+        form.Edit3->setText(QStringLiteral("0,5"));
+        form.CheckBox3->setChecked(true);
+    };
+    // The second run alone, in this window, into out.avi.
+    secondRun(*form_);
+    bool boxDisabled = false;
+    onCodec_ = [this, &boxDisabled] { boxDisabled = !form_->CheckBox4->isEnabled(); };
+    RunToTheEnd();
+    EXPECT_TRUE(boxDisabled);
+    EXPECT_TRUE(form_->CheckBox4->isEnabled());
+    const std::vector<std::vector<uint8_t>> alone = DecodedFrames(Output(".avi"));
+    const int32_t aloneDropped = form_->lastOutcome()->droppedCount;
+    EXPECT_EQ(alone.size(), size_t(kFrames));
+
+    // A fresh window: first the other run, then the same second run.
+    SetUp();
+    form_->Edit1->setText(QStringLiteral("64"));
+    form_->Edit2->setText(QStringLiteral("64"));
+    form_->Edit3->setText(QStringLiteral("0"));
+    form_->Edit4->setText(outDir_.filePath(QStringLiteral("first")));
+    RunToTheEnd();
+    form_->Edit4->setText(outDir_.filePath(QStringLiteral("second")));
+    secondRun(*form_);
+    RunToTheEnd();
+    EXPECT_EQ(form_->lastOutcome()->droppedCount, aloneDropped);
+    EXPECT_TRUE(DecodedFrames(outDir_.filePath(QStringLiteral("second.avi")).toStdString()) == alone);
+}
+
 // Start pressed during a frame step and again while the result message is
 // open (before the clean-up): both are ignored, one run does all the frames.
 TEST_F(WindowRun, StartDuringARunIsIgnored)

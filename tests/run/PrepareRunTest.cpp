@@ -83,7 +83,9 @@ TEST_F(PrepareFixture, FullFrameAviRunTakesTheFrameSizeAsItIs)
     EXPECT_EQ(state.settings.marginX, 10);
 }
 
-TEST_F(PrepareFixture, FullFrameFolderRunKeepsTheTypedSize)
+// A folder's frame size is known only once its first picture is decoded: the
+// frame step takes it then (RunLoopTest).
+TEST_F(PrepareFixture, FullFrameFolderRunKeepsTheTypedSizeUntilTheFirstPicture)
 {
     GiveSource(641, 481);
     controls.checks[Switch::FullFrame] = true;
@@ -242,16 +244,30 @@ TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
     }
 }
 
-TEST_F(PrepareFixture, ReArmsTheTrackerAndKeepsItsMemory)
+TEST_F(PrepareFixture, StartsTheTrackerAfresh)
 {
     GiveSource(64, 48);
-    state.tracker.lastSum = 12345;
-    state.tracker.threshold = 77;
+    // What an earlier run of the process left.
     state.tracker.needFullSearch = false;
+    state.tracker.threshold = 77;
+    state.tracker.centerX = state.tracker.centerY = 5;
+    state.tracker.windowSum = 99;
+    state.tracker.lastX = state.tracker.lastY = 6;
+    state.tracker.lastSum = 12345;
+    state.tracker.referenceSum = 54321;
+    state.tracker.dropFrame = true;
     ASSERT_TRUE(Prepare());
-    EXPECT_TRUE(state.tracker.needFullSearch);
-    EXPECT_EQ(state.tracker.lastSum, 12345);
-    EXPECT_EQ(state.tracker.threshold, 77);
+    const TrackerState& t = state.tracker;
+    EXPECT_TRUE(t.needFullSearch);
+    EXPECT_EQ(t.threshold, 0);
+    EXPECT_EQ(t.centerX, 0);
+    EXPECT_EQ(t.centerY, 0);
+    EXPECT_EQ(t.windowSum, 0);
+    EXPECT_EQ(t.lastX, 0);
+    EXPECT_EQ(t.lastY, 0);
+    EXPECT_EQ(t.lastSum, 0);
+    EXPECT_EQ(t.referenceSum, 0);
+    EXPECT_FALSE(t.dropFrame);
     EXPECT_EQ(preview.calls.front(), "pen");
     EXPECT_TRUE(media.lastSource->decoderOpened);
 }

@@ -68,11 +68,12 @@ TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
     EXPECT_EQ(controls.texts[Field::Threshold], "375");  // 750 × 0,5
     EXPECT_EQ(preview.progress, (std::vector<std::string>{"1 из 3", "2 из 3", "3 из 3"}));
     EXPECT_EQ(outcome.filesWritten, std::vector<std::string>{"/tmp/tessavo-test-out.avi"});
-    // The centre of the 6 × 6 square at (20, 20) is (22, 22).
+    // The centre of the 6 × 6 square at (20, 20) is (22, 22); the 10 × 10
+    // crop window around it (columns and rows 18 … 27) holds the whole square.
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[2].centerX, 22);
     EXPECT_EQ(records[2].centerY, 22);
-    EXPECT_EQ(records[2].windowSum, 16 * 750);  // the 4 × 4 of the square right of and above it
+    EXPECT_EQ(records[2].windowSum, 36 * 750);
 }
 
 TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
@@ -255,27 +256,76 @@ TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWri
     EXPECT_TRUE(media.opened.size() == 1u) << "the field is read before the input is opened";
 }
 
-TEST_F(RunFixture, TheNextRunOfTheProcessIsComparedWithTheLastAcceptedSum)
+std::string Describe(const std::vector<FrameRecord>& records)
 {
+    std::string text;
+    for (const FrameRecord& r : records)
+        text += std::to_string(r.frameIndex) + ": (" + std::to_string(r.centerX) + ", " + std::to_string(r.centerY) +
+                ") " + std::to_string(r.windowSum) + (r.marked ? " marked" : "") + (r.dropped ? " dropped" : "") + "\n";
+    return text;
+}
+
+TEST_F(RunFixture, EveryRunStartsAfreshWhateverRanBefore)
+{
+    // A fainter video with a smaller crop, dropping on fall: what it gives in
+    // a fresh process.
+    const auto secondRun = [](RunFixture& f) {
+        f.controls.checks[Switch::DropOnFall] = true;
+        f.controls.texts[Field::CropWidth] = f.controls.texts[Field::CropHeight] = "10";
+        f.records.clear();
+        f.Give(SquareVideo(4, {100, 100, 200, 100}));
+        return f.Run();
+    };
+    struct Fresh : RunFixture {
+        void TestBody() override {}
+    } fresh;
+    const RunOutcome alone = secondRun(fresh);
+    // 200 after 100 raises the last good sum; 100 after it falls below 0,6.
+    EXPECT_EQ(Describe(fresh.records), "0: (22, 22) 10800\n1: (22, 22) 10800\n2: (22, 22) 21600\n"
+                                       "3: (22, 22) 10800 marked dropped\n");
+
+    // The same after a brighter run with a larger crop in the same process.
+    controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = "20";
     Give(SquareVideo(2, {250, 250}));
     Run();
-    const int64_t brightSum = state.tracker.lastSum;
-    EXPECT_EQ(brightSum, 16 * 750);
+    const RunOutcome after = secondRun(*this);
+    EXPECT_EQ(Describe(records), Describe(fresh.records));
+    EXPECT_EQ(after.droppedCount, alone.droppedCount);
+    EXPECT_EQ(controls.texts[Field::Threshold], fresh.controls.texts[Field::Threshold]);
+    ASSERT_EQ(media.writers.size(), 2u);
+    EXPECT_EQ(media.writers[1]->frames, fresh.media.writers[0]->frames);
+}
 
-    // A fainter video: frames below 0,6 of the old sum are marked (and, with
-    // drop-on-fall, dropped) until one is not below it.
-    controls.checks[Switch::DropOnFall] = true;
-    records.clear();
-    Give(SquareVideo(4, {100, 100, 200, 100}));
+TEST_F(RunFixture, FullFrameFolderRunWritesEveryPictureWholeAndKeepsItsMode)
+{
+    controls.checks[Switch::FullFrame] = true;
+    controls.checks[Switch::ImageFolderInput] = true;
+    controls.folderChoice = "/data/frames";
+    media.folderNames = {"a.png", "b.png", "c.png"};
+    Give(SquareVideo(3));
+    // The box is read at Start only: unticking it during the run changes
+    // nothing.
+    hooks.handOver = [this](const std::function<void()>& step) {
+        ++handOvers;
+        step();
+        controls.checks[Switch::FullFrame] = false;
+    };
     const RunOutcome outcome = Run();
-    ASSERT_EQ(records.size(), 4u);
-    EXPECT_TRUE(records[0].marked);
-    EXPECT_TRUE(records[1].marked);
-    EXPECT_FALSE(records[2].marked);
-    EXPECT_TRUE(records[3].marked);  // 300 × 16 is below 0,6 of 600 × 16
-    EXPECT_EQ(outcome.droppedCount, 3);
-    // The threshold was fixed anew on the fainter first frame.
-    EXPECT_EQ(controls.texts[Field::Threshold], "150");
+    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    // The typed 10 × 10 gives way to the first picture's size.
+    EXPECT_EQ(controls.texts[Field::CropWidth], "64");
+    EXPECT_EQ(controls.texts[Field::CropHeight], "48");
+    ASSERT_EQ(records.size(), 3u);
+    const std::vector<PackedDib> input = SquareVideo(3);
+    ASSERT_EQ(media.writers.size(), 1u);
+    ASSERT_EQ(media.writers[0]->frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].centerX, 31);
+        EXPECT_EQ(records[i].centerY, 23);
+        EXPECT_EQ(media.writers[0]->frames[i],
+                  std::vector<uint8_t>(input[i].pixels(), input[i].pixels() + input[i].header().biSizeImage))
+            << "frame " << i;
+    }
 }
 
 TEST_F(RunFixture, ACancelledFirstChoiceEndsQuietly)

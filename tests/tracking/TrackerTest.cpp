@@ -1,6 +1,6 @@
 // The tracker: threshold on a run's first frame, whole-frame and windowed
-// search with fall-back, the drop mark, full-frame mode, and what carries
-// over from one run to the next.
+// search with its two fall-backs (object lost, object not enclosed), the drop
+// mark and full-frame mode.
 
 #include <gtest/gtest.h>
 
@@ -60,21 +60,15 @@ TrackingSettings Defaults()
     return s;
 }
 
-/// A fresh process's state with the run armed.
-TrackerState NewRun()
-{
-    TrackerState state;
-    state.needFullSearch = true;
-    return state;
-}
+TrackerState NewRun() { return TrackerForNewRun(); }
 
 // Decision table. Every row starts from a frame in the middle of a run:
 // threshold 100, last accepted centre (50, 50) with window sum 1000, so the
-// search window covers columns and rows 40 … 99. Fall factor 0,3 (fallen
-// below 300.00001), drop factor 0,6 (marked below 600.0000238). The frames
-// hold a pixel W at (60, 60) inside the search window and pixels F outside
-// it; the whole-frame centre of W and F together is their mean, whose sum
-// window misses both.
+// search window covers columns and rows 21 … 80 (the crop window 31 … 70
+// and 10 more on every side). Fall factor 0,3 (fallen below 300.00001), drop
+// factor 0,6 (marked below 600.0000238). The frames hold a pixel W at
+// (60, 60) inside the search window and pixels F outside it; the whole-frame
+// centre of W and F together is their mean, whose crop window misses both.
 struct DecisionRow {
     const char* name;
     bool needFullSearch;
@@ -95,7 +89,7 @@ TEST(TrackingTracker, DecisionTable)
         {"searching, whole frame below the drop line: marked", true, 0.3f, 0.6f, {w400, f500},
          105, 105, 0, true},
         {"searching, whole frame above the drop line: accepted", true, 0.3f, 0.6f,
-         {w400, f700, f700b}, 120, 120, 1400, false},
+         {f700, f700b}, 151, 151, 1400, false},
         {"following, window not fallen, below the drop line: marked", false, 0.3f, 0.6f,
          {w500, f700}, 60, 60, 500, true},
         {"following, window not fallen, above the drop line: accepted", false, 0.3f, 0.6f,
@@ -106,6 +100,12 @@ TEST(TrackingTracker, DecisionTable)
          0.6f, {f700}, 150, 150, 700, false},
         {"following, window fallen, whole-frame result replaces it entirely", false, 0.3f, 0.6f,
          {{60, 60, 200}, f700}, 105, 105, 0, true},
+        // The window's result (25, 60) with sum 1400 would stand; a pixel on
+        // its first column sends the search to the whole frame.
+        {"following, a pixel on the window's edge: the whole frame's result", false, 0.3f,
+         0.6f, {{21, 60, 700}, {30, 60, 700}, f700}, 67, 90, 0, true},
+        {"following, one column inside the edge: the window's result", false, 0.3f, 0.6f,
+         {{22, 60, 700}, {30, 60, 700}, f700}, 26, 60, 1400, false},
         {"window sum 600 against 1000 x 0,6: marked", false, 0.3f, 0.6f, {w600, f700}, 60, 60,
          600, true},
         {"window sum 601 against 1000 x 0,6: accepted", false, 0.3f, 0.6f, {w601, f700}, 60, 60,
@@ -152,44 +152,62 @@ TEST(TrackingTracker, DecisionTable)
     }
 }
 
-// Where the search window lies, seen through single probe pixels: with fall
-// factor 0 the windowed result always stands, so a probe outside the window
-// leaves the centre at (0, 0).
+// Where the search window lies, seen through a probe pixel P and a pixel F at
+// (400, 0) outside every window, with the fall and drop factors at 0 so
+// that only the enclosure test can send the search to the whole frame:
+// - P inside the window, off its outer columns and rows, or on an outer one
+//   that is the frame's own edge: the window's result, P itself;
+// - P on an outer column or row: the whole frame's result, the mean of P
+//   and F;
+// - P outside the window: nothing found, (0, 0).
+enum class Seen { Inside, OnEdge, Outside };
+
 struct WindowProbe {
     const char* name;
     int32_t lastX, lastY;
     int32_t searchSize, margin;  ///< crop 40
-    Lit probe;
-    bool inside;
+    int32_t probeX, probeY;
+    Seen seen;
 };
 
-TEST(TrackingTracker, SearchWindowSurroundsTheSumWindowOfTheLastCentre)
+TEST(TrackingTracker, SearchWindowWidensTheCropWindowOfTheLastCentre)
 {
     const std::vector<WindowProbe> probes = {
-        // Defaults, last centre (200, 150): columns 190 … 249, rows 140 … 199.
-        {"first column", 200, 150, 60, 10, {190, 170, 300}, true},
-        {"last column", 200, 150, 60, 10, {249, 170, 300}, true},
-        {"column before", 200, 150, 60, 10, {189, 170, 300}, false},
-        {"column after", 200, 150, 60, 10, {250, 170, 300}, false},
-        {"first row", 200, 150, 60, 10, {220, 140, 300}, true},
-        {"last row", 200, 150, 60, 10, {220, 199, 300}, true},
-        {"row below", 200, 150, 60, 10, {220, 139, 300}, false},
-        {"row above", 200, 150, 60, 10, {220, 200, 300}, false},
-        // lastX < marginX: the origin column is 0, columns 0 … 59.
-        {"last column from origin 0", 3, 150, 60, 10, {59, 170, 300}, true},
-        {"column 60 from origin 0", 3, 150, 60, 10, {60, 170, 300}, false},
-        {"last row from origin 0", 200, 4, 60, 10, {220, 59, 300}, true},
-        {"row 60 from origin 0", 200, 4, 60, 10, {220, 60, 300}, false},
+        // Defaults, last centre (200, 150): its crop window is columns
+        // 181 … 220 and rows 131 … 170; the search covers 171 … 230 and
+        // 121 … 180.
+        {"the last centre", 200, 150, 60, 10, 200, 150, Seen::Inside},
+        {"first column", 200, 150, 60, 10, 171, 150, Seen::OnEdge},
+        {"second column", 200, 150, 60, 10, 172, 150, Seen::Inside},
+        {"column before", 200, 150, 60, 10, 170, 150, Seen::Outside},
+        {"last column", 200, 150, 60, 10, 230, 150, Seen::OnEdge},
+        {"column before the last", 200, 150, 60, 10, 229, 150, Seen::Inside},
+        {"column after", 200, 150, 60, 10, 231, 150, Seen::Outside},
+        {"first row", 200, 150, 60, 10, 200, 121, Seen::OnEdge},
+        {"second row", 200, 150, 60, 10, 200, 122, Seen::Inside},
+        {"row below", 200, 150, 60, 10, 200, 120, Seen::Outside},
+        {"last row", 200, 150, 60, 10, 200, 180, Seen::OnEdge},
+        {"row before the last", 200, 150, 60, 10, 200, 179, Seen::Inside},
+        {"row above", 200, 150, 60, 10, 200, 181, Seen::Outside},
+        // Origin below 0 becomes 0: columns 0 … 59, column 0 being the
+        // frame's edge.
+        {"origin column 0: column 0", 3, 150, 60, 10, 0, 150, Seen::Inside},
+        {"origin column 0: column 59", 3, 150, 60, 10, 59, 150, Seen::OnEdge},
+        {"origin column 0: column 60", 3, 150, 60, 10, 60, 150, Seen::Outside},
+        {"origin row 0: row 0", 200, 4, 60, 10, 200, 0, Seen::Inside},
+        {"origin row 0: row 59", 200, 4, 60, 10, 200, 59, Seen::OnEdge},
+        {"origin row 0: row 60", 200, 4, 60, 10, 200, 60, Seen::Outside},
         // Search factor 0,5: window 20, margins -10; from (100, 100) the
-        // window starts at (110, 110).
-        {"negative margin: first column and row", 100, 100, 20, -10, {110, 110, 300}, true},
-        {"negative margin: last column and row", 100, 100, 20, -10, {129, 129, 300}, true},
-        {"negative margin: the last centre itself", 100, 100, 20, -10, {100, 100, 300}, false},
-        {"negative margin: column before", 100, 100, 20, -10, {109, 120, 300}, false},
-        {"negative margin: column after", 100, 100, 20, -10, {130, 120, 300}, false},
-        // Clipped at the right and top edges of a 401 x 300 frame.
-        {"window past the right edge", 390, 150, 60, 10, {400, 170, 300}, true},
-        {"window past the top edge", 200, 290, 60, 10, {220, 299, 300}, true},
+        // search covers 91 … 110, inside the crop window 81 … 120.
+        {"negative margin: the last centre", 100, 100, 20, -10, 100, 100, Seen::Inside},
+        {"negative margin: first column", 100, 100, 20, -10, 91, 100, Seen::OnEdge},
+        {"negative margin: column before", 100, 100, 20, -10, 90, 100, Seen::Outside},
+        {"negative margin: last row", 100, 100, 20, -10, 100, 110, Seen::OnEdge},
+        {"negative margin: row above", 100, 100, 20, -10, 100, 111, Seen::Outside},
+        // Clipped at the right and top edges of the 401 x 300 frame, whose
+        // own edges do not count.
+        {"window past the right edge", 390, 150, 60, 10, 400, 150, Seen::Inside},
+        {"window past the top edge", 200, 290, 60, 10, 200, 299, Seen::Inside},
     };
     for (const WindowProbe& p : probes) {
         SCOPED_TRACE(p.name);
@@ -204,18 +222,13 @@ TEST(TrackingTracker, SearchWindowSurroundsTheSumWindowOfTheLastCentre)
         state.lastY = p.lastY;
         state.lastSum = 1000;
 
-        const PackedDib frame = Frame(401, 300, {p.probe});
+        const PackedDib frame = Frame(401, 300, {{p.probeX, p.probeY, 300}, {400, 0, 300}});
         TrackFrame(state, settings, frame.view(), 5);
 
-        if (p.inside) {
-            EXPECT_EQ(state.centerX, p.probe.x);
-            EXPECT_EQ(state.centerY, p.probe.y);
-            EXPECT_EQ(state.windowSum, p.probe.brightness);
-        } else {
-            EXPECT_EQ(state.centerX, 0);
-            EXPECT_EQ(state.centerY, 0);
-            EXPECT_EQ(state.windowSum, 0);
-        }
+        const int32_t x = p.seen == Seen::Inside ? p.probeX : p.seen == Seen::OnEdge ? (p.probeX + 400) / 2 : 0;
+        const int32_t y = p.seen == Seen::Inside ? p.probeY : p.seen == Seen::OnEdge ? p.probeY / 2 : 0;
+        EXPECT_EQ(state.centerX, x);
+        EXPECT_EQ(state.centerY, y);
         EXPECT_FALSE(state.dropFrame);
     }
 }
@@ -282,7 +295,7 @@ TEST(TrackingTracker, FirstFrameOfTheFirstRunIsAcceptedWhateverItsBrightness)
     }
 }
 
-TEST(TrackingTracker, BrightnessFactorZeroCentresOnTheFrameThenOnTheSearchWindow)
+TEST(TrackingTracker, BrightnessFactorZeroCentresOnTheMiddleOfTheFrame)
 {
     TrackingSettings settings = Defaults();
     settings.brightnessFactor = 0.0f;
@@ -294,10 +307,11 @@ TEST(TrackingTracker, BrightnessFactorZeroCentresOnTheFrameThenOnTheSearchWindow
     EXPECT_EQ(state.centerX, 50);
     EXPECT_EQ(state.centerY, 40);
 
-    // Search window from (40, 30): columns 40 … 99, rows 30 … 80 (clipped).
+    // Every pixel reaches threshold 0, so no search window inside the frame
+    // encloses the object: every frame is searched whole.
     TrackFrame(state, settings, frame.view(), 1);
-    EXPECT_EQ(state.centerX, 69);
-    EXPECT_EQ(state.centerY, 55);
+    EXPECT_EQ(state.centerX, 50);
+    EXPECT_EQ(state.centerY, 40);
     EXPECT_FALSE(state.dropFrame);
 }
 
@@ -352,8 +366,9 @@ TEST(TrackingTracker, FallFactorAtOrBelowZeroKeepsTheWindowedResult)
         EXPECT_EQ(state.lastX, 50);
         EXPECT_EQ(state.lastSum, 700);
 
-        // The object leaves the search window: the empty window's result
-        // stands and is marked; the whole frame is not searched.
+        // The object leaves the search window: the empty window encloses
+        // nothing, its result stands and is marked; the whole frame is not
+        // searched.
         for (uint32_t i = 1; i <= 3; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             const PackedDib moved = Frame(200, 200, {{150, 150, 700}});
@@ -377,7 +392,7 @@ TEST(TrackingTracker, FallBackToTheWholeFrameFollowsAJump)
         Lit object;
         int32_t centerX, centerY;
     };
-    // Search windows: from (40, 40), then (42, 40), then around (170, 20).
+    // Search windows: from (21, 21), then (23, 21), then from (141, 0).
     const Step steps[] = {
         {{50, 50, 700}, 50, 50},
         {{52, 50, 700}, 52, 50},
@@ -392,50 +407,6 @@ TEST(TrackingTracker, FallBackToTheWholeFrameFollowsAJump)
         EXPECT_EQ(state.centerY, steps[i].centerY);
         EXPECT_EQ(state.windowSum, 700);
         EXPECT_FALSE(state.dropFrame);
-    }
-}
-
-TEST(TrackingTracker, SecondRunOnAFainterVideoMarksUntilAFrameIsNotBelow)
-{
-    const TrackingSettings settings = Defaults();
-    TrackerState state = NewRun();
-
-    // First run: a bright object, accepted with window sum 700.
-    for (uint32_t i = 0; i < 2; ++i) {
-        const PackedDib frame = Frame(200, 200, {{100 + int32_t(i), 100, 700}});
-        TrackFrame(state, settings, frame.view(), i);
-        EXPECT_FALSE(state.dropFrame);
-    }
-    EXPECT_EQ(state.lastSum, 700);
-    EXPECT_EQ(state.threshold, 350);
-
-    // Second run of the same process: only needFullSearch is re-armed.
-    state.needFullSearch = true;
-    struct Step {
-        Lit object;
-        bool marked;
-    };
-    // 700 x 0,6 is 420.0000167: 420 is still below it.
-    const Step steps[] = {
-        {{30, 30, 300}, true},
-        {{170, 20, 400}, true},
-        {{60, 150, 420}, true},
-        {{80, 80, 421}, false},
-        {{85, 84, 421}, false},
-    };
-    for (uint32_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE("second run, frame " + std::to_string(i));
-        const Step& s = steps[i];
-        const PackedDib frame = Frame(200, 200, {s.object});
-        TrackFrame(state, settings, frame.view(), i);
-        EXPECT_EQ(state.threshold, 150);  // fixed again on this run's first frame
-        // Each frame is searched over the whole frame until one is accepted.
-        EXPECT_EQ(state.centerX, s.object.x);
-        EXPECT_EQ(state.centerY, s.object.y);
-        EXPECT_EQ(state.windowSum, s.object.brightness);
-        EXPECT_EQ(state.dropFrame, s.marked);
-        EXPECT_EQ(state.needFullSearch, s.marked);
-        EXPECT_EQ(state.lastSum, s.marked ? 700 : s.object.brightness);
     }
 }
 
@@ -500,8 +471,8 @@ TEST(TrackingTracker, FullFrameModeFirstFrameIsNeverMarked)
     TrackFrame(state, settings, frame.view(), 0);
     EXPECT_FALSE(state.dropFrame);
     EXPECT_EQ(state.referenceSum, 10);
-    EXPECT_EQ(state.centerX, 20);
-    EXPECT_EQ(state.centerY, 20);
+    EXPECT_EQ(state.centerX, 19);  // (40 - 1) / 2: the crop window's
+    EXPECT_EQ(state.centerY, 19);
 }
 
 TEST(TrackingTracker, FullFrameModeTotalsBeyond32Bits)
@@ -520,43 +491,8 @@ TEST(TrackingTracker, FullFrameModeTotalsBeyond32Bits)
     TrackFrame(state, settings, frame.view(), 1);
     EXPECT_EQ(state.windowSum, total);
     EXPECT_FALSE(state.dropFrame);
-    EXPECT_EQ(state.centerX, 1000);
-    EXPECT_EQ(state.centerY, 750);
-}
-
-TEST(TrackingTracker, ModeSwitchedDuringARunUsesWhatTheStateHolds)
-{
-    // Begun in full-frame mode, then cleared: the tracking steps use the
-    // threshold of a fresh process, 0, so every pixel reaches it.
-    {
-        TrackingSettings settings = Defaults();
-        settings.fullFrameMode = true;
-        TrackerState state = NewRun();
-        const PackedDib frame = Frame(101, 61, {{10, 10, 765}});
-        TrackFrame(state, settings, frame.view(), 0);
-        TrackFrame(state, settings, frame.view(), 1);
-        settings.fullFrameMode = false;
-        EXPECT_FALSE(TrackFrame(state, settings, frame.view(), 2).thresholdSet);
-        EXPECT_EQ(state.threshold, 0);
-        EXPECT_EQ(state.centerX, 50);
-        EXPECT_EQ(state.centerY, 30);
-        EXPECT_FALSE(state.dropFrame);
-    }
-    // Begun in tracking mode, then set: the first comparison is with the
-    // reference of a fresh process, 0, so that frame is not marked.
-    {
-        TrackingSettings settings = Defaults();
-        TrackerState state = NewRun();
-        const PackedDib frame = Frame(100, 100, {{50, 50, 700}});
-        TrackFrame(state, settings, frame.view(), 0);
-        TrackFrame(state, settings, frame.view(), 1);
-        settings.fullFrameMode = true;
-        const PackedDib faint = FrameWithTotal(100, 100, 5);
-        TrackFrame(state, settings, faint.view(), 2);
-        EXPECT_FALSE(state.dropFrame);
-        EXPECT_EQ(state.referenceSum, 5);
-        EXPECT_EQ(state.windowSum, 5);
-    }
+    EXPECT_EQ(state.centerX, 999);
+    EXPECT_EQ(state.centerY, 749);
 }
 
 }  // namespace
