@@ -18,6 +18,7 @@ PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount)
         return dib;
     dib.block_.reset(block);
     dib.size_ = static_cast<size_t>(size);
+    dib.layout_ = PixelLayout::ForBitCount(bitCount);
     BitmapInfoHeader& h = dib.header();
     h.biSize = kBitmapInfoHeaderSize;
     h.biWidth = static_cast<int32_t>(width);

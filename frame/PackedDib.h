@@ -15,6 +15,8 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/PixelLayout.h"
+
 namespace tessavo {
 
 static_assert(std::endian::native == std::endian::little,
@@ -45,16 +47,24 @@ constexpr uint32_t DibRowStride(uint32_t width, uint32_t bitCount)
     return ((width * bitCount + 31) / 32) * 4;
 }
 
-/// Read-only view of the pixel rows of a bottom-up picture (row 0 is the
-/// bottom row; row y starts at pixels + y × stride). The analysis reads frames
-/// through this view, so a decoder's own buffer can be read without a copy.
+/// Read-only view of the pixel rows of a picture, addressed bottom-up (row 0
+/// is the bottom row). Rows lie `stride` bytes apart, bottom row first in
+/// memory, or top row first when `topDown` is set (a raw capture read in
+/// place). The analysis reads frames through this view, so a decoder's own
+/// buffer or a mapped file can be read without a copy.
 struct DibView {
     const uint8_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     size_t stride = 0;
+    PixelLayout layout{};
+    bool topDown = false;
 
-    const uint8_t* row(int32_t y) const { return pixels + static_cast<size_t>(y) * stride; }
+    const uint8_t* row(int32_t y) const
+    {
+        const int32_t inMemory = topDown ? height - 1 - y : y;
+        return pixels + static_cast<size_t>(inMemory) * stride;
+    }
 };
 
 /// Owner of one block. An empty PackedDib stands for "no block" (an
@@ -95,7 +105,13 @@ public:
     uint8_t* pixels() { return block_.get() + formatSize(); }
     const uint8_t* pixels() const { return block_.get() + formatSize(); }
 
-    DibView view() const { return DibView{pixels(), width(), height(), stride()}; }
+    /// The sample format of the pixels: from the bit count at allocation
+    /// (see PixelLayout::ForBitCount), or what setLayout says.
+    const PixelLayout& layout() const { return layout_; }
+    /// Says what the pixels are; the bits per pixel must stay the block's.
+    void setLayout(const PixelLayout& layout) { layout_ = layout; }
+
+    DibView view() const { return DibView{pixels(), width(), height(), stride(), layout_}; }
 
 private:
     struct FreeBlock {
@@ -105,6 +121,7 @@ private:
 
     std::unique_ptr<uint8_t, FreeBlock> block_;
     size_t size_ = 0;
+    PixelLayout layout_{};
 };
 
 inline uint8_t* DibPixels(PackedDib& dib) { return dib.pixels(); }

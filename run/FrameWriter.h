@@ -1,5 +1,6 @@
 #pragma once
-/// @file What a run needs from an output file: the AVI writer implements it.
+/// @file What a run needs from an output file: the AVI and SER writers
+/// implement it.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,10 @@ public:
     /// makes the writer Failed for good; a frame of another size is refused
     /// and leaves it healthy. Keeps no reference to the frame.
     virtual bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) = 0;
+
+    /// When the frame the next AddFrame writes was taken (see
+    /// FrameSource::frameTime); writers of formats that keep it store it.
+    virtual void NextFrameTime(std::optional<int64_t> /*time*/) {}
 
     /// False once the writer has failed (a library call, or the codec choice
     /// cancelled); true otherwise, whether or not it has written a frame.

@@ -11,6 +11,16 @@
 
 namespace tessavo {
 
+/// The codec entry that writes SER files (the camera's own samples) in place
+/// of AVI files.
+inline constexpr const char* kSerCodecName = "ser";
+
+/// What a writer keeps of the run beside its frames.
+struct OutputOptions {
+    CaptureFacts capture;  ///< carried into a SER file's header
+    bool debayer = false;  ///< mosaic crops go into an AVI as colour, not as grey samples
+};
+
 /// One codec an output file can be compressed with.
 struct CodecInfo {
     std::string name;         ///< FFmpeg's encoder name, or "raw" for uncompressed
@@ -39,8 +49,16 @@ public:
     /// A writer for `path`; no file is created before its first frame.
     virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path,
                                                       CodecChooser chooseCodec) = 0;
+    /// The same, for crops in any sample format: where the chooser answers
+    /// kSerCodecName the file is `path` with ".ser" in place of ".avi".
+    virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
+                                                      const OutputOptions& /*options*/)
+    {
+        return CreateWriter(path, std::move(chooseCodec));
+    }
 
-    /// The codecs writers can use, uncompressed ("raw") first.
+    /// The codecs writers can use: SER (where the backend writes it), then
+    /// uncompressed AVI ("raw"), then the rest.
     virtual std::vector<CodecInfo> Codecs() const = 0;
 };
 

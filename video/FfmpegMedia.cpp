@@ -15,6 +15,8 @@ extern "C" {
 #include "video/CodecRegistry.h"
 #include "video/ImageFolderList.h"
 #include "video/ImageFolderSource.h"
+#include "video/OutputFile.h"
+#include "video/SerFile.h"
 
 namespace tessavo {
 
@@ -24,6 +26,10 @@ class FfmpegMediaBackend : public MediaBackend {
 public:
     std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
     {
+        // SER files are read in place by our own reader: FFmpeg's takes the
+        // byte-order flag literally and gives only 8 bits of each sample.
+        if (LooksLikeSer(path))
+            return std::make_unique<SerReader>(path);
         return std::make_unique<AviFrameSource>(path);
     }
 
@@ -41,12 +47,19 @@ public:
     std::unique_ptr<FrameWriter> CreateWriter(const std::string& path,
                                               CodecChooser chooseCodec) override
     {
-        return std::make_unique<CAVIFile>(path, -1, -1, std::move(chooseCodec));
+        return std::make_unique<OutputFile>(path, std::move(chooseCodec), OutputOptions{});
+    }
+
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
+                                              const OutputOptions& options) override
+    {
+        return std::make_unique<OutputFile>(path, std::move(chooseCodec), options);
     }
 
     std::vector<CodecInfo> Codecs() const override
     {
         std::vector<CodecInfo> codecs;
+        codecs.push_back(CodecInfo{kSerCodecName, "SER, the camera's own samples (lossless)", true});
         for (const CodecEntry& entry : AvailableCodecs())
             codecs.push_back(entry.info);
         return codecs;

@@ -1,0 +1,160 @@
+#include "video/OutputFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include "frame/RunError.h"
+#include "video/CAVIFile.h"
+#include "video/SerFile.h"
+
+namespace tessavo {
+
+namespace {
+
+AVPixelFormat BayerFormat(MosaicPattern pattern)
+{
+    switch (pattern) {
+    case MosaicPattern::RGGB: return AV_PIX_FMT_BAYER_RGGB8;
+    case MosaicPattern::GRBG: return AV_PIX_FMT_BAYER_GRBG8;
+    case MosaicPattern::GBRG: return AV_PIX_FMT_BAYER_GBRG8;
+    case MosaicPattern::BGGR: return AV_PIX_FMT_BAYER_BGGR8;
+    }
+    return AV_PIX_FMT_BAYER_RGGB8;
+}
+
+template <class Sample>
+void ScaleRow(const uint8_t* in, uint8_t* out, size_t samples, int bits)
+{
+    const auto* s = reinterpret_cast<const Sample*>(in);
+    if (bits >= 8) {
+        const int shift = bits - 8;
+        for (size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<uint8_t>(std::min<uint32_t>(uint32_t{s[i]} >> shift, 255u));
+    } else {
+        // Fewer than 8 significant bits: the largest sample becomes 255.
+        const uint32_t largest = (1u << bits) - 1;
+        for (size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<uint8_t>(std::min<uint32_t>(s[i], largest) * 255u / largest);
+    }
+}
+
+}  // namespace
+
+std::string SerPathFor(const std::string& path)
+{
+    if (path.size() >= 4) {
+        std::string end = path.substr(path.size() - 4);
+        std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (end == ".avi")
+            return path.substr(0, path.size() - 4) + ".ser";
+    }
+    return path + ".ser";
+}
+
+void ToEightBit(const PackedDib& frame, PackedDib& into)
+{
+    const PixelLayout& layout = frame.layout();
+    const uint32_t bitCount = 8 * layout.samplesPerPixel();
+    if (into.empty() || into.width() != frame.width() || into.height() != frame.height() ||
+        into.bitCount() != bitCount) {
+        into = AllocPackedDib(static_cast<uint32_t>(frame.width()), frame.height(), bitCount);
+        if (into.empty())
+            return;
+        if (bitCount == 8)
+            FillGreyPalette(into);
+    }
+    PixelLayout eight = layout;
+    eight.bytesPerSample = 1;
+    eight.significantBits = 8;
+    into.setLayout(eight);
+    const DibView in = frame.view();
+    const size_t samples = size_t(uint32_t(frame.width())) * layout.samplesPerPixel();
+    for (int32_t y = 0; y < frame.height(); ++y) {
+        uint8_t* out = into.pixels() + size_t(y) * into.stride();
+        if (layout.bytesPerSample == 2)
+            ScaleRow<uint16_t>(in.row(y), out, samples, layout.significantBits);
+        else
+            ScaleRow<uint8_t>(in.row(y), out, samples, layout.significantBits);
+    }
+}
+
+OutputFile::OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options)
+    : path_(std::move(path)), chooseCodec_(std::move(chooseCodec)), options_(std::move(options))
+{
+}
+
+OutputFile::~OutputFile() = default;
+
+const PackedDib& OutputFile::forAvi(const PackedDib& frame)
+{
+    const PixelLayout& layout = frame.layout();
+    const PackedDib* eight = &frame;
+    if (layout.bytesPerSample != 1 || layout.significantBits != 8) {
+        ToEightBit(frame, eightBit_);
+        if (eightBit_.empty())
+            throw RunError(ErrorKind::NoMemory, "an 8-bit copy of a crop");
+        eight = &eightBit_;
+    }
+    if (layout.kind != SampleKind::Mosaic || !options_.debayer)
+        return *eight;
+
+    const int w = eight->width(), h = eight->height();
+    if (colour_.empty() || colour_.width() != w || colour_.height() != h) {
+        colour_ = AllocPackedDib(uint32_t(w), h, 24);
+        if (colour_.empty())
+            throw RunError(ErrorKind::NoMemory, "a debayered crop");
+        debayer_.reset(sws_getContext(w, h, BayerFormat(layout.pattern), w, h, AV_PIX_FMT_BGR24,
+                                      SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr));
+        if (!debayer_)
+            throw RunError(ErrorKind::DecodeFrame, "no conversion from a Bayer mosaic to BGR24");
+    }
+    // Both pictures are bottom-up: read and write them from their top rows.
+    const ptrdiff_t inStride = ptrdiff_t(eight->stride());
+    const ptrdiff_t outStride = ptrdiff_t(colour_.stride());
+    const uint8_t* in[4] = {eight->pixels() + (h - 1) * inStride, nullptr, nullptr, nullptr};
+    uint8_t* out[4] = {colour_.pixels() + (h - 1) * outStride, nullptr, nullptr, nullptr};
+    const int inLines[4] = {-int(inStride), 0, 0, 0};
+    const int outLines[4] = {-int(outStride), 0, 0, 0};
+    sws_scale(debayer_.get(), in, inLines, 0, h, out, outLines);
+    return colour_;
+}
+
+bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount)
+{
+    const std::optional<int64_t> time = nextTime_;
+    nextTime_.reset();
+    if (!reason_.empty() || frame.empty())
+        return false;
+    if (!file_) {
+        const PixelLayout& layout = frame.layout();
+        const bool colour = layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
+        const int32_t aviBits = colour ? 24 : 8;
+        std::optional<std::string> choice =
+            chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
+        if (!choice) {
+            reason_ = "cancelled";
+            return false;
+        }
+        ser_ = *choice == kSerCodecName;
+        if (ser_) {
+            file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture);
+        } else {
+            const std::string name = *choice;
+            file_ = std::make_unique<CAVIFile>(path_, -1, -1,
+                                               [name](const std::string&, int32_t) { return name; });
+        }
+    }
+    if (ser_) {
+        file_->NextFrameTime(time);
+        return file_->AddFrame(frame, rate, bitCount);
+    }
+    const PackedDib& written = frame.layout() == PixelLayout::Bgr24() ? frame : forAvi(frame);
+    return file_->AddFrame(written, rate, static_cast<int32_t>(written.bitCount()));
+}
+
+}  // namespace tessavo

@@ -1,0 +1,61 @@
+#pragma once
+/// @file The writer a run gets for each output: an AVI or, where the chooser
+/// says SER, a SER file, decided at the first frame.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "run/MediaBackend.h"
+#include "video/FfmpegHandles.h"
+
+namespace tessavo {
+
+/// Crops in any sample format, written to an AVI (CAVIFile) in the 8-bit
+/// forms it holds, or kept as they are in a SER file. At the first frame the
+/// chooser is asked once; kSerCodecName turns the file's ".avi" into ".ser".
+/// For an AVI: mono and mosaic crops become 8-bit grey (a mosaic debayered
+/// to colour instead when the options say so), 16-bit samples are brought
+/// to 8 bits by their significant bits, and so are 8-bit samples of fewer
+/// significant bits.
+class OutputFile : public FrameWriter {
+public:
+    OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options);
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
+    bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
+    bool IsOK() const override { return reason_.empty() && (!file_ || file_->IsOK()); }
+    std::string failureReason() const override { return file_ ? file_->failureReason() : reason_; }
+    bool Complete() override { return !file_ || file_->Complete(); }
+    uint32_t framesWritten() const override { return file_ ? file_->framesWritten() : 0; }
+    const std::string& path() const override { return file_ ? file_->path() : path_; }
+
+private:
+    const PackedDib& forAvi(const PackedDib& frame);
+
+    std::string path_;
+    CodecChooser chooseCodec_;
+    OutputOptions options_;
+    std::string reason_;
+    std::unique_ptr<FrameWriter> file_;
+    bool ser_ = false;
+    std::optional<int64_t> nextTime_;
+    PackedDib eightBit_;  ///< the frame in 8-bit samples, reused
+    PackedDib colour_;    ///< a debayered mosaic, reused
+    SwsPtr debayer_;
+};
+
+/// `path` with ".ser" in place of a final ".avi" (case ignored), or with
+/// ".ser" appended.
+std::string SerPathFor(const std::string& path);
+
+/// A copy of `frame` in 8-bit samples: each 16-bit sample (or 8-bit sample
+/// of fewer significant bits) scaled by its significant bits, clamped at
+/// 255; 8-bit grey planes get the grey colour table. Reuses `into` when it
+/// has the shape.
+void ToEightBit(const PackedDib& frame, PackedDib& into);
+
+}  // namespace tessavo

@@ -1,0 +1,449 @@
+#include "video/SerFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/RunError.h"
+
+namespace tessavo {
+
+namespace {
+
+constexpr size_t kTextSize = 40;
+/// Seconds from 1 January of the year 1 to 1 January 1970.
+constexpr int64_t kSecondsBeforeUnix = 62135596800;
+constexpr int64_t kTicksPerSecond = 10000000;
+
+int32_t Read32(const uint8_t* p)
+{
+    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                                uint32_t{p[3]} << 24);
+}
+
+int64_t Read64(const uint8_t* p)
+{
+    return static_cast<int64_t>(uint64_t(uint32_t(Read32(p))) | uint64_t(uint32_t(Read32(p + 4))) << 32);
+}
+
+void Write32(uint8_t* p, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void Write64(uint8_t* p, int64_t value)
+{
+    const auto v = static_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+/// A text field: up to its first NUL, trailing blanks dropped.
+std::string ReadText(const uint8_t* p)
+{
+    size_t n = 0;
+    while (n < kTextSize && p[n] != 0)
+        ++n;
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void WriteText(uint8_t* p, const std::string& text)
+{
+    std::memcpy(p, text.data(), std::min(text.size(), kTextSize));
+}
+
+RunError OpenError(const std::string& path, std::string reason)
+{
+    return RunError::Input(ErrorKind::OpenInput, path, std::nullopt, std::move(reason));
+}
+
+/// Samples (width × height × samples of 16 bits) of one frame, as stored.
+struct Samples16 {
+    const uint8_t* bytes;
+    size_t count;
+    size_t perRow;
+    uint32_t step;  ///< samples between horizontal neighbours of one colour
+};
+
+uint16_t Le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Be(const uint8_t* p) { return static_cast<uint16_t>(p[1] | p[0] << 8); }
+
+}  // namespace
+
+std::array<uint8_t, kSerHeaderSize> SerHeader::bytes() const
+{
+    std::array<uint8_t, kSerHeaderSize> b{};
+    std::memcpy(b.data(), kSerSignature, 14);
+    Write32(&b[14], luId);
+    Write32(&b[18], colourId);
+    Write32(&b[22], littleEndianFlag);
+    Write32(&b[26], width);
+    Write32(&b[30], height);
+    Write32(&b[34], pixelDepth);
+    Write32(&b[38], frameCount);
+    WriteText(&b[42], observer);
+    WriteText(&b[82], instrument);
+    WriteText(&b[122], telescope);
+    Write64(&b[162], dateTime);
+    Write64(&b[170], dateTimeUtc);
+    return b;
+}
+
+std::optional<SerHeader> SerHeader::Parse(const uint8_t* b)
+{
+    if (std::memcmp(b, kSerSignature, 14) != 0)
+        return std::nullopt;
+    SerHeader h;
+    h.luId = Read32(&b[14]);
+    h.colourId = Read32(&b[18]);
+    h.littleEndianFlag = Read32(&b[22]);
+    h.width = Read32(&b[26]);
+    h.height = Read32(&b[30]);
+    h.pixelDepth = Read32(&b[34]);
+    h.frameCount = Read32(&b[38]);
+    h.observer = ReadText(&b[42]);
+    h.instrument = ReadText(&b[82]);
+    h.telescope = ReadText(&b[122]);
+    h.dateTime = Read64(&b[162]);
+    h.dateTimeUtc = Read64(&b[170]);
+    return h;
+}
+
+std::string SerColourName(int32_t colourId)
+{
+    switch (static_cast<SerColour>(colourId)) {
+    case SerColour::Mono: return "MONO";
+    case SerColour::BayerRggb: return "BAYER_RGGB";
+    case SerColour::BayerGrbg: return "BAYER_GRBG";
+    case SerColour::BayerGbrg: return "BAYER_GBRG";
+    case SerColour::BayerBggr: return "BAYER_BGGR";
+    case SerColour::BayerCyym: return "BAYER_CYYM";
+    case SerColour::BayerYcmy: return "BAYER_YCMY";
+    case SerColour::BayerYmcy: return "BAYER_YMCY";
+    case SerColour::BayerMyyc: return "BAYER_MYYC";
+    case SerColour::Rgb: return "RGB";
+    case SerColour::Bgr: return "BGR";
+    }
+    return std::to_string(colourId);
+}
+
+int64_t SerTicksNow(bool utc)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t seconds = now.tv_sec;
+    if (!utc) {
+        tm local{};
+        const time_t t = now.tv_sec;
+        if (localtime_r(&t, &local))
+            seconds += local.tm_gmtoff;
+    }
+    return (seconds + kSecondsBeforeUnix) * kTicksPerSecond + now.tv_nsec / 100;
+}
+
+bool LooksLikeSer(const std::string& path)
+{
+    if (path.size() >= 4) {
+        std::string end = path.substr(path.size() - 4);
+        std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (end == ".ser")
+            return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    char start[14] = {};
+    return file.read(start, sizeof start) && std::memcmp(start, kSerSignature, 14) == 0;
+}
+
+SerReader::SerReader(std::string path) : path_(std::move(path))
+{
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw OpenError(path_, std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw OpenError(path_, std::strerror(error));
+    }
+    const auto fileSize = static_cast<uint64_t>(info.st_size);
+    if (fileSize < kSerHeaderSize) {
+        ::close(fd);
+        throw OpenError(path_, "shorter than a SER header (" + std::to_string(fileSize) + " bytes)");
+    }
+    void* map = mmap(nullptr, static_cast<size_t>(fileSize), PROT_READ, MAP_PRIVATE, fd, 0);
+    const int mapError = errno;
+    ::close(fd);
+    if (map == MAP_FAILED)
+        throw OpenError(path_, std::string("mmap: ") + std::strerror(mapError));
+    map_ = static_cast<const uint8_t*>(map);
+    mapSize_ = static_cast<size_t>(fileSize);
+    madvise(map, mapSize_, MADV_SEQUENTIAL);
+
+    try {
+        const std::optional<SerHeader> header = SerHeader::Parse(map_);
+        if (!header)
+            throw OpenError(path_, "no SER signature (LUCAM-RECORDER)");
+        header_ = *header;
+        const int32_t id = header_.colourId;
+        if (id >= 16 && id <= 19)
+            throw OpenError(path_, "colour ID " + std::to_string(id) + " (" + SerColourName(id) +
+                                       "): mosaics of cyan, yellow and magenta are not read");
+        if (header_.pixelDepth < 1 || header_.pixelDepth > 16)
+            throw OpenError(path_, "pixel depth " + std::to_string(header_.pixelDepth) +
+                                       ": SER samples have 1 to 16 bits");
+        const auto bytes = static_cast<uint8_t>(header_.pixelDepth > 8 ? 2 : 1);
+        const auto bits = static_cast<uint8_t>(header_.pixelDepth);
+        switch (static_cast<SerColour>(id)) {
+        case SerColour::Mono: layout_ = PixelLayout::Of(SampleKind::Mono, bytes, bits); break;
+        case SerColour::BayerRggb:
+        case SerColour::BayerGrbg:
+        case SerColour::BayerGbrg:
+        case SerColour::BayerBggr:
+            layout_ = PixelLayout::Of(SampleKind::Mosaic, bytes, bits, static_cast<MosaicPattern>(id - 8));
+            break;
+        case SerColour::Rgb: rgbOrder_ = true; [[fallthrough]];
+        case SerColour::Bgr: layout_ = PixelLayout::Of(SampleKind::Colour, bytes, bits); break;
+        default: throw OpenError(path_, "unknown colour ID " + std::to_string(id));
+        }
+        if (header_.width < 0 || header_.height < 0 || header_.frameCount < 0)
+            throw OpenError(path_, "a negative width, height or frame count in the header");
+        rowBytes_ = size_t(uint32_t(header_.width)) * layout_.bytesPerPixel();
+        frameBytes_ = rowBytes_ * size_t(uint32_t(header_.height));
+        if (header_.width > 0 && header_.height > 0 && !DibDescribable(uint32_t(header_.width), header_.height, layout_.bitCount()))
+            throw OpenError(path_, "frames of " + std::to_string(header_.width) + " × " +
+                                       std::to_string(header_.height) + " pixels are too large");
+        const uint64_t data = fileSize - kSerHeaderSize;
+        const uint64_t promised = uint64_t(uint32_t(header_.frameCount));
+        wholeFrames_ = frameBytes_ == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(promised, data / frameBytes_));
+        hasTrailer_ = frameBytes_ != 0 && wholeFrames_ == promised && promised > 0 &&
+                      data >= promised * frameBytes_ + 8 * promised;
+        bigEndian_ = layout_.bytesPerSample == 2 && wholeFrames_ > 0 && decideBigEndian();
+    } catch (...) {
+        munmap(const_cast<uint8_t*>(map_), mapSize_);
+        map_ = nullptr;
+        throw;
+    }
+}
+
+SerReader::~SerReader()
+{
+    if (map_)
+        munmap(const_cast<uint8_t*>(map_), mapSize_);
+}
+
+uint32_t SerReader::frameCount() const { return static_cast<uint32_t>(header_.frameCount); }
+
+bool SerReader::decideBigEndian() const
+{
+    const uint8_t* frame = map_ + kSerHeaderSize;
+    const size_t count = frameBytes_ / 2;
+    if (header_.pixelDepth < 16) {
+        const uint32_t limit = (1u << header_.pixelDepth) - 1;
+        bool leFits = true, beFits = true;
+        for (size_t i = 0; i < count && (leFits || beFits); ++i) {
+            leFits = leFits && Le(frame + 2 * i) <= limit;
+            beFits = beFits && Be(frame + 2 * i) <= limit;
+        }
+        if (leFits != beFits)
+            return beFits;
+    }
+    // Read in the wrong order, the low byte's noise lands in the high byte:
+    // neighbours then differ by hundreds of times more.
+    const size_t perRow = rowBytes_ / 2;
+    const size_t step = layout_.samplesPerPixel();
+    uint64_t leSteps = 0, beSteps = 0;
+    for (size_t y = 0; y < size_t(uint32_t(header_.height)); ++y) {
+        const uint8_t* row = frame + y * rowBytes_;
+        for (size_t i = step; i < perRow; ++i) {
+            leSteps += uint64_t(std::abs(int(Le(row + 2 * i)) - int(Le(row + 2 * (i - step)))));
+            beSteps += uint64_t(std::abs(int(Be(row + 2 * i)) - int(Be(row + 2 * (i - step)))));
+        }
+    }
+    return beSteps < leSteps;
+}
+
+std::optional<DibView> SerReader::readFrame(uint32_t index)
+{
+    if (index >= wholeFrames_)
+        return std::nullopt;
+    const uint8_t* stored = map_ + kSerHeaderSize + size_t{index} * frameBytes_;
+    DibView view{stored, header_.width, header_.height, rowBytes_, layout_, true};
+    if (!bigEndian_ && !rgbOrder_)
+        return view;
+    converted_.resize(frameBytes_);
+    uint8_t* out = converted_.data();
+    if (bigEndian_) {
+        for (size_t i = 0; i < frameBytes_; i += 2) {
+            out[i] = stored[i + 1];
+            out[i + 1] = stored[i];
+        }
+        stored = out;
+    }
+    if (rgbOrder_) {
+        const size_t sample = layout_.bytesPerSample;
+        for (size_t i = 0; i < frameBytes_; i += 3 * sample) {
+            uint8_t pixel[6];
+            std::memcpy(pixel, stored + i, 3 * sample);
+            std::memcpy(out + i, pixel + 2 * sample, sample);
+            std::memcpy(out + i + sample, pixel + sample, sample);
+            std::memcpy(out + i + 2 * sample, pixel, sample);
+        }
+    }
+    view.pixels = out;
+    return view;
+}
+
+CaptureFacts SerReader::captureFacts() const
+{
+    return CaptureFacts{header_.observer, header_.instrument, header_.telescope, header_.dateTime,
+                        header_.dateTimeUtc};
+}
+
+std::optional<int64_t> SerReader::frameTime(uint32_t index) const
+{
+    if (!hasTrailer_ || index >= wholeFrames_)
+        return std::nullopt;
+    const size_t at = kSerHeaderSize + size_t(uint32_t(header_.frameCount)) * frameBytes_ + 8 * size_t{index};
+    return Read64(map_ + at);
+}
+
+SerWriter::SerWriter(std::string path, CaptureFacts capture)
+    : path_(std::move(path)), capture_(std::move(capture))
+{
+}
+
+SerWriter::~SerWriter() { Complete(); }
+
+bool SerWriter::fail(std::string reason)
+{
+    reason_ = std::move(reason);
+    return false;
+}
+
+bool SerWriter::writeAll(const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool SerWriter::writeCount()
+{
+    uint8_t count[4];
+    Write32(count, static_cast<int32_t>(framesWritten_));
+    return pwrite(fd_, count, sizeof count, 38) == ssize_t(sizeof count);
+}
+
+bool SerWriter::setUp(const PackedDib& frame)
+{
+    layout_ = frame.layout();
+    width_ = frame.width();
+    height_ = frame.height();
+    SerHeader header;
+    switch (layout_.kind) {
+    case SampleKind::Mono: header.colourId = int32_t(SerColour::Mono); break;
+    case SampleKind::Mosaic: header.colourId = int32_t(SerColour::BayerRggb) + int32_t(layout_.pattern); break;
+    case SampleKind::Colour: header.colourId = int32_t(SerColour::Bgr); break;
+    }
+    header.littleEndianFlag = 0;
+    header.width = width_;
+    header.height = height_;
+    header.pixelDepth = layout_.significantBits;
+    header.observer = capture_.observer;
+    header.instrument = capture_.instrument;
+    header.telescope = capture_.telescope;
+    header.dateTime = capture_.localTime.value_or(SerTicksNow(false));
+    header.dateTimeUtc = capture_.utcTime.value_or(SerTicksNow(true));
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return fail("creating '" + path_ + "' failed: " + std::strerror(errno));
+    const auto bytes = header.bytes();
+    if (!writeAll(bytes.data(), bytes.size())) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        std::remove(path_.c_str());
+        return fail("writing the header of '" + path_ + "' failed: " + std::strerror(error));
+    }
+    completeBytes_ = kSerHeaderSize;
+    return true;
+}
+
+bool SerWriter::AddFrame(const PackedDib& frame, int32_t /*rate*/, int32_t /*bitCount*/)
+{
+    const std::optional<int64_t> time = nextTime_;
+    nextTime_.reset();
+    if (!IsOK() || frame.empty())
+        return false;
+    if (fd_ >= 0 && (frame.width() != width_ || frame.height() != height_ || !(frame.layout() == layout_)))
+        return false;
+    if (fd_ < 0 && (framesWritten_ > 0 || !setUp(frame)))
+        return false;
+    // SER rows run top to bottom with no padding.
+    const size_t rowBytes = size_t(uint32_t(width_)) * layout_.bytesPerPixel();
+    rows_.resize(rowBytes * size_t(uint32_t(height_)));
+    for (int32_t y = 0; y < height_; ++y)
+        std::memcpy(rows_.data() + size_t(height_ - 1 - y) * rowBytes, frame.view().row(y), rowBytes);
+    if (!writeAll(rows_.data(), rows_.size())) {
+        const int error = errno;
+        if (ftruncate(fd_, off_t(completeBytes_)) != 0) {
+            // The count still says what is whole; the tail is ignored by readers.
+        }
+        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
+                    "' failed: " + std::strerror(error ? error : ENOSPC));
+    }
+    ++framesWritten_;
+    completeBytes_ += rows_.size();
+    if (!writeCount())
+        return fail("updating the frame count of '" + path_ + "' failed: " + std::strerror(errno));
+    allTimed_ = allTimed_ && time.has_value();
+    if (time)
+        times_.push_back(*time);
+    return true;
+}
+
+bool SerWriter::Complete()
+{
+    if (fd_ < 0)
+        return true;
+    const bool wasOK = IsOK();
+    if (wasOK && allTimed_ && !times_.empty()) {
+        std::vector<uint8_t> trailer(8 * times_.size());
+        for (size_t i = 0; i < times_.size(); ++i)
+            Write64(&trailer[8 * i], times_[i]);
+        if (!writeAll(trailer.data(), trailer.size())) {
+            const int error = errno;
+            if (ftruncate(fd_, off_t(completeBytes_)) != 0) {
+                // Without the trailer the frames still read whole.
+            }
+            fail("writing the frame times of '" + path_ + "' failed: " + std::strerror(error ? error : ENOSPC));
+        }
+    }
+    if (::close(fd_) != 0 && IsOK())
+        fail("closing '" + path_ + "' failed: " + std::strerror(errno));
+    fd_ = -1;
+    return !wasOK || IsOK();
+}
+
+}  // namespace tessavo
