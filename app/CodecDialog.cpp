@@ -14,8 +14,11 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const std::string
                          QWidget* parent)
     : QDialog(parent), codecs_(codecs)
 {
+    // SER on top, then uncompressed AVI, which stays the one chosen at first.
     std::stable_partition(codecs_.begin(), codecs_.end(),
                           [](const CodecInfo& c) { return c.name == "raw"; });
+    std::stable_partition(codecs_.begin(), codecs_.end(),
+                          [](const CodecInfo& c) { return c.name == kSerCodecName; });
 
     setWindowTitle(QStringLiteral("Сжатие видео"));
     setModal(true);
@@ -28,8 +31,10 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const std::string
         QString text = QString::fromStdString(codec.description.empty() ? codec.name : codec.description);
         list_->addItem(text);
     }
+    const auto raw = std::find_if(codecs_.begin(), codecs_.end(),
+                                  [](const CodecInfo& c) { return c.name == "raw"; });
     if (list_->count() > 0)
-        list_->setCurrentRow(0);
+        list_->setCurrentRow(raw == codecs_.end() ? 0 : static_cast<int>(raw - codecs_.begin()));
     layout->addWidget(list_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

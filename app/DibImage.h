@@ -7,7 +7,8 @@
 
 namespace tessavo {
 
-/// An upright RGB32 copy of a 24-bit bottom-up BGR picture. A null image when
+/// An upright RGB32 copy of a bottom-up picture (8-bit BGR; other sample
+/// formats brought to 8 bits, one sample a pixel as grey). A null image when
 /// the view has no pixels or a size of zero or less.
 QImage ColourImageFromDib(const DibView& picture);
 

@@ -76,6 +76,7 @@ public:
     QCheckBox* CheckBox3 = nullptr;
     QCheckBox* CheckBox4 = nullptr;
     QCheckBox* CheckBox5 = nullptr;
+    QCheckBox* CheckBox6 = nullptr;  ///< a mosaic capture into an AVI as colour
     QFileDialog* OpenDialog1 = nullptr;
 
     /// Replaces the dialogs that have an answer in `hooks`.

@@ -165,6 +165,7 @@ void TForm1::CreateComponents()
     CheckBox4 = MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17,
                              QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
+    CheckBox6 = MakeCheckBox(this, "CheckBox6", 232, 592, 145, 17, QStringLiteral("Дебайер"));
 
     // No parent: a parented dialog would join the window's focus chain.
     OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));
@@ -179,7 +180,7 @@ void TForm1::CreateComponents()
     Image2->setPicture(CropViewPlaceholder());
 
     QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3, BitBtn1,   Edit4, Edit5,     Edit6,     Edit7,
-                                 CheckBox1, BitBtn2, Edit8, CheckBox2, Edit9, CheckBox3, CheckBox4, CheckBox5};
+                                 CheckBox1, BitBtn2, Edit8, CheckBox2, Edit9, CheckBox3, CheckBox4, CheckBox5, CheckBox6};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 

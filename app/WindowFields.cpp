@@ -28,6 +28,7 @@ QCheckBox* CheckBoxOf(TForm1& form, Switch option)
     case Switch::DropOnFall: return form.CheckBox3;
     case Switch::FullFrame: return form.CheckBox4;
     case Switch::ImageFolderInput: return form.CheckBox5;
+    case Switch::Debayer: return form.CheckBox6;
     }
     return form.CheckBox1;
 }
@@ -56,6 +57,7 @@ QString CaptionOf(Switch option)
     case Switch::DropOnFall: return QStringLiteral("К.падения ярк. для дропа");
     case Switch::FullFrame: return QStringLiteral("Полн.кадр с дропом по сумм.ярк-и");
     case Switch::ImageFolderInput: return QStringLiteral("Jpg\\Png");
+    case Switch::Debayer: return QStringLiteral("Дебайер");
     }
     return QString();
 }

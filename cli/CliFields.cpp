@@ -9,7 +9,7 @@ OptionWords WordsOf(Field field)
     case Field::CropHeight: return {"crop-height", "crop height in pixels (odd values are made even)"};
     case Field::BrightnessFactor: return {"brightness-factor", "threshold = brightest pixel of frame 0 × this"};
     case Field::OutputStem:
-        return {"output", "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\") is appended"};
+        return {"output", "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\"; \".ser\" with --codec ser) is appended"};
     case Field::FramesPerSecond: return {"fps", "frames per second of the output"};
     case Field::SearchFactor: return {"search-factor", "search window = crop size × this"};
     case Field::FallFactor:
@@ -28,6 +28,8 @@ OptionWords WordsOf(Switch option)
     case Switch::DropOnFall: return {"drop-on-fall", "drop frames marked for a fall in brightness"};
     case Switch::FullFrame: return {"full-frame", "no tracking: fixed window, dropping by total brightness"};
     case Switch::ImageFolderInput: return {"image-folder", "the input is a folder of JPEG/PNG images"};
+    case Switch::Debayer:
+        return {"debayer", "a Bayer mosaic capture goes into an AVI as colour (default: its samples as grey)"};
     }
     return {"", ""};
 }

@@ -56,7 +56,7 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
                                          settings.dropOutOfBounds, settings.dropOnFall,
                                          tracker.dropFrame});
 
-    const std::optional<CropRect> rect = PlaceCrop(CropPlacement{
+    std::optional<CropRect> rect = PlaceCrop(CropPlacement{
         tracker.centerX, tracker.centerY, tracker.dropFrame, settings.cropWidth, settings.cropHeight,
         settings.dropOutOfBounds, settings.dropOnFall, frame.width, frame.height});
     if (frameDone)
@@ -71,6 +71,10 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         return;
     }
 
+    // A mosaic is cut on its pattern's grid, so that the crops keep the
+    // frame's colour under each sample.
+    if (frame.layout.kind == SampleKind::Mosaic)
+        rect = AlignToMosaic(*rect, frame.height, settings.cropHeight);
     std::vector<PackedDib>& crops = run.crops;
     CutCropsInto(crops, frame, *rect, settings.channelMode, settings.cropWidth, settings.cropHeight);
     for (const PackedDib& crop : crops)
@@ -88,9 +92,12 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
 
     // In per-channel mode the blue write, the last, decides whether the run
     // goes on; a red or green failure shows in the final message.
-    const int32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
-    for (size_t i = 0; i < crops.size(); ++i)
-        run.lastWriteOk = run.writers[i]->AddFrame(crops[i], settings.framesPerSecond, bitCount);
+    const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
+    for (size_t i = 0; i < crops.size(); ++i) {
+        run.writers[i]->NextFrameTime(time);
+        run.lastWriteOk = run.writers[i]->AddFrame(crops[i], settings.framesPerSecond,
+                                                   static_cast<int32_t>(crops[i].bitCount()));
+    }
 }
 
 }  // namespace tessavo

@@ -176,8 +176,9 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };
+    const OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer)};
     for (const std::string& output : outputs)
-        run.writers.push_back(media.CreateWriter(output, chooseCodec));
+        run.writers.push_back(media.CreateWriter(output, chooseCodec, options));
     settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
     return true;
 }

@@ -30,6 +30,7 @@ enum class Switch {
     DropOnFall,        ///< drop frames marked for a fall in brightness
     FullFrame,         ///< no tracking: fixed window, dropping by total brightness
     ImageFolderInput,  ///< the input is a folder of JPEG/PNG images
+    Debayer,           ///< a mosaic capture goes into an AVI as colour, not as grey samples
 };
 
 class RunControls {

@@ -19,7 +19,7 @@ constexpr std::array kInputFields{
 };
 
 constexpr std::array kSwitches{Switch::PerChannel, Switch::DropOutOfBounds, Switch::DropOnFall,
-                               Switch::FullFrame, Switch::ImageFolderInput};
+                               Switch::FullFrame, Switch::ImageFolderInput, Switch::Debayer};
 
 }  // namespace
 

@@ -8,11 +8,12 @@
 namespace tessavo {
 namespace {
 
-/// The threshold as a 16-bit bound that every brightness compares against
-/// the same way: ≤ 0 lets every pixel through, > 765 none.
-uint16_t ClampThreshold(int32_t threshold)
+/// The threshold as a bound that every brightness compares against the same
+/// way: ≤ 0 lets every pixel through, above the brightest a pixel can be
+/// (765 for 8-bit colour) none.
+uint32_t ClampThreshold(int32_t threshold, const PixelLayout& layout)
 {
-    return static_cast<uint16_t>(std::clamp(threshold, 0, 766));
+    return static_cast<uint32_t>(std::clamp(threshold, 0, layout.maxBrightness() + 1));
 }
 
 /// Columns [x0, x1) and rows [y0, y1), already clipped to the frame.
@@ -34,8 +35,9 @@ Area Clip(const DibView& frame, int64_t left, int64_t top, int64_t right, int64_
 }
 
 /// Mean position of the pixels of `area` that reach the threshold.
-void FindCentre(const DibView& frame, Area area, uint16_t threshold, BrightSpot& spot)
+void FindCentre(const DibView& frame, Area area, uint32_t threshold, BrightSpot& spot)
 {
+    const RowKernelSet& kernels = RowKernelsFor(frame.layout);
     int64_t n = 0, sx = 0, sy = 0;
     // A planet covers a small part of the frame: a stretch of a row whose
     // brightest pixel stays below the threshold adds nothing, and finding
@@ -45,9 +47,9 @@ void FindCentre(const DibView& frame, Area area, uint16_t threshold, BrightSpot&
         const uint8_t* row = frame.row(y);
         for (uint32_t x = uint32_t(area.x0); x < uint32_t(area.x1); x += kStretch) {
             const uint32_t end = std::min(uint32_t(area.x1), x + std::min(kStretch, uint32_t(area.x1) - x));
-            if (RowMaxBrightness(row + 3 * size_t{x}, end - x) < threshold)
+            if (kernels.maxBrightness(row, x, end) < threshold)
                 continue;
-            const RowMoments moments = RowCentreMoments(row, x, end, threshold);
+            const RowMoments moments = kernels.centreMoments(row, x, end, threshold);
             n += moments.count;
             sx += static_cast<int64_t>(moments.sumX);
             sy += int64_t{moments.count} * y;
@@ -59,31 +61,32 @@ void FindCentre(const DibView& frame, Area area, uint16_t threshold, BrightSpot&
 
 /// Brightness of the pixels of the crop window at the centre that reach the
 /// threshold.
-void SumWindow(const DibView& frame, const SpotSearchParams& params, uint16_t threshold,
+void SumWindow(const DibView& frame, const SpotSearchParams& params, uint32_t threshold,
                BrightSpot& spot)
 {
+    const RowKernelSet& kernels = RowKernelsFor(frame.layout);
     const CropWindow window =
         CropWindowAround(spot.centerX, spot.centerY, params.cropWidth, params.cropHeight);
     const Area area = Clip(frame, window.Left, window.Top, window.Right, window.Bottom);
     uint64_t sum = 0;
     for (int32_t y = area.y0; y < area.y1 && area.x0 < area.x1; ++y)
-        sum += RowSumAtThreshold(frame.row(y), uint32_t(area.x0), uint32_t(area.x1), threshold);
+        sum += kernels.sumAtThreshold(frame.row(y), uint32_t(area.x0), uint32_t(area.x1), threshold);
     spot.windowSum = static_cast<int64_t>(sum);
 }
 
-bool Reaches(const DibView& frame, int32_t x, int32_t y, uint16_t threshold)
+bool Reaches(const DibView& frame, int32_t x, int32_t y, uint32_t threshold)
 {
-    const uint8_t* p = frame.row(y) + 3 * size_t(uint32_t(x));
-    return p[0] + p[1] + p[2] >= threshold;
+    const auto column = uint32_t(x);
+    return RowKernelsFor(frame.layout).maxBrightness(frame.row(y), column, column + 1) >= threshold;
 }
 
-bool RowReaches(const DibView& frame, const Area& area, int32_t y, uint16_t threshold)
+bool RowReaches(const DibView& frame, const Area& area, int32_t y, uint32_t threshold)
 {
-    return RowMaxBrightness(frame.row(y) + 3 * size_t(uint32_t(area.x0)), size_t(area.x1 - area.x0)) >=
+    return RowKernelsFor(frame.layout).maxBrightness(frame.row(y), uint32_t(area.x0), uint32_t(area.x1)) >=
            threshold;
 }
 
-bool ColumnReaches(const DibView& frame, const Area& area, int32_t x, uint16_t threshold)
+bool ColumnReaches(const DibView& frame, const Area& area, int32_t x, uint32_t threshold)
 {
     for (int32_t y = area.y0; y < area.y1; ++y)
         if (Reaches(frame, x, y, threshold))
@@ -93,7 +96,7 @@ bool ColumnReaches(const DibView& frame, const Area& area, int32_t x, uint16_t t
 
 /// No pixel that reaches the threshold on a side of the search area that is
 /// not the frame's own edge.
-bool Encloses(const DibView& frame, const Area& area, uint16_t threshold)
+bool Encloses(const DibView& frame, const Area& area, uint32_t threshold)
 {
     if (area.empty())
         return true;
@@ -115,7 +118,7 @@ BrightSpot FindBrightSpot(const DibView& frame, const SpotSearchParams& params)
     BrightSpot spot;
     if (frame.width <= 0 || frame.height <= 0)
         return spot;
-    const uint16_t threshold = ClampThreshold(params.threshold);
+    const uint32_t threshold = ClampThreshold(params.threshold, frame.layout);
     FindCentre(frame, Area{0, frame.width, 0, frame.height}, threshold, spot);
     SumWindow(frame, params, threshold, spot);
     return spot;
@@ -127,7 +130,7 @@ BrightSpot FindBrightSpotInWindow(const DibView& frame, int32_t x0, int32_t y0,
     BrightSpot spot;
     if (frame.width <= 0 || frame.height <= 0)
         return spot;
-    const uint16_t threshold = ClampThreshold(params.threshold);
+    const uint32_t threshold = ClampThreshold(params.threshold, frame.layout);
     const Area search = Clip(frame, x0, y0, int64_t{x0} + std::max(params.searchWidth, 0),
                              int64_t{y0} + std::max(params.searchHeight, 0));
     if (!search.empty())

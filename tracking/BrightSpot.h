@@ -3,7 +3,8 @@
 /// the threshold, and the brightness summed over the crop window at it.
 ///
 /// Coordinates are frame-buffer coordinates: columns from the left, rows from
-/// the bottom row. A pixel reaches the threshold when B + G + R ≥ threshold
+/// the bottom row. A pixel reaches the threshold when its brightness (B + G + R
+/// for 8-bit colour; see RowKernelSet for the other sample formats) ≥ threshold
 /// (so every pixel does when the threshold is 0 or less). Means truncate
 /// toward zero; no pixel reaching the threshold gives the centre (0, 0).
 ///

@@ -1,7 +1,7 @@
 #pragma once
 /// @file Whole-frame brightness measures. The brightness of a pixel is
-/// B + G + R, 0 … 765. Frames are 24-bit, bottom-up, rows at their padded
-/// stride. A frame with no pixels (zero or negative width or height) is not
+/// B + G + R, 0 … 765, for 8-bit colour; for other sample formats see
+/// RowKernelSet (the sum of the samples, or the one sample, as stored). A frame with no pixels (zero or negative width or height) is not
 /// scanned: both measures are 0.
 
 #include <cstdint>

@@ -60,28 +60,39 @@ void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& dest
         return;
     const size_t columns = size_t(block.x1 - block.x0);
     const size_t destinationStride = destination.stride();
-    const size_t bytesPerPixel = mode == CopyMode::Colour24 ? 3 : 1;
+    const size_t sample = source.layout.bytesPerSample;
+    const size_t pixel = source.layout.bytesPerPixel();
+    // B, G, R order in memory: the red sample is the third. A frame of one
+    // sample a pixel gives that sample to every plane.
+    const size_t channel = source.layout.samplesPerPixel() == 1 ? 0
+                           : mode == CopyMode::RedPlane         ? 2
+                           : mode == CopyMode::GreenPlane       ? 1
+                                                                : 0;
+    const size_t bytesPerPixel = mode == CopyMode::Colour24 ? pixel : sample;
     uint8_t* out = destination.pixels() + size_t(block.destinationY) * destinationStride +
                    bytesPerPixel * size_t(block.destinationX);
     for (int32_t y = block.y0; y < block.y1; ++y, out += destinationStride) {
-        const uint8_t* in = source.row(y) + 3 * size_t(block.x0);
-        if (mode == CopyMode::Colour24) {
-            std::memcpy(out, in, 3 * columns);
+        const uint8_t* in = source.row(y) + pixel * size_t(block.x0);
+        if (mode == CopyMode::Colour24 || pixel == sample) {
+            std::memcpy(out, in, pixel * columns);
             continue;
         }
-        // B, G, R order in memory: the red byte is the third.
-        const size_t channel = mode == CopyMode::RedPlane ? 2 : mode == CopyMode::GreenPlane ? 1 : 0;
+        if (sample == 1) {
+            for (size_t x = 0; x < columns; ++x)
+                out[x] = in[3 * x + channel];
+            continue;
+        }
         for (size_t x = 0; x < columns; ++x)
-            out[x] = in[3 * x + channel];
+            std::memcpy(out + sample * x, in + pixel * x + sample * channel, sample);
     }
 }
 
 namespace {
 
-bool HasShape(const PackedDib& dib, int32_t width, int32_t height, uint32_t bitCount)
+bool HasShape(const PackedDib& dib, int32_t width, int32_t height, const PixelLayout& layout)
 {
     return !dib.empty() && dib.width() == width && dib.height() == height &&
-           dib.bitCount() == bitCount;
+           dib.bitCount() == layout.bitCount() && dib.layout() == layout;
 }
 
 /// Zeroes every byte of the crop's rows that the copy of `rect` from `frame`
@@ -114,22 +125,40 @@ void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const Cro
 {
     const auto width = static_cast<uint32_t>(cropWidth);
     const bool colour = mode == ChannelMode::ColourMode;
-    const uint32_t bitCount = colour ? 24 : 8;
+    // A crop keeps the frame's samples: a plane is one of them, as wide.
+    PixelLayout layout = frame.layout;
+    if (!colour) {
+        layout.kind = SampleKind::Mono;
+        layout.pattern = MosaicPattern::RGGB;
+    }
+    const uint32_t bitCount = layout.bitCount();
     crops.resize(colour ? 1 : 3);
     const CopyMode planes[] = {CopyMode::RedPlane, CopyMode::GreenPlane, CopyMode::BluePlane};
     for (size_t i = 0; i < crops.size(); ++i) {
         PackedDib& crop = crops[i];
-        if (HasShape(crop, cropWidth, cropHeight, bitCount)) {
+        if (HasShape(crop, cropWidth, cropHeight, layout)) {
             ClearAroundCopy(crop, frame, rect, bitCount / 8);
         } else {
             crop = AllocPackedDib(width, cropHeight, bitCount);  // zero-filled
             if (crop.empty())
                 continue;
-            if (!colour)
+            crop.setLayout(layout);
+            if (bitCount == 8)
                 FillGreyPalette(crop);
         }
         CopyCropRegion(rect, frame, crop, colour ? CopyMode::Colour24 : planes[i]);
     }
+}
+
+CropRect AlignToMosaic(const CropRect& rect, int32_t frameHeight, int32_t cropHeight)
+{
+    // Columns: the crop's left column an even one of the frame.
+    const int64_t left = rect.Left & 1;
+    // Rows: the crop's top row upright (frame-buffer row Top + cropHeight − 1)
+    // an even number of rows below the frame's top row.
+    const int64_t up = (int64_t{frameHeight} - (int64_t{rect.Top} + cropHeight)) & 1;
+    return CropRect{Saturate(rect.Left - left), Saturate(rect.Top + up), Saturate(rect.Right - left),
+                    Saturate(rect.Bottom + up)};
 }
 
 std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,

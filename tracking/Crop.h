@@ -52,7 +52,7 @@ enum class CopyMode {
     RedPlane = 0,    ///< 8-bit plane of the R bytes
     GreenPlane = 1,  ///< 8-bit plane of the G bytes
     BluePlane = 2,   ///< 8-bit plane of the B bytes
-    Colour24 = 3,    ///< 24-bit copy, B, G, R
+    Colour24 = 3,    ///< every sample of each pixel (24-bit B, G, R for 8-bit colour)
 };
 
 /// Copies the source pixels of `rect` that lie inside the source to their own
@@ -62,12 +62,20 @@ enum class CopyMode {
 void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination,
                     CopyMode mode);
 
-/// The crops of a kept frame: one 24-bit crop in ColourMode, or the red,
-/// green and blue 8-bit planes with their grey colour tables in
-/// PerChannelMode, each cropWidth × cropHeight and zero-filled before the
-/// copy. An element is empty when its memory could not be had.
+/// The crops of a kept frame: one crop in the frame's own sample format in
+/// ColourMode, or the red, green and blue planes in PerChannelMode (grey, of
+/// the frame's sample width; a frame of one sample a pixel gives it to all
+/// three), each cropWidth × cropHeight and zero-filled before the copy;
+/// 8-bit crops have the grey colour table. An element is empty when its
+/// memory could not be had.
 std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,
                                 int32_t cropWidth, int32_t cropHeight);
+
+/// `rect` moved by at most one column left and one row up so that a crop
+/// cut with it from a mosaic frame starts on the same colour as the frame,
+/// upright: its left column even, and its top row (upright) an even number of
+/// rows below the frame's.
+CropRect AlignToMosaic(const CropRect& rect, int32_t frameHeight, int32_t cropHeight);
 
 /// The same crops into `crops`, reusing the blocks already there that have
 /// the crop's size and depth: only the bytes the copy does not write are

@@ -1,6 +1,8 @@
 #include "tracking/RowKernels.h"
 
+#include <bit>
 #include <algorithm>
+#include <limits>
 
 #include "frame/VectorClones.h"
 
@@ -72,6 +74,133 @@ uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_
         start = end;
     }
     return total;
+}
+
+namespace {
+
+/// Pixels of N samples of type T. Each kernel adds in 32-bit lanes, which
+/// vectorise well, over pieces short enough that the lanes cannot overflow.
+template <class T, unsigned N>
+struct Pixels {
+    static constexpr uint32_t kLargest = N * std::numeric_limits<T>::max();
+    /// Pixels whose brightness, summed, fits in 32 bits: a power of two.
+    static constexpr uint32_t kPiece = std::bit_floor(uint32_t(std::numeric_limits<uint32_t>::max() / kLargest));
+
+    static uint32_t At(const T* p, uint32_t x)
+    {
+        uint32_t v = 0;
+        for (unsigned c = 0; c < N; ++c)
+            v += p[N * size_t{x} + c];
+        return v;
+    }
+};
+
+template <class T, unsigned N>
+[[gnu::always_inline]] inline uint32_t MaxOf(const uint8_t* row, uint32_t x0, uint32_t x1)
+{
+    const auto* p = reinterpret_cast<const T*>(row);
+    uint32_t best = 0;
+    for (uint32_t x = x0; x < x1; ++x)
+        best = std::max(best, Pixels<T, N>::At(p, x));
+    return best;
+}
+
+template <class T, unsigned N>
+[[gnu::always_inline]] inline uint64_t SumOf(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
+{
+    const auto* p = reinterpret_cast<const T*>(row);
+    uint64_t total = 0;
+    for (uint32_t start = x0; start < x1;) {
+        const auto end = static_cast<uint32_t>(std::min<uint64_t>(x1, uint64_t{start} + Pixels<T, N>::kPiece));
+        uint32_t sum = 0;
+        for (uint32_t x = start; x < end; ++x) {
+            const uint32_t v = Pixels<T, N>::At(p, x);
+            sum += v >= threshold ? v : 0;
+        }
+        total += sum;
+        start = end;
+    }
+    return total;
+}
+
+template <class T, unsigned N>
+[[gnu::always_inline]] inline RowMoments MomentsOf(const uint8_t* row, uint32_t x0, uint32_t x1,
+                                                   uint32_t threshold)
+{
+    const auto* p = reinterpret_cast<const T*>(row);
+    RowMoments moments;
+    for (uint32_t start = x0; start < x1;) {
+        const auto end = static_cast<uint32_t>(std::min<uint64_t>(x1, uint64_t{start} + 65536));
+        uint32_t count = 0, sumOffset = 0;
+        for (uint32_t x = start; x < end; ++x) {
+            const bool reaches = Pixels<T, N>::At(p, x) >= threshold;
+            count += reaches;
+            sumOffset += reaches ? x - start : 0;
+        }
+        moments.count += count;
+        moments.sumX += uint64_t{sumOffset} + uint64_t{count} * start;
+        start = end;
+    }
+    return moments;
+}
+
+#define TESSAVO_LAYOUT_KERNELS(Name, T, N)                                                                \
+    TESSAVO_VECTOR_CLONES uint32_t Max##Name(const uint8_t* row, uint32_t x0, uint32_t x1)              \
+    {                                                                                                    \
+        return MaxOf<T, N>(row, x0, x1);                                                                 \
+    }                                                                                                    \
+    TESSAVO_VECTOR_CLONES uint64_t Sum##Name(const uint8_t* row, uint32_t x0, uint32_t x1)              \
+    {                                                                                                    \
+        return SumOf<T, N>(row, x0, x1, 0);                                                              \
+    }                                                                                                    \
+    TESSAVO_VECTOR_CLONES RowMoments Moments##Name(const uint8_t* row, uint32_t x0, uint32_t x1,        \
+                                                   uint32_t threshold)                                   \
+    {                                                                                                    \
+        return MomentsOf<T, N>(row, x0, x1, threshold);                                                  \
+    }                                                                                                    \
+    TESSAVO_VECTOR_CLONES uint64_t SumAt##Name(const uint8_t* row, uint32_t x0, uint32_t x1,            \
+                                               uint32_t threshold)                                       \
+    {                                                                                                    \
+        return SumOf<T, N>(row, x0, x1, threshold);                                                      \
+    }                                                                                                    \
+    constexpr RowKernelSet k##Name{Max##Name, Sum##Name, Moments##Name, SumAt##Name};
+
+TESSAVO_LAYOUT_KERNELS(Grey8, uint8_t, 1)
+TESSAVO_LAYOUT_KERNELS(Grey16, uint16_t, 1)
+TESSAVO_LAYOUT_KERNELS(Colour48, uint16_t, 3)
+#undef TESSAVO_LAYOUT_KERNELS
+
+/// 8-bit colour: the kernels above, whose thresholds fit in 16 bits.
+uint16_t Threshold16(uint32_t threshold)
+{
+    return static_cast<uint16_t>(std::min<uint32_t>(threshold, std::numeric_limits<uint16_t>::max()));
+}
+uint32_t MaxBgr24(const uint8_t* row, uint32_t x0, uint32_t x1)
+{
+    return RowMaxBrightness(row + 3 * size_t{x0}, x1 - x0);
+}
+uint64_t SumBgr24(const uint8_t* row, uint32_t x0, uint32_t x1)
+{
+    return RowByteSum(row + 3 * size_t{x0}, 3 * size_t{x1 - x0});
+}
+RowMoments MomentsBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
+{
+    return RowCentreMoments(row, x0, x1, Threshold16(threshold));
+}
+uint64_t SumAtBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
+{
+    return RowSumAtThreshold(row, x0, x1, Threshold16(threshold));
+}
+constexpr RowKernelSet kBgr24{MaxBgr24, SumBgr24, MomentsBgr24, SumAtBgr24};
+
+}  // namespace
+
+const RowKernelSet& RowKernelsFor(const PixelLayout& layout)
+{
+    const bool wide = layout.bytesPerSample == 2;
+    if (layout.kind == SampleKind::Colour)
+        return wide ? kColour48 : kBgr24;
+    return wide ? kGrey16 : kGrey8;
 }
 
 }  // namespace tessavo

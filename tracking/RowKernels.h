@@ -27,3 +27,23 @@ RowMoments RowCentreMoments(const uint8_t* row, uint32_t x0, uint32_t x1, uint16
 uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold);
 
 }  // namespace tessavo
+
+#include "frame/PixelLayout.h"
+
+namespace tessavo {
+
+/// The same measures for a frame of any sample format, over columns
+/// [x0, x1) of a row. A pixel's brightness is the sum of its samples for
+/// colour and its one sample for mono and for a mosaic (read as it is, not
+/// interpolated); 16-bit samples count as they are.
+struct RowKernelSet {
+    uint32_t (*maxBrightness)(const uint8_t* row, uint32_t x0, uint32_t x1);
+    uint64_t (*brightness)(const uint8_t* row, uint32_t x0, uint32_t x1);
+    RowMoments (*centreMoments)(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold);
+    uint64_t (*sumAtThreshold)(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold);
+};
+
+/// The kernels for frames of `layout`; for 8-bit colour, those above.
+const RowKernelSet& RowKernelsFor(const PixelLayout& layout);
+
+}  // namespace tessavo
