@@ -1,0 +1,346 @@
+// SER files: captures made here byte by byte (every colour ID read, 8 and 16
+// bits, both conventions of the byte-order flag, with and without the
+// trailer of frame times, cut short) must give the frames' true centres; the
+// SER files the writer makes must read back, through our reader and through
+// FFmpeg's SER demuxer, as the crops that went in.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "VideoTestSupport.h"
+#include "frame/RunError.h"
+#include "tracking/Tracker.h"
+#include "video/FfmpegMedia.h"
+#include "video/OutputFile.h"
+#include "video/SerFile.h"
+
+namespace tessavo {
+namespace {
+
+using test::TempDir;
+
+struct SerCapture {
+    int32_t colourId = 0;
+    int32_t depth = 8;
+    bool bigEndianData = false;
+    int32_t flag = 0;
+    bool trailer = false;
+    uint32_t framesWritten = 3;  ///< fewer than `frames`: the capture was cut short
+    uint32_t frames = 3;
+};
+
+constexpr int32_t kWidth = 48, kHeight = 40;
+
+/// Where frame i's disc stands, upright: column and row from the top left.
+int32_t DiscX(uint32_t i) { return 14 + 5 * int32_t(i); }
+int32_t DiscY(uint32_t i) { return 12 + 3 * int32_t(i); }
+int64_t TimeOf(uint32_t i) { return 638000000000000000 + 333333 * int64_t(i); }
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
+}
+
+/// A SER file as a capture program writes one: a disc of radius 6 on a dim
+/// sky, bright samples weighted by the colour of their filter (a mosaic) or
+/// their channel, the sky's samples filling the low bits with noise.
+std::vector<uint8_t> MakeSer(const SerCapture& c)
+{
+    std::vector<uint8_t> b(kSerHeaderSize, 0);
+    std::memcpy(b.data(), "LUCAM-RECORDER", 14);
+    Put32(b, 14, 0);
+    Put32(b, 18, c.colourId);
+    Put32(b, 22, c.flag);
+    Put32(b, 26, kWidth);
+    Put32(b, 30, kHeight);
+    Put32(b, 34, c.depth);
+    Put32(b, 38, int32_t(c.frames));
+    std::memcpy(&b[42], "Observer", 8);
+    std::memcpy(&b[82], "Camera", 6);
+    std::memcpy(&b[122], "Scope", 5);
+    const bool colour = c.colourId >= 100;
+    const int samples = colour ? 3 : 1;
+    const int bytes = c.depth > 8 ? 2 : 1;
+    const uint32_t largest = (1u << c.depth) - 1;
+    uint32_t noise = 12345;
+    for (uint32_t i = 0; i < c.framesWritten; ++i)
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                for (int s = 0; s < samples; ++s) {
+                    const double dx = x - DiscX(i), dy = y - DiscY(i);
+                    const bool inside = dx * dx + dy * dy <= 36.0;
+                    // Filter or channel weight: one colour dimmer than the others.
+                    const int colourIndex = colour ? s : (x & 1) + 2 * (y & 1);
+                    const double weight = colourIndex == 0 ? 0.7 : 1.0;
+                    noise = noise * 1103515245u + 12345u;
+                    const uint32_t sky = (noise >> 16) % (largest / 32 + 1);
+                    const uint32_t v = inside ? uint32_t(largest * weight) - sky : sky;
+                    if (bytes == 1) {
+                        b.push_back(uint8_t(v));
+                    } else if (c.bigEndianData) {
+                        b.push_back(uint8_t(v >> 8));
+                        b.push_back(uint8_t(v));
+                    } else {
+                        b.push_back(uint8_t(v));
+                        b.push_back(uint8_t(v >> 8));
+                    }
+                }
+    if (c.trailer)
+        for (uint32_t i = 0; i < c.framesWritten; ++i)
+            for (int k = 0; k < 8; ++k)
+                b.push_back(uint8_t(uint64_t(TimeOf(i)) >> (8 * k)));
+    return b;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+}
+
+/// Where the tracker puts a frame's centre (frame-buffer coordinates).
+std::pair<int32_t, int32_t> TrackedCentre(const DibView& frame)
+{
+    TrackerState state;
+    state.needFullSearch = true;
+    TrackingSettings settings;
+    settings.cropWidth = settings.cropHeight = 20;
+    settings.searchWidth = settings.searchHeight = 30;
+    settings.brightnessFactor = 0.5f;
+    TrackFrame(state, settings, frame, 0);  // each frame sets its own threshold
+    return {state.centerX, state.centerY};
+}
+
+TEST(SerReader, EveryColourIdDepthAndByteOrderGivesTheTrueCentres)
+{
+    const std::vector<SerCapture> cases = {
+        {0, 8},
+        {0, 12},                            // 12 significant bits, little-endian, flag 0
+        {0, 12, true, 0},                   // the flag says nothing: the samples decide
+        {0, 12, false, 1},
+        {0, 16, false, 0},                  // 16 bits: the smoother order decides
+        {0, 16, true, 1},
+        {8, 8}, {9, 8}, {10, 8}, {11, 8},
+        {8, 16, false, 0}, {11, 10, true, 1},
+        {100, 8}, {101, 8}, {100, 16, false, 0}, {101, 14, true, 0},
+        {0, 8, false, 0, true}, {0, 16, false, 0, true},
+        {0, 8, false, 0, false, 2, 3},      // cut short: two whole frames of three
+        {8, 16, false, 0, false, 2, 4},
+    };
+    TempDir dir;
+    for (const SerCapture& c : cases) {
+        SCOPED_TRACE("colour " + std::to_string(c.colourId) + ", " + std::to_string(c.depth) + " bits, " +
+                     (c.bigEndianData ? "big" : "little") + "-endian, flag " + std::to_string(c.flag) +
+                     (c.trailer ? ", trailer" : "") + ", " + std::to_string(c.framesWritten) + " of " +
+                     std::to_string(c.frames));
+        const std::string path = (dir.path() / "c.ser").string();
+        WriteFile(path, MakeSer(c));
+        SerReader reader(path);
+        EXPECT_EQ(reader.frameCount(), c.frames);
+        EXPECT_EQ(reader.wholeFrames(), c.framesWritten);
+        EXPECT_EQ(reader.bigEndianSamples(), c.depth > 8 && c.bigEndianData);
+        EXPECT_EQ(reader.layout().significantBits, c.depth);
+        EXPECT_EQ(reader.layout().bytesPerSample, c.depth > 8 ? 2 : 1);
+        const CaptureFacts facts = reader.captureFacts();
+        EXPECT_EQ(facts.observer + "/" + facts.instrument + "/" + facts.telescope, "Observer/Camera/Scope");
+        for (uint32_t i = 0; i < c.frames; ++i) {
+            const std::optional<DibView> frame = reader.readFrame(i);
+            ASSERT_EQ(frame.has_value(), i < c.framesWritten) << "frame " << i;
+            if (!frame)
+                break;
+            const auto [x, y] = TrackedCentre(*frame);
+            EXPECT_EQ(x, DiscX(i)) << "frame " << i;
+            EXPECT_EQ(y, kHeight - 1 - DiscY(i)) << "frame " << i;
+            EXPECT_EQ(reader.frameTime(i), c.trailer ? std::optional<int64_t>(TimeOf(i)) : std::nullopt);
+        }
+    }
+}
+
+TEST(SerReader, RefusesWhatItCannotReadNamingTheReason)
+{
+    struct Case {
+        const char* name;
+        SerCapture capture;
+        bool signature;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cyym", {16, 8}, true, "BAYER_CYYM"},
+        {"myyc", {19, 8}, true, "BAYER_MYYC"},
+        {"unknown", {7, 8}, true, "colour ID 7"},
+        {"depth0", {0, 0}, true, "pixel depth 0"},
+        {"depth17", {0, 17}, true, "pixel depth 17"},
+        {"unsigned", {0, 8}, false, "no SER signature"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerCapture capture = c.capture;
+        capture.framesWritten = 0;
+        std::vector<uint8_t> bytes = MakeSer(capture);
+        if (!c.signature)
+            bytes[0] = 'X';
+        const std::string path = (dir.path() / (std::string(c.name) + ".SER")).string();
+        WriteFile(path, bytes);
+        try {
+            SerReader reader(path);
+            ADD_FAILURE() << "opened";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.facts().kind, ErrorKind::OpenInput);
+            EXPECT_EQ(e.facts().file, path);
+            EXPECT_NE(e.facts().reason.find(c.reason), std::string::npos) << e.facts().reason;
+        }
+    }
+}
+
+TEST(SerReader, TheBackendOpensSerByItsNameOrItsSignature)
+{
+    TempDir dir;
+    const std::vector<uint8_t> bytes = MakeSer({0, 16, false, 0});
+    for (const char* name : {"a.ser", "b.SeR", "c.avi"}) {
+        const std::string path = (dir.path() / name).string();
+        WriteFile(path, bytes);
+        std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(path);
+        ASSERT_NE(dynamic_cast<SerReader*>(source.get()), nullptr) << name;
+        EXPECT_EQ(source->frameWidth(), kWidth);
+    }
+}
+
+/// A crop of `layout` whose every sample differs from its neighbours.
+PackedDib PatternCrop(int32_t w, int32_t h, const PixelLayout& layout, int seed)
+{
+    PackedDib crop = AllocPackedDib(uint32_t(w), h, layout.bitCount());
+    crop.setLayout(layout);
+    const uint32_t largest = (1u << layout.significantBits) - 1;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = crop.pixels() + size_t(y) * crop.stride();
+        for (uint32_t s = 0; s < uint32_t(w) * layout.samplesPerPixel(); ++s) {
+            const uint32_t v = (s * 37 + uint32_t(y) * 101 + uint32_t(seed) * 7) % (largest + 1);
+            if (layout.bytesPerSample == 2) {
+                row[2 * s] = uint8_t(v);
+                row[2 * s + 1] = uint8_t(v >> 8);
+            } else {
+                row[s] = uint8_t(v);
+            }
+        }
+    }
+    return crop;
+}
+
+/// The samples of a crop top row first, without padding: the bytes of a SER
+/// frame.
+std::vector<uint8_t> SerRows(const DibView& view)
+{
+    const size_t rowBytes = size_t(view.width) * view.layout.bytesPerPixel();
+    std::vector<uint8_t> rows;
+    for (int32_t y = view.height - 1; y >= 0; --y)
+        rows.insert(rows.end(), view.row(y), view.row(y) + rowBytes);
+    return rows;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
+{
+    const PixelLayout layouts[] = {
+        PixelLayout::Of(SampleKind::Mono, 1, 8),
+        PixelLayout::Of(SampleKind::Mono, 2, 12),
+        PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::GBRG),
+        PixelLayout::Of(SampleKind::Mosaic, 2, 16, MosaicPattern::BGGR),
+        PixelLayout::Bgr24(),
+        PixelLayout::Of(SampleKind::Colour, 2, 10),
+    };
+    TempDir dir;
+    for (const PixelLayout& layout : layouts) {
+        SCOPED_TRACE(std::to_string(int(layout.kind)) + "/" + std::to_string(layout.significantBits));
+        const std::string path = (dir.path() / "out.ser").string();
+        std::vector<PackedDib> crops;
+        {
+            CaptureFacts facts{"Me", "Cam", "Scope", 5, 6};
+            SerWriter writer(path, facts);
+            for (int i = 0; i < 3; ++i) {
+                crops.push_back(PatternCrop(10, 6, layout, i));
+                writer.NextFrameTime(TimeOf(uint32_t(i)));
+                ASSERT_TRUE(writer.AddFrame(crops.back(), 25, int32_t(layout.bitCount()))) << writer.failureReason();
+                // A run that ends here leaves a file that counts what it holds.
+                const std::vector<uint8_t> bytes = ReadBytes(path);
+                ASSERT_EQ(bytes.size(), kSerHeaderSize + size_t(i + 1) * SerRows(crops.back().view()).size());
+                EXPECT_EQ(SerHeader::Parse(bytes.data())->frameCount, i + 1);
+            }
+            EXPECT_FALSE(writer.AddFrame(PatternCrop(12, 6, layout, 0), 25, 8)) << "another size";
+            EXPECT_TRUE(writer.IsOK());
+        }
+        SerReader reader(path);
+        EXPECT_EQ(reader.layout(), layout);
+        EXPECT_EQ(reader.header().observer + reader.header().instrument + reader.header().telescope, "MeCamScope");
+        EXPECT_EQ(reader.header().dateTime, 5);
+        EXPECT_EQ(reader.header().dateTimeUtc, 6);
+        ASSERT_EQ(reader.wholeFrames(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(SerRows(*reader.readFrame(i)), SerRows(crops[i].view())) << "frame " << i;
+            EXPECT_EQ(reader.frameTime(i), TimeOf(i));
+        }
+        // FFmpeg's demuxer: the same frames, packet for packet.
+        const std::string raw = (dir.path() / "out.raw").string();
+        test::Ffmpeg("-i " + path + " -map 0:v -c copy -f rawvideo " + raw);
+        std::vector<uint8_t> expected;
+        for (const PackedDib& crop : crops) {
+            const std::vector<uint8_t> rows = SerRows(crop.view());
+            expected.insert(expected.end(), rows.begin(), rows.end());
+        }
+        EXPECT_EQ(ReadBytes(raw), expected);
+    }
+}
+
+TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
+{
+    TempDir dir;
+    const std::string avi = (dir.path() / "stem.avi").string();
+    const PixelLayout mono12 = PixelLayout::Of(SampleKind::Mono, 2, 12);
+    PackedDib crop = PatternCrop(8, 4, mono12, 1);
+    auto* samples = reinterpret_cast<uint16_t*>(crop.pixels());
+    samples[0] = 4095;
+    samples[1] = 16;
+    {
+        OutputFile ser(avi, [](const std::string&, int32_t bits) {
+            EXPECT_EQ(bits, 8);
+            return std::optional<std::string>(kSerCodecName);
+        }, OutputOptions{});
+        ASSERT_TRUE(ser.AddFrame(crop, 25, 16)) << ser.failureReason();
+        EXPECT_EQ(ser.path(), (dir.path() / "stem.ser").string());
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "stem.ser"));
+    {
+        OutputFile grey(avi, [](const std::string&, int32_t) { return std::optional<std::string>("raw"); },
+                        OutputOptions{});
+        ASSERT_TRUE(grey.AddFrame(crop, 25, 16)) << grey.failureReason();
+    }
+    // 12 significant bits to 8: 4095 → 255, 16 → 1.
+    const std::vector<test::Rows> frames = test::FfmpegDecode(avi, 8, 4);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][0], 255);
+    EXPECT_EQ(frames[0][3], 1);
+
+    PackedDib mosaic = PatternCrop(8, 4, PixelLayout::Of(SampleKind::Mosaic, 1, 8), 2);
+    {
+        OutputFile colour(avi, [](const std::string&, int32_t bits) {
+            EXPECT_EQ(bits, 24);
+            return std::optional<std::string>("raw");
+        }, OutputOptions{{}, true});
+        ASSERT_TRUE(colour.AddFrame(mosaic, 25, 8)) << colour.failureReason();
+    }
+    std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(avi);
+    source->OpenAviFrameDecoder();
+    EXPECT_EQ(source->readFrame(0)->layout, PixelLayout::Bgr24());
+}
+
+}  // namespace
+}  // namespace tessavo
