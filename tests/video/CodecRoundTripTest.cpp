@@ -18,17 +18,18 @@ extern "C" {
 namespace tessavo::test {
 namespace {
 
-TEST(VideoCodecRegistry, OffersUncompressedFirstAndOnlyEncodersThisBuildHas)
+TEST(VideoCodecRegistry, OffersSerThenUncompressedFirstAndOnlyEncodersThisBuildHas)
 {
     const std::vector<CodecInfo> codecs = MakeFfmpegMediaBackend()->Codecs();
-    ASSERT_FALSE(codecs.empty());
-    EXPECT_EQ(codecs.front().name, "raw");
-    EXPECT_TRUE(codecs.front().lossless);
+    ASSERT_GE(codecs.size(), 2u);
+    EXPECT_EQ(codecs[0].name, kSerCodecName);
+    EXPECT_EQ(codecs[1].name, "raw");
+    EXPECT_TRUE(codecs[0].lossless && codecs[1].lossless);
     std::set<std::string> names;
     for (const CodecInfo& c : codecs) {
         EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
         EXPECT_FALSE(c.description.empty()) << c.name;
-        if (c.name != "raw") {
+        if (c.name != "raw" && c.name != kSerCodecName) {
             EXPECT_NE(avcodec_find_encoder_by_name(c.name.c_str()), nullptr) << c.name;
         }
     }
