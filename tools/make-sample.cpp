@@ -2,7 +2,9 @@
 // of video Tessavo is for: a banded, limb-darkened disc on a dark sky,
 // drifting slowly (or as told) with random-walk jitter (poor tracking and seeing), with
 // sensor noise and a few frames dimmed by passing cloud. Beside it, a CSV of
-// the true centre of every frame, to check the tracker against.
+// the true centre of every frame, to check the tracker against. An output
+// ending in .ser is a SER capture instead, as planetary cameras write one:
+// mono, a Bayer mosaic or colour, 8 to 16 bits a sample, every frame dated.
 //
 // Same options, same bytes: the noise and the path come from a fixed-seed
 // generator of our own, not from a library distribution.
@@ -19,6 +21,7 @@
 
 #include "frame/PackedDib.h"
 #include "video/FfmpegMedia.h"
+#include "video/SerFile.h"
 
 namespace {
 
@@ -53,7 +56,68 @@ struct SampleOptions {
     double diameter = 0;  // pixels; 0: a quarter of the smaller side
     std::optional<double> driftDirection;  // degrees, 0 = right, 90 = up
     std::optional<double> driftSpeed;      // pixels per frame
+    std::string colour = "rgb";  // SER: mono, rggb, grbg, gbrg, bggr or rgb
+    int bits = 8;                // SER: significant bits of a sample, 1 … 16
 };
+
+/// The SER frame's samples from the rendered 24-bit frame: mono the mean of
+/// the channels, a mosaic the channel of each pixel's filter, colour all
+/// three; each scaled from 8 bits to `bits`, the bits below filled with
+/// noise as a deeper sensor gives.
+void ToSerSamples(const tessavo::PackedDib& rendered, tessavo::PackedDib& out, int bits, Random& random)
+{
+    using namespace tessavo;
+    const PixelLayout& layout = out.layout();
+    const uint32_t largest = (1u << bits) - 1;
+    const int height = rendered.height();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = rendered.pixels() + size_t(y) * rendered.stride();
+        uint8_t* row = out.pixels() + size_t(y) * out.stride();
+        const int upright = height - 1 - y;
+        for (int x = 0; x < rendered.width(); ++x) {
+            const uint8_t* bgr = in + 3 * size_t(x);
+            uint32_t samples[3] = {bgr[0], bgr[1], bgr[2]};
+            if (layout.kind == SampleKind::Mono) {
+                samples[0] = (uint32_t{bgr[0]} + bgr[1] + bgr[2]) / 3;
+            } else if (layout.kind == SampleKind::Mosaic) {
+                // Red's place in the 2 × 2 cell: bit 0 its column, bit 1 its row.
+                const auto red = static_cast<unsigned>(layout.pattern);
+                const unsigned cx = unsigned(x) & 1, cy = unsigned(upright) & 1;
+                const bool isRed = cx == (red & 1) && cy == (red >> 1);
+                const bool isBlue = cx != (red & 1) && cy != (red >> 1);
+                samples[0] = bgr[isRed ? 2 : isBlue ? 0 : 1];
+            }
+            for (uint32_t c = 0; c < layout.samplesPerPixel(); ++c) {
+                uint32_t v = samples[c] * largest / 255;
+                if (bits > 8)
+                    v = std::min(largest, v + uint32_t(random.Next() % (1u << (bits - 8))));
+                const size_t at = size_t(x) * layout.samplesPerPixel() + c;
+                if (layout.bytesPerSample == 2) {
+                    row[2 * at] = uint8_t(v);
+                    row[2 * at + 1] = uint8_t(v >> 8);
+                } else {
+                    row[at] = uint8_t(v);
+                }
+            }
+        }
+    }
+}
+
+tessavo::PixelLayout SerLayout(const SampleOptions& options)
+{
+    using namespace tessavo;
+    const auto bytes = uint8_t(options.bits > 8 ? 2 : 1);
+    const auto bits = uint8_t(options.bits);
+    if (options.colour == "mono")
+        return PixelLayout::Of(SampleKind::Mono, bytes, bits);
+    if (options.colour == "rgb")
+        return PixelLayout::Of(SampleKind::Colour, bytes, bits);
+    const char* patterns[] = {"rggb", "grbg", "gbrg", "bggr"};
+    for (int i = 0; i < 4; ++i)
+        if (options.colour == patterns[i])
+            return PixelLayout::Of(SampleKind::Mosaic, bytes, bits, static_cast<MosaicPattern>(i));
+    throw std::runtime_error("--colour: mono, rggb, grbg, gbrg, bggr or rgb, not '" + options.colour + "'");
+}
 
 /// Where the planet is in each frame: a slow drift plus a jitter that wanders
 /// but is pulled back, as a poorly guided mount under turbulent air does.
@@ -124,11 +188,14 @@ int Run(const SampleOptions& options)
     if (!(options.diameter >= 0) || (options.driftSpeed && !std::isfinite(*options.driftSpeed)) ||
         (options.driftDirection && !std::isfinite(*options.driftDirection)))
         throw std::runtime_error("the diameter must be 0 or more, and the drift's direction and speed finite numbers");
+    const std::string& out = options.output;
+    const bool ser = out.size() > 4 && out.compare(out.size() - 4, 4, ".ser") == 0;
+    if (ser && (options.bits < 1 || options.bits > 16))
+        throw std::runtime_error("--bits: a SER sample has 1 to 16 bits");
     std::string truthPath = options.truth;
     if (truthPath.empty()) {
-        const std::string& out = options.output;
         const bool avi = out.size() > 4 && out.compare(out.size() - 4, 4, ".avi") == 0;
-        truthPath = (avi ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
+        truthPath = (avi || ser ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
     }
     std::ofstream truth(truthPath);
     if (!truth)
@@ -140,8 +207,22 @@ int Run(const SampleOptions& options)
     // interrupted run never leaves a short sample that later runs take as
     // finished.
     const std::string partial = options.output + ".part";
-    std::unique_ptr<FrameWriter> writer =
-        media->CreateWriter(partial, [](const std::string&, int32_t) { return std::string("raw"); });
+    std::unique_ptr<FrameWriter> writer;
+    PackedDib samples;
+    Random lowBits(options.seed ^ 0x5E5E5E5Eu);  // apart, so the path is the AVI sample's
+    // A fixed date, so that the same options give the same bytes; frames
+    // 1/fps apart from 2024-01-01 00:00 UTC.
+    constexpr int64_t kStart = 638396640000000000;
+    if (ser) {
+        writer = std::make_unique<SerWriter>(partial, CaptureFacts{"make-sample", "synthetic", "", kStart, kStart});
+        const PixelLayout layout = SerLayout(options);
+        samples = AllocPackedDib(uint32_t(options.width), options.height, layout.bitCount());
+        if (samples.empty())
+            throw std::runtime_error("no memory for a frame");
+        samples.setLayout(layout);
+    } else {
+        writer = media->CreateWriter(partial, [](const std::string&, int32_t) { return std::string("raw"); });
+    }
 
     Random random(options.seed);
     const double radius = (options.diameter > 0 ? options.diameter : std::min(options.width, options.height) / 4.0) / 2;
@@ -166,7 +247,11 @@ int Run(const SampleOptions& options)
         const double light = clouded ? 0.3 : 1.0;
         const double cx = path.CentreX(), cy = path.CentreY();
         RenderFrame(frame, cx, cy, radius, light, random);
-        if (!writer->AddFrame(frame, options.fps, 24))
+        if (ser) {
+            ToSerSamples(frame, samples, options.bits, lowBits);
+            writer->NextFrameTime(kStart + int64_t(i) * 10000000 / options.fps);
+        }
+        if (!writer->AddFrame(ser ? samples : frame, options.fps, 24))
             throw std::runtime_error("writing '" + partial + "' failed: " + writer->failureReason());
         truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','
               << (clouded ? 1 : 0) << '\n';
@@ -186,10 +271,16 @@ int Run(const SampleOptions& options)
 int main(int argc, char** argv)
 {
     SampleOptions options;
-    CLI::App app{"Writes a synthetic planetary capture (uncompressed AVI) and its true centres (CSV).",
+    CLI::App app{"Writes a synthetic planetary capture (uncompressed AVI, or SER) and its true centres (CSV).",
                  "make-sample"};
-    app.add_option("-o,--output", options.output, "the AVI to write")->capture_default_str();
-    app.add_option("--truth", options.truth, "the CSV of true centres; default: OUTPUT without .avi + _truth.csv");
+    app.add_option("-o,--output", options.output, "the AVI to write; a name ending in .ser writes SER")
+        ->capture_default_str();
+    app.add_option("--truth", options.truth,
+                   "the CSV of true centres; default: OUTPUT without .avi or .ser + _truth.csv");
+    app.add_option("--colour", options.colour, "SER: mono, rggb, grbg, gbrg, bggr (a Bayer mosaic) or rgb")
+        ->capture_default_str();
+    app.add_option("--bits", options.bits, "SER: significant bits of a sample, 1 to 16 (above 8: 16-bit samples)")
+        ->capture_default_str();
     app.add_option("--width", options.width, "frame width")->capture_default_str();
     app.add_option("--height", options.height, "frame height")->capture_default_str();
     app.add_option("--frames", options.frames, "frame count")->capture_default_str();

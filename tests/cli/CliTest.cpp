@@ -17,6 +17,7 @@
 #include "frame/PackedDib.h"
 #include "tracking/Crop.h"
 #include "video/FfmpegMedia.h"
+#include "video/SerFile.h"
 
 namespace tessavo {
 namespace {
@@ -169,6 +170,84 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
             expected.insert(expected.end(), crop.view().row(y), crop.view().row(y) + 240);
         EXPECT_EQ(output[written], expected) << "written frame " << written;
         ++written;
+    }
+}
+
+TEST_F(CliTest, SerCapturesOfEverySampleFormatLandCentredAndStayInTheirFormat)
+{
+    struct Case {
+        const char* colour;
+        int bits;
+    };
+    for (const Case c : {Case{"mono", 8}, Case{"rggb", 8}, Case{"mono", 12}, Case{"gbrg", 16}, Case{"rgb", 16}}) {
+        const std::string name = std::string(c.colour) + std::to_string(c.bits);
+        SCOPED_TRACE(name);
+        const fs::path ser = dir_ / (name + ".ser");
+        const CommandResult made = Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " +
+                                       c.colour + " --bits " + std::to_string(c.bits) +
+                                       " --width 200 --height 150 --frames 30 --seed 3");
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const fs::path csv = dir_ / (name + ".csv");
+        const CommandResult run = Cli(Quote(ser.string()) + " --crop-width 60 --crop-height 50 --search-factor 2"
+                                      " --drop-on-fall --codec ser -q --frames-csv " + Quote(csv.string()));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+
+        const auto truth = Csv(dir_ / (name + "_truth.csv"));
+        const auto frames = Csv(csv);
+        ASSERT_EQ(frames.size(), 30u);
+        std::vector<uint32_t> kept;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i][5], truth[i][3]) << "frame " << i;  // dropped exactly when clouded
+            if (frames[i][5] == "1")
+                continue;
+            kept.push_back(uint32_t(i));
+            EXPECT_NEAR(std::stoi(frames[i][1]), std::stod(truth[i][1]), 1.6) << "frame " << i;
+            EXPECT_NEAR(std::stoi(frames[i][2]), std::stod(truth[i][2]), 1.6) << "frame " << i;
+        }
+        // The crops keep the capture's samples, and each its frame's time.
+        SerReader input(ser.string());
+        SerReader output((dir_ / (name + "_crop.ser")).string());
+        EXPECT_EQ(output.layout(), input.layout());
+        EXPECT_EQ(output.header().observer, "make-sample");
+        ASSERT_EQ(output.wholeFrames(), kept.size());
+        ASSERT_TRUE(output.hasTrailer());
+        for (size_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(output.frameTime(uint32_t(k)), input.frameTime(kept[k])) << "written frame " << k;
+    }
+}
+
+TEST_F(CliTest, MonoAndMosaicCapturesGoIntoAnAviAsGreyOrDebayeredColour)
+{
+    struct Case {
+        const char* colour;
+        int bits;
+        const char* options;
+        int bitCount;
+    };
+    for (const Case c : {Case{"mono", 12, "", 8}, Case{"bggr", 8, "", 8}, Case{"bggr", 10, " --debayer", 24},
+                         Case{"rgb", 16, " --per-channel", 8}}) {
+        const std::string name = std::string(c.colour) + std::to_string(c.bits);
+        SCOPED_TRACE(name + c.options);
+        const fs::path ser = dir_ / (name + ".ser");
+        ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " + c.colour + " --bits " +
+                      std::to_string(c.bits) + " --width 120 --height 90 --frames 4").exitCode, 0);
+        const CommandResult run = Cli(Quote(ser.string()) + " --crop-width 40 --crop-height 40 -q" + c.options +
+                                      " -o " + Quote((dir_ / "out").string()));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const fs::path avi = dir_ / (std::string(c.options) == " --per-channel" ? "outr.avi" : "out.avi");
+        std::ifstream file(avi, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+        // The stream format's BITMAPINFOHEADER: biBitCount at offset 14.
+        const std::string riff(bytes.begin(), bytes.end());
+        const size_t strf = riff.find("strf");
+        ASSERT_NE(strf, std::string::npos);
+        EXPECT_EQ(uint8_t(bytes[strf + 8 + 14]), c.bitCount);
+        // The planet, brought to 8 bits, is as bright as in an 8-bit capture.
+        int brightest = 0;
+        for (const auto& frame : ReadFrames(avi))
+            for (uint8_t v : frame)
+                brightest = std::max<int>(brightest, v);
+        EXPECT_GT(brightest, 200);
     }
 }
 
