@@ -39,7 +39,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                  "cut-outs as a new AVI, ready for stacking.",
                  "tessavo-cli"};
     app.set_version_flag("--version", "tessavo-cli " TESSAVO_VERSION);
-    app.add_option("INPUT", options.input, "an AVI file, or a folder of JPEG/PNG images")->required();
+    app.add_option("INPUT", options.input, "an AVI or SER file, or a folder of JPEG/PNG images")->required();
     std::string output;
     app.add_option("-o,--output", output,
                    "output stem; default: INPUT without its extension, plus \"_crop\"")
@@ -69,7 +69,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "no progress, summary only");
     app.footer("Numbers may use a comma or a point as decimal separator.\n"
-               "Exit status: 0 when the AVI was created, 1 when it was not (error, failure or no\n"
+               "Exit status: 0 when the output was created, 1 when it was not (error, failure or no\n"
                "frame written), 2 for bad usage.");
 
     // "--codec help" is a request, not a run: it needs no INPUT.

@@ -26,7 +26,11 @@ std::string ResultText(const RunOutcome& outcome)
 {
     std::string text;
     switch (outcome.result) {
-    case RunResult::AviCreated: text = "AVI created"; break;
+    case RunResult::AviCreated: {
+        const bool ser = !outcome.filesWritten.empty() && outcome.filesWritten[0].ends_with(".ser");
+        text = ser ? "SER created" : "AVI created";
+        break;
+    }
     case RunResult::NothingWritten: text = "AVI not created: no frame was written"; break;
     case RunResult::Error:
         text = "Error";
