@@ -165,7 +165,7 @@ void TForm1::CreateComponents()
     CheckBox4 = MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17,
                              QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
-    CheckBox6 = MakeCheckBox(this, "CheckBox6", 232, 592, 145, 17, QStringLiteral("Дебайер"));
+    CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, QStringLiteral("Дебайер"));
 
     // No parent: a parented dialog would join the window's focus chain.
     OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));

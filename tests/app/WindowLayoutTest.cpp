@@ -72,6 +72,7 @@ std::vector<ComponentRow> DesignTable()
         {"CheckBox3", "QCheckBox", 392, 592, 17, 17, "", 11, true, kBlue},
         {"CheckBox4", "QCheckBox", 416, 573, 241, 17, "Полн.кадр с дропом по сумм.ярк-и", 11, true, kBlue},
         {"CheckBox5", "QCheckBox", 376, 520, 25, 17, "", 11, true, kBlue},
+        {"CheckBox6", "QCheckBox", 672, 520, 145, 17, "Дебайер", 11, true, kBlue},
     };
 }
 
@@ -118,9 +119,9 @@ TEST(Window, ComponentsMatchTheDesign)
             EXPECT_FALSE(edit->isReadOnly());
         }
     }
-    EXPECT_EQ(widgetsFound, 31);
+    EXPECT_EQ(widgetsFound, 32);
     // Nothing else sits on the window.
-    EXPECT_EQ(form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 31);
+    EXPECT_EQ(form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 32);
 
     ASSERT_NE(form.OpenDialog1, nullptr);
     EXPECT_EQ(form.OpenDialog1->windowTitle(), QStringLiteral("Исходный avi"));
@@ -145,7 +146,7 @@ TEST(Window, TabWalksTheDesignedOrderAndWrapsAround)
     const std::vector<QWidget*> expected = {
         form.Edit2, form.Edit3,     form.BitBtn1, form.Edit4,     form.Edit5,     form.Edit6,
         form.Edit7, form.CheckBox1, form.BitBtn2, form.Edit8,     form.CheckBox2, form.Edit9,
-        form.CheckBox3, form.CheckBox4, form.CheckBox5, form.Edit1};
+        form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6, form.Edit1};
     QWidget* w = form.Edit1;
     for (QWidget* next : expected) {
         do
@@ -203,7 +204,7 @@ TEST(Window, GrownViewsStackAsDesigned)
     form.Image1->setPicture(QImage(900, 700, QImage::Format_RGB32));
     EXPECT_EQ(form.Image1->geometry(), QRect(16, 16, 900, 700));
     for (QWidget* control : std::initializer_list<QWidget*>{form.Edit1, form.BitBtn2, form.CheckBox4, form.Label9,
-                                                            form.Image2, form.Image4})
+                                                            form.CheckBox6, form.Image2, form.Image4})
         EXPECT_EQ(form.childAt(control->geometry().center()), control) << control->objectName().toStdString();
 
     QImage tall(200, 260, QImage::Format_Indexed8);
