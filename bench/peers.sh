@@ -9,6 +9,10 @@
 #   E  ffmpeg -i IN -c:v rawvideo OUT.avi                     (whole frames written again)
 # Inputs: 640×480×2000 raw, 1920×1080×300 raw, 1920×1080×300 MJPEG, and a
 # folder of 1000 PNGs of 640×480.
+# A night's captures (ONLY=night): eight raw 640×480×500 captures, run
+#   S  one tessavo-cli after another (A's settings)
+#   J1 one tessavo-cli with all eight inputs, --jobs 1
+#   J2 the same with --jobs 2
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
 ensure_packages "${TESSAVO_PACKAGES[@]}" hyperfine time python3
@@ -84,6 +88,33 @@ bench_if "1920x1080x300 raw" "$WORK/hd_raw.avi" "-i '$WORK/hd_raw.avi'" 360 360
 bench_if "1920x1080x300 mjpeg" "$WORK/hd_mjpeg.avi" "-i '$WORK/hd_mjpeg.avi'" 360 360
 bench_if "1000 png 640x480" "$WORK/png" "-framerate 30 -i '$WORK/png/img%04d.png'" 160 160
 
+# A night's captures: the same eight inputs one command after another, and
+# in one command with one and two jobs.
+bench_night() {
+  local files=() i
+  for i in 1 2 3 4 5 6 7 8; do
+    [ -f "$WORK/night/cap$i.avi" ] || { mkdir -p "$WORK/night"; "$MAKE_SAMPLE" -o "$WORK/night/cap$i.avi" \
+      --width 640 --height 480 --frames 500 --seed "$i" >/dev/null; }
+    files+=("'$WORK/night/cap$i.avi'")
+  done
+  local opts="-q --codec raw --crop-width 160 --crop-height 160"
+  local serial="for f in ${files[*]}; do $CLI \"\$f\" $opts -o '$WORK/night_out/'\$(basename \"\$f\" .avi)_crop || exit 1; done"
+  local j1="$CLI ${files[*]} $opts --jobs 1 -o '$WORK/night_out'"
+  local j2="$CLI ${files[*]} $opts --jobs 2 -o '$WORK/night_out'"
+  mkdir -p "$WORK/night_out"
+  hyperfine --style none --warmup 1 --runs "$RUNS" --export-json "$WORK/night.json" \
+    --prepare "rm -f '$WORK/night_out/'*.avi; sync" -n S "$serial" -n J1 "$j1" -n J2 "$j2" >/dev/null
+  python3 - "$WORK/night.json" <<'PY'
+import json, sys
+res = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+def spread(r): return "%.3f–%.3f" % (min(r["times"]), max(r["times"]))
+print("night: 8 × 640x480x500 raw, median s (min–max):", ", ".join(
+    "%s %.3f (%s)" % (k, res[k]["median"], spread(res[k])) for k in ("S", "J1", "J2")),
+    "; J2/S %.2f, J1/S %.2f" % (res["J2"]["median"] / res["S"]["median"], res["J1"]["median"] / res["S"]["median"]))
+PY
+}
+if [[ "night" == *${ONLY:-}* ]]; then NIGHT=$(bench_night); fi
+
 echo "$(date -u +%F) on $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "median seconds of $RUNS runs; peak memory in MiB"
 printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' input "A s" "B s" "C s" \
@@ -92,3 +123,4 @@ printf '|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n'
 while IFS=$'\t' read -r -a row; do
   printf '| %s ' "${row[@]}"; printf '|\n'
 done < "$RESULTS"
+[ -z "${NIGHT:-}" ] || echo "$NIGHT"

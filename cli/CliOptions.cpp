@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <thread>
 
 #include "cli/CliFields.h"
 #include "run/SettingsTable.h"
@@ -32,17 +34,92 @@ std::string DefaultOutputStem(const std::string& input)
     return path.string() + "_crop";
 }
 
+namespace {
+
+/// A path as the file system resolves it, so that two spellings of one file
+/// compare equal.
+std::string Resolved(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    if (error)
+        resolved = std::filesystem::absolute(path).lexically_normal();
+    if (!resolved.has_filename())
+        resolved = resolved.parent_path();
+    return resolved.string();
+}
+
+std::vector<std::string> OutputFiles(const CliOptions& run)
+{
+    const std::string& stem = run.texts.at(Field::OutputStem);
+    // The writer puts ".ser" in place of ".avi" for a SER output.
+    const std::string extension = run.codec == kSerCodecName ? ".ser" : ".avi";
+    if (run.checks.count(Switch::PerChannel) && run.checks.at(Switch::PerChannel))
+        return {stem + "r" + extension, stem + "g" + extension, stem + "b" + extension};
+    return {stem + extension};
+}
+
+ParsedCommandLine Exit(int code)
+{
+    ParsedCommandLine parsed;
+    parsed.exitCode = code;
+    return parsed;
+}
+
+}  // namespace
+
+std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, const std::string& outputFolder,
+                                             const std::string& csvFolder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> inputs;  // resolved path → as given
+    for (const CliOptions& run : runs)
+        inputs.emplace(Resolved(run.input), run.input);
+    std::map<std::string, std::string> written;  // resolved output or log → the input writing it
+    const auto claim = [&](const std::string& file, const std::string& input) -> std::optional<std::string> {
+        const std::string resolved = Resolved(file);
+        if (auto other = inputs.find(resolved); other != inputs.end())
+            return "the output '" + file + "' of '" + input + "' would replace the input '" + other->second + "'";
+        auto [at, fresh] = written.emplace(resolved, input);
+        if (!fresh)
+            return "'" + at->second + "' and '" + input + "' would both write '" + file + "'";
+        return std::nullopt;
+    };
+    for (CliOptions& run : runs) {
+        const std::string stem = DefaultOutputStem(run.input);
+        const std::string name = fs::path(stem).filename().string();
+        if (!outputFolder.empty())
+            run.texts[Field::OutputStem] = (fs::path(outputFolder) / name).string();
+        else
+            run.texts[Field::OutputStem] = stem;
+        run.framesCsv = csvFolder.empty() ? std::string() : (fs::path(csvFolder) / (name + ".csv")).string();
+        for (const std::string& file : OutputFiles(run))
+            if (auto clash = claim(file, run.input))
+                return clash;
+        if (!run.framesCsv.empty())
+            if (auto clash = claim(run.framesCsv, run.input))
+                return clash;
+    }
+    return std::nullopt;
+}
+
 ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<CodecInfo>& codecs)
 {
     CliOptions options;
+    std::vector<std::string> inputs;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int jobs = cores > 0 ? cores : 1;
     CLI::App app{"Centres a bright object (a planet) in every frame of a video and writes the\n"
                  "cut-outs as a new AVI, ready for stacking.",
                  "tessavo-cli"};
     app.set_version_flag("--version", "tessavo-cli " TESSAVO_VERSION);
-    app.add_option("INPUT", options.input, "an AVI or SER file, or a folder of JPEG/PNG images")->required();
+    app.add_option("INPUT", inputs,
+                   "an AVI or SER file, or a folder of JPEG/PNG images; several give one run each")
+        ->required();
     std::string output;
     app.add_option("-o,--output", output,
-                   "output stem; default: INPUT without its extension, plus \"_crop\"")
+                   "output stem; default: INPUT without its extension, plus \"_crop\". With several\n"
+                   "inputs, a folder (made if missing) that gets each input's default stem name")
         ->type_name("STEM");
     for (const FieldDefault& field : InputFields()) {
         if (field.field == Field::OutputStem)
@@ -65,36 +142,66 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                    "output codec; default raw (uncompressed); \"--codec help\" lists them")
         ->type_name("NAME");
     app.add_option("--frames-csv", options.framesCsv,
-                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped")
+                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped. With several\n"
+                   "inputs, a folder (made if missing) that gets one log per input, named as its\n"
+                   "output stem plus \".csv\"")
         ->type_name("FILE");
+    app.add_option("-j,--jobs", jobs, "with several inputs, how many run at once, each on one thread\n"
+                                      "(default: the number of cores)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
     app.add_flag("-q,--quiet", options.quiet, "no progress, summary only");
     app.footer("Numbers may use a comma or a point as decimal separator.\n"
                "Exit status: 0 when the output was created, 1 when it was not (error, failure or no\n"
-               "frame written), 2 for bad usage.");
+               "frame written), 2 for bad usage. With several inputs, 0 only when every input's\n"
+               "output was created; one failed input does not stop the others.");
 
     // "--codec help" is a request, not a run: it needs no INPUT.
     for (int i = 1; i < argc; ++i)
         if ((i + 1 < argc && std::string(argv[i]) == "--codec" && std::string(argv[i + 1]) == "help") ||
             std::string(argv[i]) == "--codec=help") {
             ListCodecs(codecs);
-            return {std::nullopt, 0};
+            return Exit(0);
         }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
-        return {std::nullopt, code == 0 ? 0 : 2};
+        return Exit(code == 0 ? 0 : 2);
     }
     bool known = false;
     for (const CodecInfo& codec : codecs)
         known = known || codec.name == options.codec;
     if (!known) {
         std::cerr << "tessavo-cli: unknown codec \"" << options.codec << "\"; \"--codec help\" lists them\n";
-        return {std::nullopt, 2};
+        return Exit(2);
     }
-    options.texts[Field::OutputStem] = output.empty() ? DefaultOutputStem(options.input) : output;
-    options.checks[Switch::ImageFolderInput] = std::filesystem::is_directory(options.input);
-    return {std::move(options), 0};
+    ParsedCommandLine parsed;
+    for (const std::string& input : inputs) {
+        CliOptions run = options;
+        run.input = input;
+        if (inputs.size() == 1) {
+            run.checks[Switch::ImageFolderInput] = std::filesystem::is_directory(input);
+        } else {
+            // An input the file system refuses to examine fails its own run
+            // (opening it names the reason), not the others.
+            std::error_code error;
+            run.checks[Switch::ImageFolderInput] = std::filesystem::is_directory(input, error);
+        }
+        parsed.runs.push_back(std::move(run));
+    }
+    if (parsed.runs.size() == 1) {
+        CliOptions& run = parsed.runs[0];
+        run.texts[Field::OutputStem] = output.empty() ? DefaultOutputStem(run.input) : output;
+    } else if (auto clash = PlanSeveralInputs(parsed.runs, output, options.framesCsv)) {
+        std::cerr << "tessavo-cli: " << *clash << '\n';
+        return Exit(2);
+    } else {
+        parsed.outputFolder = output;
+        parsed.csvFolder = options.framesCsv;
+    }
+    parsed.jobs = std::min(jobs, static_cast<int>(parsed.runs.size()));
+    return parsed;
 }
 
 }  // namespace tessavo::cli

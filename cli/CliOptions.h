@@ -21,10 +21,17 @@ struct CliOptions {
     bool quiet = false;
 };
 
-/// Either options to run with, or an exit code (0 after --help, --version or
-/// --codec help; 2 for bad usage, with the message already on stderr).
+/// Either the runs to make, one per INPUT in the order given, each with its
+/// own input, output stem and frames log; or an exit code (0 after --help,
+/// --version or --codec help; 2 for bad usage, with the message already on
+/// stderr).
 struct ParsedCommandLine {
-    std::optional<CliOptions> options;
+    std::vector<CliOptions> runs;
+    int jobs = 1;  ///< inputs run at once, at most runs.size()
+    /// With several inputs: the folders -o and --frames-csv name, to be made
+    /// if missing; empty when not given.
+    std::string outputFolder;
+    std::string csvFolder;
     int exitCode = 0;
 };
 
@@ -32,5 +39,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
 
 /// INPUT without its extension (or trailing slash), plus "_crop".
 std::string DefaultOutputStem(const std::string& input);
+
+/// The runs for several inputs: each output stem is FOLDER/<its default
+/// stem's name> when `outputFolder` is given, the default stem otherwise;
+/// each frames log FOLDER/<that name>.csv when `csvFolder` is given. Returns
+/// a message naming the files instead when two inputs would write the same
+/// output, or one input's output would replace another input.
+std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, const std::string& outputFolder,
+                                             const std::string& csvFolder);
 
 }  // namespace tessavo::cli

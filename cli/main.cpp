@@ -5,8 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <filesystem>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cli/CliControls.h"
 #include "cli/CliOptions.h"
@@ -47,33 +52,68 @@ std::string OneLine(std::string text)
     return text;
 }
 
-void PrintSummary(const tessavo::RunOutcome& outcome)
+std::string Summary(const tessavo::RunOutcome& outcome)
 {
-    using tessavo::RunResult;
-    std::cout << "threshold: " << outcome.threshold << '\n';
-    std::cout << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
-              << (outcome.sourceExhausted ? " promised" : "") << '\n';
-    std::cout << "frames dropped: " << outcome.droppedCount << '\n';
+    std::ostringstream out;
+    out << "threshold: " << outcome.threshold << '\n';
+    out << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
+        << (outcome.sourceExhausted ? " promised" : "") << '\n';
+    out << "frames dropped: " << outcome.droppedCount << '\n';
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
-        std::cout << "written: " << outcome.filesWritten[i];
+        out << "written: " << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())
-            std::cout << " (" << outcome.framesInFiles[i] << " frames)";
-        std::cout << '\n';
+            out << " (" << outcome.framesInFiles[i] << " frames)";
+        out << '\n';
     }
-    std::cout << "result: " << OneLine(tessavo::cli::ResultText(outcome)) << '\n';
+    out << "result: " << OneLine(tessavo::cli::ResultText(outcome)) << '\n';
+    return out.str();
 }
 
-int Run(int argc, char** argv)
+/// The summary of one of several inputs, on one line.
+std::string SummaryLine(const std::string& input, const tessavo::RunOutcome& outcome)
+{
+    std::ostringstream out;
+    out << input << ": " << OneLine(tessavo::cli::ResultText(outcome)) << "; frames processed "
+        << outcome.framesProcessed << " of " << outcome.frameCount << (outcome.sourceExhausted ? " promised" : "")
+        << ", dropped " << outcome.droppedCount;
+    for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
+        out << (i == 0 ? "; written: " : ", ") << outcome.filesWritten[i];
+        if (i < outcome.framesInFiles.size())
+            out << " (" << outcome.framesInFiles[i] << " frames)";
+    }
+    out << '\n';
+    return out.str();
+}
+
+/// Whole texts to stdout and stderr, one writer at a time, so that the lines
+/// of runs going on at once never interleave.
+class Console {
+public:
+    void Out(const std::string& text)
+    {
+        std::lock_guard lock(mutex_);
+        std::cout << text << std::flush;
+    }
+    void Err(const std::string& text)
+    {
+        std::lock_guard lock(mutex_);
+        std::cerr << text << std::flush;
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+/// One input's run. With `several` inputs its progress is not drawn (the
+/// bars of runs going on at once would overwrite each other) and its summary
+/// is one line. Returns the exit status of the input alone.
+int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, bool several, Console& console)
 {
     using namespace tessavo;
-    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
-    cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv, media->Codecs());
-    if (!parsed.options)
-        return parsed.exitCode;
-
-    const bool quiet = parsed.options->quiet;
-    const std::string csvPath = parsed.options->framesCsv;
-    cli::CliControls controls(std::move(*parsed.options));
+    const bool quiet = options.quiet || several;
+    const std::string csvPath = options.framesCsv;
+    const std::string input = options.input;
+    cli::CliControls controls(std::move(options));
     cli::TerminalProgress progress(quiet);
 
     std::optional<cli::FramesCsv> csv;
@@ -81,25 +121,27 @@ int Run(int argc, char** argv)
         if (!csvPath.empty())
             csv.emplace(csvPath);
     } catch (const std::runtime_error& error) {
-        std::cerr << "tessavo-cli: " << error.what() << '\n';
+        console.Err("tessavo-cli: " + std::string(error.what()) + '\n');
+        if (several)
+            console.Out(input + ": not run: " + error.what() + '\n');
         return 1;
     }
 
-    CatchStopSignals();
     ProcessState state;
     RunHooks hooks;
     hooks.stopRequested = &stopRequested;
     if (csv)
         hooks.frameDone = [&csv](const FrameRecord& record) { csv->Add(record); };
-    const RunOutcome outcome = ExecuteRun(state, controls, progress, *media, hooks);
+    const RunOutcome outcome = ExecuteRun(state, controls, progress, media, hooks);
     progress.Finish();
 
     int status = outcome.result == RunResult::AviCreated ? 0 : 1;
+    std::string errors;
     if (csv) {
         try {
             csv->Close();
         } catch (const std::runtime_error& error) {
-            std::cerr << "tessavo-cli: " << error.what() << '\n';
+            errors += "tessavo-cli: " + std::string(error.what()) + '\n';
             status = 1;
         }
     }
@@ -109,17 +151,92 @@ int Run(int argc, char** argv)
     // field that is not a number.
     const std::string result = cli::ResultText(outcome);
     if (outcome.result == RunResult::Failed) {
-        std::cerr << "tessavo-cli: " << result << '\n';
+        errors += "tessavo-cli: " + result + '\n';
     } else if (outcome.result != RunResult::AviCreated) {
         std::string message = OneLine(result);
         if (outcome.result == RunResult::NothingWritten)
             message += outcome.framesProcessed == 0
                            ? " (the input holds no frame)"
                            : " (all " + std::to_string(outcome.framesProcessed) + " frames read were dropped)";
-        std::cerr << "tessavo-cli: '" << controls.options().input << "': " << message << '\n';
+        errors += "tessavo-cli: '" + input + "': " + message + '\n';
     }
-    PrintSummary(outcome);
+    if (!errors.empty())
+        console.Err(errors);
+    console.Out(several ? SummaryLine(input, outcome) : Summary(outcome));
     return status;
+}
+
+/// Runs every input, `jobs` at once, each on one thread with its own media
+/// backend; a failed input does not stop the others, a stop request keeps
+/// the inputs not yet begun from starting. Prints one line per input as it
+/// ends and a total. Returns 0 when every input's AVI was created.
+int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
+               std::vector<std::unique_ptr<tessavo::MediaBackend>>& backends, Console& console)
+{
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> succeeded{0};
+    std::atomic<size_t> notStarted{0};
+    const auto work = [&](tessavo::MediaBackend& media) {
+        for (size_t i; (i = next.fetch_add(1)) < runs.size();) {
+            if (stopRequested.load()) {
+                console.Out(runs[i].input + ": not started: stopped\n");
+                notStarted.fetch_add(1);
+                continue;
+            }
+            const std::string input = runs[i].input;
+            int status = 1;
+            try {
+                status = RunInput(std::move(runs[i]), media, true, console);
+            } catch (const std::exception& error) {
+                console.Err("tessavo-cli: '" + input + "': " + error.what() + '\n');
+                console.Out(input + ": not run: " + error.what() + '\n');
+            }
+            if (status == 0)
+                succeeded.fetch_add(1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t j = 1; j < backends.size(); ++j)
+        threads.emplace_back(work, std::ref(*backends[j]));
+    work(*backends[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const size_t failed = runs.size() - succeeded.load() - notStarted.load();
+    std::string total = "total: " + std::to_string(runs.size()) + " inputs, " + std::to_string(succeeded.load()) +
+                        " AVIs created, " + std::to_string(failed) + " failed";
+    if (notStarted.load() > 0)
+        total += ", " + std::to_string(notStarted.load()) + " not started";
+    console.Out(total + '\n');
+    return succeeded.load() == runs.size() ? 0 : 1;
+}
+
+int Run(int argc, char** argv)
+{
+    using namespace tessavo;
+    std::vector<std::unique_ptr<MediaBackend>> backends;
+    backends.push_back(MakeFfmpegMediaBackend());
+    cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv, backends[0]->Codecs());
+    if (parsed.runs.empty())
+        return parsed.exitCode;
+
+    Console console;
+    CatchStopSignals();
+    if (parsed.runs.size() == 1)
+        return RunInput(std::move(parsed.runs[0]), *backends[0], false, console);
+
+    for (const std::string& folder : {parsed.outputFolder, parsed.csvFolder}) {
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+            !std::filesystem::create_directories(folder, error)) {
+            console.Err("tessavo-cli: cannot create the folder '" + folder + "': " + error.message() + '\n');
+            return 1;
+        }
+    }
+    // Each job gets its own backend, made here before any job starts.
+    while (backends.size() < static_cast<size_t>(parsed.jobs))
+        backends.push_back(MakeFfmpegMediaBackend());
+    return RunSeveral(std::move(parsed.runs), backends, console);
 }
 }  // namespace
 

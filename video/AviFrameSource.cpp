@@ -27,8 +27,15 @@ AviFrameSource::~AviFrameSource()
 
 void AviFrameSource::OpenAviFrameDecoder()
 {
-    if (decoder_.codecOpen() || jpegDecoder_)
+    if (decoder_.codecOpen() || jpegDecoder_ || mapped_)
         return;
+    if (decoder_.isRaw()) {
+        // The classic layout is already the picture the analysis reads: no
+        // decoder, no copy.
+        mapped_ = MappedRawAvi::Open(decoder_.path(), width_, height_);
+        if (mapped_)
+            return;
+    }
     if (decodeAhead_ && decoder_.codecId() == AV_CODEC_ID_MJPEG) {
         // Two decoders, each decoding ahead on its own thread.
         jpegDecoder_.emplace(decoder_);
@@ -52,6 +59,14 @@ std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
                               "asked for after frame " + std::to_string(nextIndex_ - 1) +
                                   "; frames are read in order");
     OpenAviFrameDecoder();
+    if (mapped_) {
+        // Frames skipped over are passed without being touched.
+        nextIndex_ = index + 1;
+        std::optional<DibView> frame = mapped_->frame(index);
+        if (!frame)
+            finished_ = true;
+        return finished_ ? std::nullopt : frame;
+    }
     for (;;) {
         if (failure_)
             std::rethrow_exception(failure_);

@@ -12,6 +12,7 @@
 #include "run/FrameSource.h"
 #include "video/AviDecoder.h"
 #include "video/BgrFrameView.h"
+#include "video/MappedRawAvi.h"
 #include "video/ParallelJpegDecoder.h"
 
 namespace tessavo {
@@ -21,7 +22,9 @@ namespace tessavo {
 /// the caller converts frame n to BGR and works on it; a motion-JPEG stream
 /// is decoded on two such threads (ParallelJpegDecoder). The caller sees the
 /// same frames, in the same order, with the same failures, as without them.
-/// Uncompressed frames are read on the caller's thread.
+/// Uncompressed frames are read on the caller's thread; those of the classic
+/// bottom-up BGR24 layout are not read at all but served in place from a
+/// mapping of the file (MappedRawAvi), when its index lists them.
 class AviFrameSource : public AviSource {
 public:
     /// Opens `path` and reads its frame size and length (no decoding).
@@ -73,6 +76,7 @@ private:
     void decodeLoop();
 
     AviDecoder decoder_;
+    std::unique_ptr<MappedRawAvi> mapped_;  ///< serves the frames in its stead when set
     std::optional<ParallelJpegDecoder> jpegDecoder_;  ///< decodes in its stead when set
     const bool decodeAhead_;
     const uint32_t frameCount_;

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <png.h>
+#include <spng.h>
 
 #include "frame/RunError.h"
 #include "video/BgrFrameBuffer.h"
@@ -16,9 +18,17 @@ struct PngImageFree {
     void operator()(png_image* image) const { png_image_free(image); }
 };
 
+struct SpngFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+/// The gAMA value of sRGB's own curve, which libpng's simplified API leaves
+/// as it is; any other makes it correct the samples.
+constexpr uint32_t kSrgbGama = 45455;
+
 }  // namespace
 
-void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
+void DecodePngWithLibpng(const uint8_t* data, size_t size, PackedDib& frame)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -36,6 +46,63 @@ void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
     if (!png_image_finish_read(&image, &black, frame.pixels(),
                                -static_cast<png_int_32>(frame.stride()), nullptr))
         throw RunError(ErrorKind::DecodeFrame, image.message);
+}
+
+bool DecodePngWithSpng(const uint8_t* data, size_t size, PackedDib& frame)
+{
+    std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
+    spng_ctx* ctx = owner.get();
+    spng_ihdr ihdr{};
+    if (!ctx || spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0)
+        return false;
+    if (ihdr.bit_depth != 8 || ihdr.interlace_method != SPNG_INTERLACE_NONE)
+        return false;
+    const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE;
+    if (!grey && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED)
+        return false;
+    // Transparency is laid over black in linear light, and a gamma of its
+    // own is corrected, by libpng: those pictures are its own.
+    spng_trns trns{};
+    uint32_t gama = 0;
+    if (spng_get_trns(ctx, &trns) != SPNG_ECHUNKAVAIL)
+        return false;
+    if (const int got = spng_get_gama_int(ctx, &gama); got != SPNG_ECHUNKAVAIL && (got != 0 || gama != kSrgbGama))
+        return false;
+    spng_iccp iccp{};
+    if (spng_get_iccp(ctx, &iccp) != SPNG_ECHUNKAVAIL)
+        return false;
+
+    const int format = grey ? SPNG_FMT_G8 : SPNG_FMT_RGB8;
+    if (spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE) != 0)
+        return false;
+    FitBgrFrame(frame, ihdr.width, ihdr.height);
+    const size_t width = ihdr.width;
+    std::vector<uint8_t> row((grey ? 1 : 3) * width);
+    for (uint32_t y = 0; y < ihdr.height; ++y) {
+        const int ret = spng_decode_row(ctx, row.data(), row.size());
+        if (ret != 0 && !(ret == SPNG_EOI && y + 1 == ihdr.height))
+            return false;
+        uint8_t* out = frame.pixels() + size_t(ihdr.height - 1 - y) * frame.stride();
+        const uint8_t* in = row.data();
+        if (grey)
+            for (size_t x = 0; x < width; ++x, out += 3)
+                out[0] = out[1] = out[2] = in[x];
+        else
+            for (size_t x = 0; x < width; ++x, out += 3, in += 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+    }
+    // The chunks after the picture up to IEND, as libpng reads them: a file
+    // cut off after its last row fails the same way with either library.
+    return spng_decode_chunks(ctx) == 0;
+}
+
+void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
+{
+    if (!DecodePngWithSpng(data, size, frame))
+        DecodePngWithLibpng(data, size, frame);
 }
 
 }  // namespace tessavo

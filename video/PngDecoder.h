@@ -1,5 +1,6 @@
 #pragma once
-/// @file PNG files to 24-bit bottom-up frames, through libpng's simplified API.
+/// @file PNG files to 24-bit bottom-up frames: libspng for the plain kinds
+/// it decodes to the same pixels, libpng's simplified API for the rest.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,5 +15,15 @@ namespace tessavo {
 /// Transparent pixels are laid over black. Throws RunError with libpng's
 /// message (the caller adds the file).
 void DecodePng(const uint8_t* data, size_t size, PackedDib& frame);
+
+/// DecodePng through libpng alone.
+void DecodePngWithLibpng(const uint8_t* data, size_t size, PackedDib& frame);
+
+/// DecodePng through libspng, for 8-bit, non-interlaced RGB, grey and
+/// palette pictures without transparency or a gamma other than sRGB's, which
+/// it decodes to the same pixels as libpng. Returns false, `frame` in any
+/// state, for every other picture and for any failure: libpng then decides
+/// what the picture holds or why it cannot be decoded.
+bool DecodePngWithSpng(const uint8_t* data, size_t size, PackedDib& frame);
 
 }  // namespace tessavo

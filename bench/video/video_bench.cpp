@@ -6,11 +6,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "video/AviFrameSource.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegMedia.h"
+#include "video/PngDecoder.h"
+
+#include <png.h>
 
 namespace tessavo {
 namespace {
@@ -72,6 +77,53 @@ void BM_ReadRawAvi(benchmark::State& state) { ReadAvi(state, "raw"); }
 void BM_ReadMjpegAvi(benchmark::State& state) { ReadAvi(state, "mjpeg"); }
 BENCHMARK(BM_ReadRawAvi)->Arg(0)->Arg(1)->ArgName("ahead")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadMjpegAvi)->Arg(0)->Arg(1)->ArgName("ahead")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// A 640 × 480 RGB PNG of a bright disc on a dark background with a little
+/// noise, as a capture's frame saved to a picture looks.
+std::vector<uint8_t> CapturePng()
+{
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    uint32_t noise = 12345;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int dx = x - kWidth / 2, dy = y - kHeight / 2;
+            const int base = dx * dx + dy * dy < 60 * 60 ? 200 : 12;
+            for (int c = 0; c < 3; ++c)
+                rgb[(size_t(y) * kWidth + x) * 3 + c] = uint8_t(base + c * 10 + ((noise >> (24 + 2 * c)) & 7));
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+/// One PNG decoded to a frame: libpng (0), libspng (1). The picture is
+/// CapturePng's, or the file TESSAVO_BENCH_PNG names.
+void BM_DecodePng(benchmark::State& state)
+{
+    std::vector<uint8_t> png = CapturePng();
+    if (const char* path = std::getenv("TESSAVO_BENCH_PNG")) {
+        std::ifstream in(path, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    PackedDib frame;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            DecodePngWithLibpng(png.data(), png.size(), frame);
+        else if (!DecodePngWithSpng(png.data(), png.size(), frame))
+            state.SkipWithError("libspng left the picture to libpng");
+        benchmark::DoNotOptimize(frame.pixels());
+    }
+}
+BENCHMARK(BM_DecodePng)->Arg(0)->Arg(1)->ArgName("spng")->Unit(benchmark::kMicrosecond);
 
 void BM_WriteRawCrops(benchmark::State& state)
 {

@@ -8,7 +8,7 @@ TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 TESSAVO_PACKAGES=(
   build-essential cmake pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libturbojpeg0-dev libpng-dev
+  libturbojpeg0-dev libpng-dev libspng-dev
   qt6-base-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg

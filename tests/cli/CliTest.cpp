@@ -60,9 +60,9 @@ protected:
     CommandResult Cli(const std::string& args) { return Run(std::string(TESSAVO_CLI) + " " + args); }
 
     /// A sample of `frames` frames of width × height; returns its path.
-    fs::path Sample(int width, int height, int frames, int seed = 7)
+    fs::path Sample(int width, int height, int frames, int seed = 7, const std::string& name = "sample.avi")
     {
-        const fs::path avi = dir_ / "sample.avi";
+        const fs::path avi = dir_ / name;
         const CommandResult made = Run(std::string(MAKE_SAMPLE) + " -o " + Quote(avi.string()) + " --width " +
                                        std::to_string(width) + " --height " + std::to_string(height) +
                                        " --frames " + std::to_string(frames) + " --seed " + std::to_string(seed));
@@ -382,6 +382,116 @@ TEST_F(CliTest, InterruptActsAsStopAndLeavesACompleteFile)
     EXPECT_NE(summary.find("frames processed: " + std::to_string(processed) + " of 1500"), std::string::npos)
         << summary;
     EXPECT_EQ(ReadFrames(output).size(), processed);
+}
+
+TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
+{
+    const std::vector<fs::path> inputs = {Sample(96, 72, 20, 1, "a.avi"), Sample(96, 72, 25, 2, "b.avi"),
+                                          dir_ / "broken.avi", Sample(96, 72, 15, 3, "c.avi")};
+    std::ofstream(inputs[2]) << "not a video";
+    std::string list;
+    for (const fs::path& input : inputs)
+        list += " " + Quote(input.string());
+    const std::string common = " --crop-width 24 --crop-height 24 --search-factor 2 --drop-on-fall";
+
+    // Each input alone, the reference for what several at once must write.
+    fs::create_directories(dir_ / "alone");
+    for (const char* name : {"a", "b", "c"}) {
+        const CommandResult alone = Cli(Quote((dir_ / (std::string(name) + ".avi")).string()) + common + " -q -o " +
+                                        Quote((dir_ / "alone" / name).string()) + " --frames-csv " +
+                                        Quote((dir_ / "alone" / (std::string(name) + ".csv")).string()));
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    }
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const fs::path out = dir_ / ("out" + std::string(jobs));
+        const fs::path logs = dir_ / ("logs" + std::string(jobs));
+        const CommandResult run = Cli(list + common + " --jobs " + jobs + " -o " + Quote(out.string()) +
+                                      " --frames-csv " + Quote(logs.string()));
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("broken.avi"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("total: 4 inputs, 3 AVIs created, 1 failed"), std::string::npos) << run.out;
+        for (const char* name : {"a", "b", "c"}) {
+            SCOPED_TRACE(name);
+            // One line per input, naming it, its result and its output.
+            const std::string line = (dir_ / (std::string(name) + ".avi")).string() + ": AVI created;";
+            EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+            EXPECT_EQ(ReadAll(out / (std::string(name) + "_crop.avi")),
+                      ReadAll(dir_ / "alone" / (std::string(name) + ".avi")));
+            EXPECT_EQ(ReadAll(logs / (std::string(name) + "_crop.csv")),
+                      ReadAll(dir_ / "alone" / (std::string(name) + ".csv")));
+        }
+        EXPECT_FALSE(fs::exists(out / "broken_crop.avi"));
+    }
+}
+
+TEST_F(CliTest, SeveralInputsThatWouldWriteOverEachOtherAreRefused)
+{
+    const fs::path a = Sample(64, 48, 3, 1, "a.avi");
+    const fs::path b = Sample(64, 48, 3, 2, "b.avi");
+    fs::create_directories(dir_ / "other");
+    const fs::path twin = Sample(64, 48, 3, 3, "other/a.avi");
+    fs::copy_file(a, dir_ / "a_crop.avi");
+    struct Case {
+        std::string args;
+        std::string inStderr;
+    };
+    const std::vector<Case> cases = {
+        {Quote(a.string()) + " " + Quote(a.string()), "would both write"},
+        // A second run over "*.avi" would take the first run's output for an input.
+        {Quote(a.string()) + " " + Quote((dir_ / "a_crop.avi").string()), "would replace the input"},
+        // Two captures of the same name into one output folder.
+        {Quote(a.string()) + " " + Quote(twin.string()) + " -o " + Quote((dir_ / "out").string()), "would both write"},
+        {Quote(a.string()) + " " + Quote(twin.string()) + " --frames-csv " + Quote((dir_ / "logs").string()),
+         "would both write"},
+        {Quote(a.string()) + " " + Quote(b.string()) + " --jobs 0", "jobs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult result = Cli(c.args + " -q");
+        EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.inStderr), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(dir_ / "b_crop.avi"));
+    }
+}
+
+TEST_F(CliTest, InterruptStopsEveryJobAndStartsNoMoreInputs)
+{
+    const std::vector<fs::path> inputs = {Sample(200, 150, 1500, 1, "a.avi"), Sample(200, 150, 1500, 2, "b.avi"),
+                                          Sample(64, 48, 5, 3, "c.avi")};
+    const fs::path out = dir_ / "out.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(126);
+        execl(TESSAVO_CLI, TESSAVO_CLI, inputs[0].c_str(), inputs[1].c_str(), inputs[2].c_str(), "--jobs", "2",
+              "--crop-width", "40", "--crop-height", "40", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const fs::path firstOut = dir_ / "a_crop.avi";
+    const fs::path secondOut = dir_ / "b_crop.avi";
+    for (int i = 0; i < 20000 && (!fs::exists(firstOut) || fs::file_size(firstOut) < 50000 ||
+                                  !fs::exists(secondOut) || fs::file_size(secondOut) < 50000);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "an input was not run";
+    const std::string summary = ReadAll(out);
+    EXPECT_NE(summary.find(inputs[2].string() + ": not started: stopped"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("2 AVIs created, 0 failed, 1 not started"), std::string::npos) << summary;
+    for (const fs::path& output : {firstOut, secondOut}) {
+        SCOPED_TRACE(output.string());
+        const size_t frames = ReadFrames(output).size();
+        EXPECT_GT(frames, 0u);
+        EXPECT_LT(frames, 1500u) << "the run ended before the interrupt";
+        EXPECT_NE(summary.find("written: " + output.string() + " (" + std::to_string(frames) + " frames)"),
+                  std::string::npos)
+            << summary;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "frame/RunError.h"
 #include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
+#include "video/MappedRawAvi.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegHandles.h"
 
@@ -222,6 +223,50 @@ INSTANTIATE_TEST_SUITE_P(
                       TruncationCase{"killed_writer_partial_last_chunk", false, 100, 5, 4},
                       TruncationCase{"completed_then_cut_in_last_frame", true, 100, 5, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Classic bottom-up BGR24 files are served in place from a mapping of the
+// file; other layouts are left to FFmpeg. A file that shrinks while mapped
+// ends the frames at the last one it still holds whole, without a SIGBUS.
+TEST(VideoMappedRawAvi, ServesTheClassicLayoutInPlaceAndEndsWhereAShrunkFileEnds)
+{
+    TempDir dir;
+    const std::string colour = dir.file("colour.avi");
+    const std::string planes = dir.file("plane.avi");
+    std::vector<PackedDib> pictures;
+    {
+        CAVIFile writer(colour), planeWriter(planes);
+        for (int i = 0; i < 6; ++i) {
+            pictures.push_back(PatternFrame(42, 30, i));
+            ASSERT_TRUE(writer.AddFrame(pictures.back(), 25, 24));
+            ASSERT_TRUE(planeWriter.AddFrame(PatternPlane(42, 30, i), 25, 8));
+        }
+    }
+    EXPECT_FALSE(MappedRawAvi::Open(planes, 42, 30));
+    EXPECT_FALSE(MappedRawAvi::Open(colour, 40, 30)) << "another size than the stream's";
+    const std::unique_ptr<MappedRawAvi> mapped = MappedRawAvi::Open(colour, 42, 30);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(mapped->indexedFrames(), 6u);
+
+    AviFrameSource source(colour);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const std::optional<DibView> frame = source.readFrame(i);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(TightRows(*frame) == TightRows(pictures[i])) << "frame " << i;
+    }
+    // Cut inside frame 4: frames 2 and 3 are still whole.
+    const std::string bytes = ReadFile(colour);
+    const std::string rows4(reinterpret_cast<const char*>(pictures[4].pixels()), pictures[4].header().biSizeImage);
+    const size_t at = bytes.rfind(rows4);
+    ASSERT_NE(at, std::string::npos);
+    std::filesystem::resize_file(colour, at + rows4.size() / 2);
+    for (uint32_t i = 2; i < 4; ++i) {
+        const std::optional<DibView> frame = source.readFrame(i);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(TightRows(*frame) == TightRows(pictures[i])) << "frame " << i;
+    }
+    EXPECT_FALSE(source.readFrame(4));
+    EXPECT_FALSE(source.readFrame(5));
+}
 
 TEST(VideoAviSource, FramesAreReadInOrderOnly)
 {

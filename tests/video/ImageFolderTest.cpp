@@ -18,6 +18,7 @@
 #include "frame/RunError.h"
 #include "video/ImageFolderList.h"
 #include "video/ImageFolderSource.h"
+#include "video/PngDecoder.h"
 
 namespace tessavo::test {
 namespace {
@@ -57,7 +58,8 @@ struct PngFormat {
 };
 
 void WritePng(const std::string& path, const Picture& p, PngFormat f,
-              const std::vector<png_color>& palette = {})
+              const std::vector<png_color>& palette = {},
+              const std::function<void(png_structp, png_infop)>& moreChunks = {})
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     ASSERT_TRUE(file);
@@ -77,6 +79,8 @@ void WritePng(const std::string& path, const Picture& p, PngFormat f,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (moreChunks)
+        moreChunks(png, info);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -243,6 +247,95 @@ TEST_P(ImageDecoding, GivesBottomUpBgrAtTheImagesOwnSize)
 
 INSTANTIATE_TEST_SUITE_P(Video, ImageDecoding, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// libspng decodes the plain kinds of PNG, libpng the rest: for every kind the
+// frame is the one libpng alone gives, byte for byte, and libspng takes
+// exactly the kinds it decodes the same way.
+TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
+{
+    struct Kind {
+        const char* name;
+        PngFormat format;
+        bool spng;  ///< libspng decodes it
+        std::function<void(png_structp, png_infop)> chunks;
+    };
+    std::vector<png_color> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+    const png_byte opacity[2] = {0, 128};
+    const std::vector<Kind> kinds = {
+        {"rgb", {PNG_COLOR_TYPE_RGB, 8, false}, true, {}},
+        {"grey", {PNG_COLOR_TYPE_GRAY, 8, false}, true, {}},
+        {"palette", {PNG_COLOR_TYPE_PALETTE, 8, false}, true, {}},
+        {"rgb_srgb_gamma", {PNG_COLOR_TYPE_RGB, 8, false}, true,
+         [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 45455); }},
+        {"rgb_linear_gamma", {PNG_COLOR_TYPE_RGB, 8, false}, false,
+         [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 100000); }},
+        {"palette_transparent", {PNG_COLOR_TYPE_PALETTE, 8, false}, false,
+         [&](png_structp png, png_infop info) { png_set_tRNS(png, info, opacity, 2, nullptr); }},
+        {"rgba", {PNG_COLOR_TYPE_RGBA, 8, false}, false, {}},
+        {"grey_alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, false, {}},
+        {"rgb_16", {PNG_COLOR_TYPE_RGB, 16, false}, false, {}},
+        {"grey_16", {PNG_COLOR_TYPE_GRAY, 16, false}, false, {}},
+        {"rgb_interlaced", {PNG_COLOR_TYPE_RGB, 8, true}, false, {}},
+    };
+    TempDir dir;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const int channels = kind.format.colourType == PNG_COLOR_TYPE_RGB    ? 3
+                             : kind.format.colourType == PNG_COLOR_TYPE_RGBA ? 4
+                             : kind.format.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                                     : 1;
+        const int bytes = channels * kind.format.bitDepth / 8;
+        // Every byte value in every channel, on rows of odd width.
+        const Picture p = MakePicture(67, 41, [&](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+            for (int k = 0; k < bytes; ++k)
+                file.push_back(Value(x, y, k));
+            return std::array<uint8_t, 3>{};
+        });
+        const std::string path = dir.file(std::string(kind.name) + ".png");
+        WritePng(path, p, kind.format, kind.format.colourType == PNG_COLOR_TYPE_PALETTE ? palette
+                                                                                          : std::vector<png_color>{},
+                 kind.chunks);
+        const std::vector<uint8_t> file = FileBytes(path);
+        PackedDib byLibpng, byEither, bySpng;
+        DecodePngWithLibpng(file.data(), file.size(), byLibpng);
+        DecodePng(file.data(), file.size(), byEither);
+        EXPECT_EQ(TightRows(byEither.view()), TightRows(byLibpng.view()));
+        EXPECT_EQ(DecodePngWithSpng(file.data(), file.size(), bySpng), kind.spng);
+        if (kind.spng) {
+            EXPECT_EQ(TightRows(bySpng.view()), TightRows(byLibpng.view()));
+        }
+
+        // Cut inside the picture's data (libpng refuses it), and without its
+        // IEND (libpng takes it): either way the outcome is libpng's.
+        for (const size_t cut : {file.size() / 2, file.size() - 12}) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            std::string libpngSays, decodeSays;
+            try {
+                DecodePngWithLibpng(file.data(), cut, byLibpng);
+            } catch (const RunError& e) {
+                libpngSays = e.what();
+            }
+            try {
+                DecodePng(file.data(), cut, byEither);
+            } catch (const RunError& e) {
+                decodeSays = e.what();
+            }
+            EXPECT_EQ(libpngSays.empty(), cut != file.size() / 2);
+            EXPECT_EQ(decodeSays, libpngSays);
+            if (libpngSays.empty()) {
+                EXPECT_EQ(TightRows(byEither.view()), TightRows(byLibpng.view()));
+            }
+        }
+    }
+}
 
 TEST(VideoImageFolder, ListsFilesOnlyInCaseIgnoringNameOrder)
 {
