@@ -39,7 +39,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                  "cut-outs as a new AVI, ready for stacking.",
                  "tessavo-cli"};
     app.set_version_flag("--version", "tessavo-cli " TESSAVO_VERSION);
-    app.add_option("INPUT", options.input, "an AVI or SER file, or a folder of JPEG/PNG images")->required();
+    app.add_option("INPUT", options.input,
+                   "a video (AVI, SER, or any other FFmpeg reads: MP4, MOV, MKV …), a single image,\n"
+                   "or a folder of PNG/JPEG images (.png, .jpg, .jpeg, .jpe, .jfif; other files left\n"
+                   "out), read in the order a file manager shows them")
+        ->required();
     std::string output;
     app.add_option("-o,--output", output,
                    "output stem; default: INPUT without its extension, plus \"_crop\"")
@@ -65,10 +69,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                    "output codec; default raw (uncompressed); \"--codec help\" lists them")
         ->type_name("NAME");
     app.add_option("--frames-csv", options.framesCsv,
-                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped")
+                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped,state")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "no progress, summary only");
     app.footer("Numbers may use a comma or a point as decimal separator.\n"
+               "A frame that cannot be decoded is left out with a warning and the run goes on.\n"
                "Exit status: 0 when the output was created, 1 when it was not (error, failure or no\n"
                "frame written), 2 for bad usage.");
 

@@ -49,11 +49,28 @@ std::string OneLine(std::string text)
 
 void PrintSummary(const tessavo::RunOutcome& outcome)
 {
+    using tessavo::FrameState;
     using tessavo::RunResult;
     std::cout << "threshold: " << outcome.threshold << '\n';
     std::cout << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
               << (outcome.sourceExhausted ? " promised" : "") << '\n';
     std::cout << "frames dropped: " << outcome.droppedCount << '\n';
+    const struct {
+        FrameState state;
+        const char* words;
+    } faults[] = {{FrameState::Damaged, "frames damaged"},
+                  {FrameState::OtherSize, "frames of another size"},
+                  {FrameState::Concealed, "frames concealed"},
+                  {FrameState::Skipped, "empty markers skipped"}};
+    for (const auto& fault : faults)
+        if (const std::string indexes = tessavo::cli::FaultIndexes(outcome, fault.state); !indexes.empty()) {
+            size_t count = 0;
+            for (const tessavo::FrameFault& f : outcome.frameFaults)
+                count += f.state == fault.state;
+            std::cout << fault.words << ": " << count << " (" << indexes << ")\n";
+        }
+    if (outcome.otherFilesLeftOut > 0)
+        std::cout << "other files left out: " << outcome.otherFilesLeftOut << '\n';
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
         std::cout << "written: " << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())
@@ -89,8 +106,16 @@ int Run(int argc, char** argv)
     ProcessState state;
     RunHooks hooks;
     hooks.stopRequested = &stopRequested;
-    if (csv)
-        hooks.frameDone = [&csv](const FrameRecord& record) { csv->Add(record); };
+    // A frame left out, or kept repaired, is named as it happens; the empty
+    // markers of dropped frames are counted at the end.
+    hooks.frameDone = [&csv, &progress](const FrameRecord& record) {
+        if (csv)
+            csv->Add(record);
+        if (record.fault && record.state != FrameState::Skipped) {
+            progress.Finish();
+            std::cerr << "tessavo-cli: warning: " << cli::FaultText(*record.fault) << '\n';
+        }
+    };
     const RunOutcome outcome = ExecuteRun(state, controls, progress, *media, hooks);
     progress.Finish();
 
@@ -108,6 +133,10 @@ int Run(int argc, char** argv)
     // an input without a single frame to write is as much a failure as a
     // field that is not a number.
     const std::string result = cli::ResultText(outcome);
+    if (outcome.otherFilesLeftOut > 0)
+        std::cerr << "tessavo-cli: '" << controls.options().input << "': " << outcome.otherFilesLeftOut
+                  << (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out\n"
+                                                    : " files that are not PNG or JPEG images were left out\n");
     if (outcome.result == RunResult::Failed) {
         std::cerr << "tessavo-cli: " << result << '\n';
     } else if (outcome.result != RunResult::AviCreated) {

@@ -45,6 +45,13 @@ void AviFrameSource::OpenAviFrameDecoder()
     }
 }
 
+uint32_t AviFrameSource::frameCount() const
+{
+    if (nextIndex_ < frameCount_)
+        return frameCount_;
+    return more_ && !finished_ && nextIndex_ < UINT32_MAX ? nextIndex_ + 1 : nextIndex_;
+}
+
 std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
 {
     if (index < nextIndex_)
@@ -53,35 +60,51 @@ std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
                                   "; frames are read in order");
     OpenAviFrameDecoder();
     for (;;) {
+        report_ = FrameReport{};
         if (failure_)
             std::rethrow_exception(failure_);
-        if (finished_)
+        if (finished_) {
+            report_.state = FrameState::End;
             return std::nullopt;
+        }
         Outcome outcome = nextOutcome();
         if (outcome.error) {
             failure_ = outcome.error;
             finished_ = true;
             continue;
         }
-        if (!outcome.decoded) {
+        const AviDecoder::Decoded& decoded = outcome.decoded;
+        if (decoded.kind == AviDecoder::Decoded::End) {
+            nextIndex_ = std::max(nextIndex_, decoded.index);
             finished_ = true;
             continue;
         }
-        if (nextIndex_++ == index)
-            return convert(*slots_[static_cast<size_t>(outcome.slot)]);
+        nextIndex_ = decoded.index + 1;
+        more_ = decoded.more;
+        if (decoded.index < index)
+            continue;
+        report_.facts = decoder_.damageError(decoded).facts();
+        switch (decoded.kind) {
+        case AviDecoder::Decoded::Picture:
+            report_.state = decoded.concealed ? FrameState::Concealed : FrameState::Whole;
+            return convert(*slots_[static_cast<size_t>(outcome.slot)], decoded.index);
+        case AviDecoder::Decoded::Damaged: report_.state = FrameState::Damaged; return std::nullopt;
+        case AviDecoder::Decoded::Skipped:
+        case AviDecoder::Decoded::End: report_.state = FrameState::Skipped; return std::nullopt;
+        }
     }
 }
 
-DibView AviFrameSource::convert(const AVFrame& picture)
+std::optional<DibView> AviFrameSource::convert(const AVFrame& picture, uint32_t index)
 {
     try {
         return converter_.view(picture, converted_);
     } catch (const RunError& e) {
-        failure_ = std::make_exception_ptr(
-            RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), nextIndex_ - 1,
-                            "converting: " + std::string(e.what())));
-        finished_ = true;
-        std::rethrow_exception(failure_);
+        report_.state = FrameState::Damaged;
+        report_.facts = RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), index,
+                                        "converting: " + std::string(e.what()))
+                            .facts();
+        return std::nullopt;
     }
 }
 
@@ -96,7 +119,7 @@ AviFrameSource::Outcome AviFrameSource::nextOutcome()
     changed_.wait(lock, [this] { return ready_; });
     ready_ = false;
     Outcome outcome = std::move(outcome_);
-    if (outcome.decoded) {
+    if (outcome.decoded.kind != AviDecoder::Decoded::End) {
         // The frame just taken stays in its slot; the next one goes into the
         // other, whose frame the caller has given up by asking again.
         fillSlot_ ^= 1;
@@ -115,7 +138,7 @@ AviFrameSource::Outcome AviFrameSource::decodeInto(int slot)
         if (!slots_[static_cast<size_t>(slot)])
             throw RunError::Input(ErrorKind::NoMemory, decoder_.path(), std::nullopt, "");
         AVFrame& picture = *slots_[static_cast<size_t>(slot)];
-        outcome.decoded = jpegDecoder_ ? jpegDecoder_->decodeNext(picture) : decoder_.decodeNext(picture);
+        outcome.decoded = jpegDecoder_ ? jpegDecoder_->next(picture) : decoder_.next(picture);
     } catch (...) {
         outcome.error = std::current_exception();
     }
