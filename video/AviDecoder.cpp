@@ -143,6 +143,10 @@ void AviDecoder::open()
     if (streamIndex_ < 0)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, "it holds no video stream");
     positionsFromTimes_ = std::string_view(input_->iformat->name) == "avi";
+    // An AVI chunk is a frame. FFmpeg's parsers would join a damaged
+    // picture's chunk to the next one's, losing a whole frame with it.
+    if (positionsFromTimes_)
+        input_->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
     nextPosition_ = 0;
 
     AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
@@ -371,6 +375,23 @@ AviDecoder::Decoded AviDecoder::picture(AVFrame& slotPicture)
     return decoded;
 }
 
+void AviDecoder::answerWithout(std::string reason)
+{
+    const uint32_t position = sent_.front();
+    sent_.pop_front();
+    // A capture cut off mid-write may end in a chunk that cannot decode:
+    // when nothing follows the failing packet, that is where it ends.
+    if (sent_.empty() && (draining_ || !anyPacketLeft())) {
+        nextPosition_ = position;
+        if (!draining_) {
+            draining_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+        }
+        return;
+    }
+    note(position, Decoded::Damaged, std::move(reason));
+}
+
 AviDecoder::Decoded AviDecoder::next(AVFrame& slotPicture)
 {
     if (!codec_)
@@ -398,15 +419,13 @@ AviDecoder::Decoded AviDecoder::next(AVFrame& slotPicture)
             // The failure belongs to the oldest packet not yet answered.
             if (sent_.empty())
                 fail("decoding", ret, nextPosition_);
-            note(sent_.front(), Decoded::Damaged, AvErrorText(ret));
-            sent_.pop_front();
+            answerWithout(AvErrorText(ret));
             continue;
         }
         if (answersAtOnce_ && !sent_.empty()) {
             // A decoder without delay answers each packet before the next:
             // this one gave nothing.
-            note(sent_.front(), Decoded::Damaged, "no picture could be decoded from it");
-            sent_.pop_front();
+            answerWithout("no picture could be decoded from it");
             continue;
         }
 
@@ -432,10 +451,14 @@ AviDecoder::Decoded AviDecoder::next(AVFrame& slotPicture)
         case PacketRead::Packet:
             ret = avcodec_send_packet(codec_.get(), packet_.get());
             av_packet_unref(packet_.get());
-            if (ret < 0)
-                note(read.position, Decoded::Damaged, AvErrorText(ret));
-            else
+            if (ret >= 0) {
                 sent_.push_back(read.position);
+            } else if (sent_.empty()) {  // the packet's own failure, maybe the capture's end
+                sent_.push_back(read.position);
+                answerWithout(AvErrorText(ret));
+            } else {
+                note(read.position, Decoded::Damaged, AvErrorText(ret));
+            }
             break;
         }
     }

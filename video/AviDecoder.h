@@ -141,6 +141,8 @@ private:
     void note(uint32_t index, Decoded::Kind kind, std::string reason = {});
     std::optional<Decoded> takeNote();
     Decoded picture(AVFrame& slotPicture);
+    /// The oldest packet sent gave no picture: damaged, or the end.
+    void answerWithout(std::string reason);
 
     std::string path_;
     std::unique_ptr<MemoryFile> memory_;  ///< none when reading a file by path

@@ -127,12 +127,16 @@ AviDecoder::Decoded ParallelJpegDecoder::next(AVFrame& picture)
         }
         if (single)
             checkProbe(job, *single);
-        if (job.error != 0) {
-            decoded.reason = AvErrorText(job.error);
-            return deliver(Decoded::Damaged);
-        }
-        if (!job.picture) {
-            decoded.reason = "no picture could be decoded from it";
+        if (job.error != 0 || !job.picture) {
+            // As AviDecoder: a packet that fails with nothing after it is
+            // where a capture cut off mid-write ends.
+            if (!(job.followed ? *job.followed : file_.anyPacketLeft())) {
+                endPosition_ = job.position;
+                jobs_.pop_front();
+                ended_ = true;
+                continue;
+            }
+            decoded.reason = job.error != 0 ? AvErrorText(job.error) : "no picture could be decoded from it";
             return deliver(Decoded::Damaged);
         }
         decoded.reason = file_.sizeMismatch(*job.picture);
