@@ -67,6 +67,9 @@ std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
             return std::nullopt;
         }
     }
+    // The file names the frame in any warning the run gives about it.
+    report_.facts.file = pathOf(index);
+    report_.facts.frame = index;
     return slot.frame.view();
 }
 
