@@ -68,6 +68,9 @@ QString FactsMessage(const ErrorFacts& f)
     case ErrorKind::NoPixels:
         return QStringLiteral("кадры ") + Quoted(f.file) + QStringLiteral(" размером ") + Size(f) +
                QStringLiteral(": вырезать нечего");
+    case ErrorKind::OtherFrameSize:
+        return FrameOf(f) + QStringLiteral(" размером ") + Size(f) + QStringLiteral(", а кадры обработки — ") +
+               QString::number(f.expectedWidth) + QStringLiteral(" × ") + QString::number(f.expectedHeight);
     }
     return Text(f.reason);
 }

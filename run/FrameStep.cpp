@@ -80,7 +80,10 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         run.frameFaults.push_back(FrameFault{FrameState::Concealed, report.facts});
     preview.ShowFrame(frame);
 
-    if (settings.fullFrameMode && settings.imageFolderInput && run.frameIndex == 0) {
+    // The first picture of the run, not the source's frame 0, which may be
+    // damaged: it starts the tracker and gives a full-frame folder its size.
+    const uint32_t pictureIndex = run.framesProcessed - 1;
+    if (settings.fullFrameMode && settings.imageFolderInput && pictureIndex == 0) {
         // A folder's first picture gives the frame size, as an AVI's header
         // does at Start: the crop takes it, so a kept frame is written whole.
         settings.cropWidth = frame.width;
@@ -88,7 +91,7 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         controls.setText(Field::CropWidth, std::to_string(frame.width));
         controls.setText(Field::CropHeight, std::to_string(frame.height));
     }
-    if (TrackFrame(tracker, settings, frame, run.frameIndex).thresholdSet)
+    if (TrackFrame(tracker, settings, frame, pictureIndex).thresholdSet)
         controls.setText(Field::Threshold, std::to_string(tracker.threshold));
 
     settings.dropOutOfBounds = controls.checked(Switch::DropOutOfBounds);

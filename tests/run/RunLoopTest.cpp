@@ -215,7 +215,7 @@ TEST_F(RunFixture, ATruncatedCaptureIsProcessedAsFarAsItGoes)
 TEST_F(RunFixture, ADamagedFrameIsLeftOutNamedAndTheRunGoesOn)
 {
     FakeSource& source = Give(SquareVideo(6));
-    source.damagedAt = {2, 3};
+    source.damagedAt = {0, 3};  // frame 0 damaged: the first picture starts the tracker
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::AviCreated);
     EXPECT_EQ(outcome.framesProcessed, 4u);
@@ -225,14 +225,15 @@ TEST_F(RunFixture, ADamagedFrameIsLeftOutNamedAndTheRunGoesOn)
     ASSERT_EQ(outcome.frameFaults.size(), 2u);
     for (uint32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(outcome.frameFaults[i].state, FrameState::Damaged);
-        EXPECT_EQ(outcome.frameFaults[i].facts.frame, 2u + i);
+        EXPECT_EQ(outcome.frameFaults[i].facts.frame, i * 3);
         EXPECT_EQ(outcome.frameFaults[i].facts.reason, "bad data");
     }
+    EXPECT_GT(records[1].windowSum, 0) << "the first picture found the square";
     // The log has a row for every position, the damaged ones untracked.
     ASSERT_EQ(records.size(), 6u);
     for (uint32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(records[i].frameIndex, i);
-        const bool damaged = i == 2 || i == 3;
+        const bool damaged = i == 0 || i == 3;
         EXPECT_EQ(records[i].state, damaged ? FrameState::Damaged : FrameState::Whole) << i;
         EXPECT_EQ(records[i].dropped, damaged) << i;
     }
