@@ -1,5 +1,7 @@
 #include "app/WindowReport.h"
 
+#include <QStringList>
+
 #include "app/WindowFields.h"
 #include "run/SettingsText.h"
 
@@ -66,6 +68,9 @@ QString FactsMessage(const ErrorFacts& f)
     case ErrorKind::NoPixels:
         return QStringLiteral("кадры ") + Quoted(f.file) + QStringLiteral(" размером ") + Size(f) +
                QStringLiteral(": вырезать нечего");
+    case ErrorKind::OtherFrameSize:
+        return FrameOf(f) + QStringLiteral(" размером ") + Size(f) + QStringLiteral(", а кадры обработки — ") +
+               QString::number(f.expectedWidth) + QStringLiteral(" × ") + QString::number(f.expectedHeight);
     }
     return Text(f.reason);
 }
@@ -108,6 +113,34 @@ QString ResultMessage(const RunOutcome& outcome)
     if (outcome.sourceExhausted)
         text += QStringLiteral("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
                 QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
+    // Which frames the output lacks, or holds repaired: their indexes in the
+    // source, the first twenty of each kind.
+    const struct {
+        FrameState state;
+        QString words;
+    } faults[] = {
+        {FrameState::Damaged, QStringLiteral("Повреждённые кадры пропущены")},
+        {FrameState::OtherSize, QStringLiteral("Пропущены кадры другого размера")},
+        {FrameState::Concealed, QStringLiteral("Повреждённые кадры исправлены декодером и оставлены")},
+        {FrameState::Skipped, QStringLiteral("Пустые метки кадров, потерянных при съёмке")},
+    };
+    constexpr int kShown = 20;
+    for (const auto& fault : faults) {
+        QStringList indexes;
+        int count = 0;
+        for (const FrameFault& f : outcome.frameFaults)
+            if (f.state == fault.state && count++ < kShown)
+                indexes << QString::number(f.facts.frame.value_or(0));
+        if (count == 0)
+            continue;
+        text += QStringLiteral("\n") + fault.words + QStringLiteral(" (") + QString::number(count) +
+                QStringLiteral("): ") + indexes.join(QStringLiteral(", ")) +
+                (count > kShown ? QStringLiteral(" и ещё ") + QString::number(count - kShown) : QString()) +
+                QStringLiteral(".");
+    }
+    if (outcome.otherFilesLeftOut > 0)
+        text += QStringLiteral("\nФайлов, не являющихся изображениями PNG или JPEG, пропущено: ") +
+                QString::number(outcome.otherFilesLeftOut) + QStringLiteral(".");
     return text;
 }
 

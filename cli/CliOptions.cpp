@@ -114,7 +114,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                  "tessavo-cli"};
     app.set_version_flag("--version", "tessavo-cli " TESSAVO_VERSION);
     app.add_option("INPUT", inputs,
-                   "an AVI or SER file, or a folder of JPEG/PNG images; several give one run each")
+                   "a video (AVI, SER, or any other FFmpeg reads: MP4, MOV, MKV …), a single image,\n"
+                   "or a folder of PNG/JPEG images (.png, .jpg, .jpeg, .jpe, .jfif; other files left\n"
+                   "out), read in the order a file manager shows them; several give one run each")
         ->required();
     std::string output;
     app.add_option("-o,--output", output,
@@ -142,7 +144,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                    "output codec; default raw (uncompressed); \"--codec help\" lists them")
         ->type_name("NAME");
     app.add_option("--frames-csv", options.framesCsv,
-                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped. With several\n"
+                   "per-frame log: frame,centerX,centerY,windowSum,marked,dropped,state. With several\n"
                    "inputs, a folder (made if missing) that gets one log per input, named as its\n"
                    "output stem plus \".csv\"")
         ->type_name("FILE");
@@ -152,6 +154,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         ->check(CLI::PositiveNumber);
     app.add_flag("-q,--quiet", options.quiet, "no progress, summary only");
     app.footer("Numbers may use a comma or a point as decimal separator.\n"
+               "A frame that cannot be decoded is left out with a warning and the run goes on.\n"
                "Exit status: 0 when the output was created, 1 when it was not (error, failure or no\n"
                "frame written), 2 for bad usage. With several inputs, 0 only when every input's\n"
                "output was created; one failed input does not stop the others.");

@@ -22,6 +22,38 @@ std::string FailureText(const std::exception_ptr& failure)
     }
 }
 
+std::string FaultText(const FrameFault& fault)
+{
+    const ErrorFacts& f = fault.facts;
+    switch (fault.state) {
+    case FrameState::Damaged: return EnglishLine(f) + "; the frame is left out";
+    case FrameState::Concealed:
+        return "frame " + std::to_string(f.frame.value_or(0)) + " of '" + f.file + "' is damaged and was repaired by the decoder" +
+               (f.reason.empty() ? "" : " (" + f.reason + ")") + "; it is kept";
+    case FrameState::OtherSize: return EnglishLine(f) + "; the frame is left out";
+    case FrameState::Skipped:
+        return "frame " + std::to_string(f.frame.value_or(0)) + " is an empty marker of a frame the capture dropped";
+    case FrameState::Whole:
+    case FrameState::End: break;
+    }
+    return EnglishLine(f);
+}
+
+std::string FaultIndexes(const RunOutcome& outcome, FrameState state, size_t shown)
+{
+    std::string text;
+    size_t count = 0;
+    for (const FrameFault& fault : outcome.frameFaults) {
+        if (fault.state != state)
+            continue;
+        if (count++ < shown)
+            text += (text.empty() ? "" : ", ") + std::to_string(fault.facts.frame.value_or(0));
+    }
+    if (count > shown)
+        text += " and " + std::to_string(count - shown) + " more";
+    return text;
+}
+
 std::string ResultText(const RunOutcome& outcome)
 {
     std::string text;
@@ -43,6 +75,23 @@ std::string ResultText(const RunOutcome& outcome)
     if (outcome.sourceExhausted)
         text += "\nThe source promised " + std::to_string(outcome.frameCount) + " frames; " +
                 std::to_string(outcome.framesProcessed) + " could be read.";
+    // Which frames the output lacks, or holds repaired, and why.
+    const struct {
+        FrameState state;
+        const char* words;
+    } faults[] = {
+        {FrameState::Damaged, "Damaged frames left out: "},
+        {FrameState::OtherSize, "Frames of another size left out: "},
+        {FrameState::Concealed, "Damaged frames repaired by the decoder and kept: "},
+        {FrameState::Skipped, "Empty markers of frames the capture dropped: "},
+    };
+    for (const auto& fault : faults)
+        if (const std::string indexes = FaultIndexes(outcome, fault.state); !indexes.empty())
+            text += "\n" + std::string(fault.words) + indexes + ".";
+    if (outcome.otherFilesLeftOut > 0)
+        text += "\n" + std::to_string(outcome.otherFilesLeftOut) +
+                (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out."
+                                                 : " files that are not PNG or JPEG images were left out.");
     return text;
 }
 

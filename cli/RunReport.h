@@ -13,6 +13,14 @@ namespace tessavo::cli {
 /// frames than it promised.
 std::string ResultText(const RunOutcome& outcome);
 
+/// One warning line for a frame left out or kept with a fault: the frame's
+/// index in the source, its file and the library's reason.
+std::string FaultText(const FrameFault& fault);
+
+/// The indexes of the faults of `state`, "3, 17, 20", at most `shown` of
+/// them, then "and N more"; empty when there are none.
+std::string FaultIndexes(const RunOutcome& outcome, FrameState state, size_t shown = 20);
+
 /// One line for a failure that ended a run: a setting named by its option,
 /// a file and frame with the library's reason.
 std::string FailureText(const std::exception_ptr& failure);

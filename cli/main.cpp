@@ -54,11 +54,28 @@ std::string OneLine(std::string text)
 
 std::string Summary(const tessavo::RunOutcome& outcome)
 {
+    using tessavo::FrameState;
     std::ostringstream out;
     out << "threshold: " << outcome.threshold << '\n';
     out << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
         << (outcome.sourceExhausted ? " promised" : "") << '\n';
     out << "frames dropped: " << outcome.droppedCount << '\n';
+    const struct {
+        FrameState state;
+        const char* words;
+    } faults[] = {{FrameState::Damaged, "frames damaged"},
+                  {FrameState::OtherSize, "frames of another size"},
+                  {FrameState::Concealed, "frames concealed"},
+                  {FrameState::Skipped, "empty markers skipped"}};
+    for (const auto& fault : faults)
+        if (const std::string indexes = tessavo::cli::FaultIndexes(outcome, fault.state); !indexes.empty()) {
+            size_t count = 0;
+            for (const tessavo::FrameFault& f : outcome.frameFaults)
+                count += f.state == fault.state;
+            out << fault.words << ": " << count << " (" << indexes << ")\n";
+        }
+    if (outcome.otherFilesLeftOut > 0)
+        out << "other files left out: " << outcome.otherFilesLeftOut << '\n';
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
         out << "written: " << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())
@@ -130,8 +147,16 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     ProcessState state;
     RunHooks hooks;
     hooks.stopRequested = &stopRequested;
-    if (csv)
-        hooks.frameDone = [&csv](const FrameRecord& record) { csv->Add(record); };
+    // A frame left out, or kept repaired, is named as it happens; the empty
+    // markers of dropped frames are counted at the end.
+    hooks.frameDone = [&csv, &progress, &console](const FrameRecord& record) {
+        if (csv)
+            csv->Add(record);
+        if (record.fault && record.state != FrameState::Skipped) {
+            progress.Finish();
+            console.Err("tessavo-cli: warning: " + cli::FaultText(*record.fault) + '\n');
+        }
+    };
     const RunOutcome outcome = ExecuteRun(state, controls, progress, media, hooks);
     progress.Finish();
 
@@ -150,6 +175,10 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     // an input without a single frame to write is as much a failure as a
     // field that is not a number.
     const std::string result = cli::ResultText(outcome);
+    if (outcome.otherFilesLeftOut > 0)
+        errors += "tessavo-cli: '" + input + "': " + std::to_string(outcome.otherFilesLeftOut) +
+                  (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out\n"
+                                                  : " files that are not PNG or JPEG images were left out\n");
     if (outcome.result == RunResult::Failed) {
         errors += "tessavo-cli: " + result + '\n';
     } else if (outcome.result != RunResult::AviCreated) {

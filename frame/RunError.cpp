@@ -54,6 +54,9 @@ std::string EnglishLine(const ErrorFacts& f)
                ": choose another output name";
     case ErrorKind::NoPixels:
         return Quoted(f.file) + " has frames of " + Size(f) + " pixels: there is nothing to crop";
+    case ErrorKind::OtherFrameSize:
+        return Where(f) + " is " + Size(f) + " pixels, the run's frames are " + std::to_string(f.expectedWidth) +
+               " × " + std::to_string(f.expectedHeight);
     }
     return f.reason;
 }

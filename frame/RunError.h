@@ -26,6 +26,7 @@ enum class ErrorKind {
     CropTooManyBytes,  ///< a crop takes `bytes`, more than an output frame holds
     OutputIsInput,     ///< the output `file` is the input video `other`
     NoPixels,          ///< the input's frames are width × height: nothing to crop
+    OtherFrameSize,    ///< frame `frame` is width × height, the run's expectedWidth × expectedHeight
 };
 
 struct ErrorFacts {
@@ -38,6 +39,8 @@ struct ErrorFacts {
     int64_t limit = 0;               ///< CropSideTooLarge: the largest side
     uint64_t bytes = 0;              ///< CropTooManyBytes: what the crop takes
     std::string other;               ///< OutputIsInput: the input video
+    int64_t expectedWidth = 0;       ///< OtherFrameSize: the size of the run's frames
+    int64_t expectedHeight = 0;
 };
 
 class RunError : public std::runtime_error {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/PackedDib.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 
@@ -18,6 +19,23 @@ struct CaptureFacts {
     std::string telescope;
     std::optional<int64_t> localTime;  ///< start of the capture, local time
     std::optional<int64_t> utcTime;    ///< the same in UTC
+};
+
+/// What a position of a source held, as the last readFrame found it.
+enum class FrameState {
+    Whole,      ///< a picture, decoded without a fault
+    Concealed,  ///< a picture the decoder patched where its data was damaged; kept
+    Damaged,    ///< no picture: the position's data cannot be decoded
+    Skipped,    ///< no picture: the empty marker a capture program leaves for a frame it dropped
+    OtherSize,  ///< never from a source: the run drops a picture of another size than its first
+    End,        ///< no picture: the source holds no more frames
+};
+
+struct FrameReport {
+    FrameState state = FrameState::Whole;
+    /// Damaged, Concealed: what failed, the file, the frame (its index in
+    /// the source) and the library's reason.
+    ErrorFacts facts;
 };
 
 /// An indexed sequence of frames, asked for in order 0, 1, 2 … and never back.
@@ -32,18 +50,24 @@ public:
     /// captures that date each frame; nullopt otherwise.
     virtual std::optional<int64_t> frameTime(uint32_t /*index*/) const { return std::nullopt; }
 
-    /// Frames the source promises: the AVI header's length, or the number of
-    /// listed folder entries.
+    /// Frames the source promises: the number of listed folder entries, or
+    /// an AVI file's best estimate so far. A file may hold more than its
+    /// header says: the count then grows as the frames are read, and the run
+    /// goes on while index < frameCount().
     virtual uint32_t frameCount() const = 0;
 
     /// Frame `index`, addressed bottom-up: 24-bit BGR unless its layout says
     /// otherwise (a raw capture's own samples). The view belongs to
     /// the source and stays valid until the next call or the source's end.
-    /// Returns nullopt when the source has run out of frames before
-    /// frameCount() (a capture truncated after its header was written).
-    /// Throws RunError naming the file, the frame and the reason when a frame
-    /// cannot be read or decoded.
+    /// Returns nullopt when the position holds no picture: lastReport() says
+    /// why (the end, a damaged frame, an empty marker). Throws RunError
+    /// naming the file and the reason only when the source itself fails (a
+    /// file that cannot be read further), which ends the run.
     virtual std::optional<DibView> readFrame(uint32_t index) = 0;
+
+    /// What the last readFrame found. A source that reports nothing leaves
+    /// the default: a whole picture, or the end when readFrame gave none.
+    virtual FrameReport lastReport() const { return {}; }
 };
 
 /// The first video stream of an AVI file. The frame size is known once the

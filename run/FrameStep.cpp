@@ -18,6 +18,26 @@ void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>&
     preview.ShowPlaneCrop(Plane::Blue, crops[2]);
 }
 
+/// Records a position that was not tracked: damaged, an empty marker, or a
+/// picture of another size.
+void LeaveOut(RunState& run, Preview& preview, const std::function<void(const FrameRecord&)>& frameDone,
+              FrameState state, ErrorFacts facts)
+{
+    facts.frame = run.frameIndex;
+    FrameFault fault{state, std::move(facts)};
+    if (frameDone) {
+        FrameRecord record;
+        record.frameIndex = run.frameIndex;
+        record.dropped = true;
+        record.state = state;
+        record.fault = fault;
+        frameDone(record);
+    }
+    run.frameFaults.push_back(std::move(fault));
+    preview.ShowProgress(run.frameIndex, run.frameCount);
+    run.lastWriteOk = true;  // a frame that writes nothing never ends the run
+}
+
 }  // namespace
 
 void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
@@ -28,17 +48,42 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     TrackerState& tracker = state.tracker;
 
     const std::optional<DibView> read = run.source->readFrame(run.frameIndex);
+    const FrameReport report = run.source->lastReport();
+    // A file may hold more frames than its header said: the count grows.
+    run.frameCount = run.source->frameCount();
     if (!read) {
-        run.sourceExhausted = true;
+        if (report.state == FrameState::Damaged || report.state == FrameState::Skipped) {
+            LeaveOut(run, preview, frameDone, report.state, report.facts);
+            return;
+        }
+        run.sourceExhausted = run.frameIndex < run.frameCount;
         return;
     }
     const DibView& frame = *read;
+    ++run.framesProcessed;
+    // The window stays where the first picture put it: a picture of another
+    // size would be tracked and cut as if it were the same.
+    if (run.framesProcessed > 1 && (frame.width != run.frameWidth || frame.height != run.frameHeight)) {
+        ErrorFacts facts = report.facts;
+        facts.kind = ErrorKind::OtherFrameSize;
+        facts.width = frame.width;
+        facts.height = frame.height;
+        facts.expectedWidth = run.frameWidth;
+        facts.expectedHeight = run.frameHeight;
+        ++run.droppedCount;
+        LeaveOut(run, preview, frameDone, FrameState::OtherSize, std::move(facts));
+        return;
+    }
     run.frameWidth = frame.width;
     run.frameHeight = frame.height;
-    ++run.framesProcessed;
+    if (report.state == FrameState::Concealed)
+        run.frameFaults.push_back(FrameFault{FrameState::Concealed, report.facts});
     preview.ShowFrame(frame);
 
-    if (settings.fullFrameMode && settings.imageFolderInput && run.frameIndex == 0) {
+    // The first picture of the run, not the source's frame 0, which may be
+    // damaged: it starts the tracker and gives a full-frame folder its size.
+    const uint32_t pictureIndex = run.framesProcessed - 1;
+    if (settings.fullFrameMode && settings.imageFolderInput && pictureIndex == 0) {
         // A folder's first picture gives the frame size, as an AVI's header
         // does at Start: the crop takes it, so a kept frame is written whole.
         settings.cropWidth = frame.width;
@@ -46,7 +91,7 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         controls.setText(Field::CropWidth, std::to_string(frame.width));
         controls.setText(Field::CropHeight, std::to_string(frame.height));
     }
-    if (TrackFrame(tracker, settings, frame, run.frameIndex).thresholdSet)
+    if (TrackFrame(tracker, settings, frame, pictureIndex).thresholdSet)
         controls.setText(Field::Threshold, std::to_string(tracker.threshold));
 
     settings.dropOutOfBounds = controls.checked(Switch::DropOutOfBounds);
@@ -59,9 +104,20 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     std::optional<CropRect> rect = PlaceCrop(CropPlacement{
         tracker.centerX, tracker.centerY, tracker.dropFrame, settings.cropWidth, settings.cropHeight,
         settings.dropOutOfBounds, settings.dropOnFall, frame.width, frame.height});
-    if (frameDone)
-        frameDone(FrameRecord{run.frameIndex, tracker.centerX, tracker.centerY, tracker.windowSum,
-                              tracker.dropFrame, !rect});
+    if (frameDone) {
+        FrameRecord record;
+        record.frameIndex = run.frameIndex;
+        record.centerX = tracker.centerX;
+        record.centerY = tracker.centerY;
+        record.windowSum = tracker.windowSum;
+        record.marked = tracker.dropFrame;
+        record.dropped = !rect;
+        if (report.state == FrameState::Concealed) {
+            record.state = FrameState::Concealed;
+            record.fault = run.frameFaults.back();
+        }
+        frameDone(record);
+    }
 
     if (!rect) {
         preview.ShowProgress(run.frameIndex, run.frameCount);

@@ -28,6 +28,12 @@ struct CodecInfo {
     bool lossless = false;
 };
 
+/// The images of a folder, and how many other entries were left out.
+struct FolderListing {
+    std::vector<std::string> names;
+    uint32_t otherFiles = 0;
+};
+
 class MediaBackend {
 public:
     virtual ~MediaBackend() = default;
@@ -37,10 +43,11 @@ public:
     /// when it cannot be opened or holds no video stream.
     virtual std::unique_ptr<AviSource> OpenAviSource(const std::string& path) = 0;
 
-    /// The names (no folder part) of the image files in `folder`, in the
-    /// user's collation order, case ignored; subfolders, "." and ".." left
-    /// out. Throws RunError when the folder cannot be listed.
-    virtual std::vector<std::string> ListImageFolder(const std::string& folder) = 0;
+    /// The names (no folder part) of the PNG and JPEG files in `folder`, by
+    /// their extensions, in the order a file manager shows them; hidden
+    /// files, subfolders, "." and ".." left out, and the other files
+    /// counted. Throws RunError when the folder cannot be listed.
+    virtual FolderListing ListImageFolder(const std::string& folder) = 0;
 
     /// A source reading `names` from `folder`, one JPEG or PNG file per frame.
     virtual std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,

@@ -88,8 +88,10 @@ void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::s
 /// run; a cancelled one keeps it.
 bool OpenFolderSource(ProcessState& state, RunControls& controls, MediaBackend& media)
 {
-    if (auto folder = controls.chooseImageFolder(controls.text(Field::OutputStem)))
-        state.imageFolder = ImageFolderChoice{*folder, media.ListImageFolder(*folder)};
+    if (auto folder = controls.chooseImageFolder(controls.text(Field::OutputStem))) {
+        FolderListing listing = media.ListImageFolder(*folder);
+        state.imageFolder = ImageFolderChoice{*folder, std::move(listing.names), listing.otherFiles};
+    }
     if (!state.imageFolder)
         return false;
     state.run.source = media.OpenImageFolder(state.imageFolder->chosenFolder, state.imageFolder->fileNames);

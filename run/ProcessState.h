@@ -11,6 +11,7 @@
 
 #include "run/FrameSource.h"
 #include "run/FrameWriter.h"
+#include "run/RunOutcome.h"
 #include "run/RunSettings.h"
 #include "tracking/TrackerState.h"
 
@@ -26,6 +27,7 @@ struct RunState {
     bool lastWriteOk = true;   ///< false when the frame step's last write failed
     bool sourceExhausted = false;  ///< the source delivered fewer frames than it promised
     uint32_t framesProcessed = 0;
+    std::vector<FrameFault> frameFaults;  ///< as RunOutcome::frameFaults
     std::unique_ptr<FrameSource> source;
     /// ColourMode: the colour writer; PerChannelMode: red, green, blue.
     std::vector<std::unique_ptr<FrameWriter>> writers;
@@ -33,11 +35,12 @@ struct RunState {
     std::vector<PackedDib> crops;
 };
 
-/// The folder chosen for image-folder input and its sorted entry names; kept
+/// The folder chosen for image-folder input and its sorted image names; kept
 /// until a later confirmed choice replaces it.
 struct ImageFolderChoice {
     std::string chosenFolder;
     std::vector<std::string> fileNames;
+    uint32_t otherFiles = 0;  ///< entries left out: not PNG or JPEG by their names, or hidden
 };
 
 struct ProcessState {

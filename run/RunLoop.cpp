@@ -55,6 +55,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     run.framesProcessed = 0;
     run.sourceExhausted = false;
     run.lastWriteOk = true;
+    run.frameFaults.clear();
 
     RunOutcome outcome;
     try {
@@ -97,6 +98,9 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     outcome.droppedCount = run.droppedCount;
     outcome.threshold = state.tracker.threshold;
     outcome.sourceExhausted = run.sourceExhausted;
+    outcome.frameFaults = std::move(run.frameFaults);
+    if (state.settings.imageFolderInput && state.imageFolder)
+        outcome.otherFilesLeftOut = state.imageFolder->otherFiles;
     return outcome;
 }
 

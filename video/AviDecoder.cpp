@@ -21,6 +21,14 @@ namespace {
 /// FFmpeg's read buffer over memory: the size its own file reading uses.
 constexpr int kMemoryBufferSize = 32768;
 
+/// A FourCC as its four characters, those that are not printable as [XX].
+std::string FourCcText(uint32_t tag)
+{
+    char text[AV_FOURCC_MAX_STRING_SIZE] = {};
+    av_fourcc_make_string(text, tag);
+    return text;
+}
+
 }  // namespace
 
 void AviDecoder::IoContextFree::operator()(AVIOContext* c) const
@@ -40,12 +48,15 @@ AviDecoder::AviDecoder(std::string name, std::vector<uint8_t> bytes)
 
 void AviDecoder::start()
 {
-    if (!packet_ || !received_)
+    if (!packet_ || !received_ || !ahead_)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)));
     open();
     const AVStream* stream = input_->streams[streamIndex_];
-    if (stream->nb_frames > 0) {
-        frameCount_ = static_cast<uint32_t>(std::min<int64_t>(stream->nb_frames, UINT32_MAX));
+    // A large capture's header may count only its first part; its index
+    // (or an OpenDML file's index of every part) lists them all.
+    const int64_t counted = std::max<int64_t>(stream->nb_frames, avformat_index_get_entries_count(stream));
+    if (counted > 0) {
+        frameCount_ = static_cast<uint32_t>(std::min<int64_t>(counted, UINT32_MAX));
     } else {
         // The header's length is written when the file is completed; a
         // capture that ended in a crash has none, so count its chunks and
@@ -131,6 +142,12 @@ void AviDecoder::open()
     }
     if (streamIndex_ < 0)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, "it holds no video stream");
+    positionsFromTimes_ = std::string_view(input_->iformat->name) == "avi";
+    // An AVI chunk is a frame. FFmpeg's parsers would join a damaged
+    // picture's chunk to the next one's, losing a whole frame with it.
+    if (positionsFromTimes_)
+        input_->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
+    nextPosition_ = 0;
 
     AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
     if (par->width <= 0 || par->height <= 0) {
@@ -156,8 +173,10 @@ uint32_t AviDecoder::countPackets()
 {
     uint32_t count = 0;
     while (av_read_frame(input_.get(), packet_.get()) >= 0) {
-        if (packet_->stream_index == streamIndex_ && packet_->size > 0)
-            ++count;
+        if (packet_->stream_index == streamIndex_ && packet_->size > 0) {
+            nextPosition_ = count;
+            count = positionOf(*packet_) + 1;
+        }
         av_packet_unref(packet_.get());
     }
     return count;
@@ -174,10 +193,15 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
 {
     const AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-    if (!decoder)
+    if (!decoder) {
+        // A codec FFmpeg does not know has no name of FFmpeg's: the file's
+        // own FourCC is what the user can look up.
+        const std::string codec = par->codec_id != AV_CODEC_ID_NONE
+                                      ? std::string(avcodec_get_name(par->codec_id))
+                                      : "an unknown codec (FourCC '" + FourCcText(par->codec_tag) + "')";
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
-                              std::string("it is compressed with ") + avcodec_get_name(par->codec_id) +
-                                  ", which this FFmpeg cannot decode");
+                              "it is compressed with " + codec + ", which this FFmpeg cannot decode");
+    }
     CodecContextPtr codec(avcodec_alloc_context3(decoder));
     if (!codec)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
@@ -197,9 +221,25 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
     return codec;
 }
 
-void AviDecoder::openCodec() { codec_ = makeCodec(0); }
+void AviDecoder::openCodec()
+{
+    codec_ = makeCodec(0);
+    answersAtOnce_ = !(codec_->codec->capabilities & AV_CODEC_CAP_DELAY);
+}
 
-AviDecoder::PacketRead AviDecoder::readPacket(AVPacket& packet)
+uint32_t AviDecoder::positionOf(const AVPacket& packet) const
+{
+    // In AVI every chunk of the stream, the empty ones FFmpeg passes over
+    // included, advances a packet's time by one: the time is the chunk's
+    // index. A gap wider than any capture's drop-out is not taken as one.
+    constexpr int64_t kWidestGap = int64_t{1} << 20;
+    if (positionsFromTimes_ && packet.dts != AV_NOPTS_VALUE && packet.dts >= nextPosition_ &&
+        packet.dts - nextPosition_ <= kWidestGap && packet.dts < UINT32_MAX)
+        return static_cast<uint32_t>(packet.dts);
+    return nextPosition_;
+}
+
+AviDecoder::PacketRead AviDecoder::readFromFile(AVPacket& packet)
 {
     PacketRead read;
     for (;;) {
@@ -209,15 +249,25 @@ AviDecoder::PacketRead AviDecoder::readPacket(AVPacket& packet)
                 read.kind = PacketRead::Failed;
                 read.error = ret;
             }
+            read.position = nextPosition_;
             return read;
         }
         read.readAny = true;
-        if (packet.stream_index != streamIndex_ || packet.size == 0) {
-            // Other streams, and the empty chunks some capture programs write
-            // for a dropped frame, which would read as the end of input.
+        if (packet.stream_index != streamIndex_) {
             av_packet_unref(&packet);
             continue;
         }
+        const uint32_t position = positionOf(packet);
+        read.skipped += position - nextPosition_;
+        nextPosition_ = position + 1;
+        if (packet.size == 0) {
+            // The empty chunk some capture programs write for a frame they
+            // dropped: a position without a picture.
+            ++read.skipped;
+            av_packet_unref(&packet);
+            continue;
+        }
+        read.position = position;
         if (packet.flags & AV_PKT_FLAG_CORRUPT) {
             // A chunk the file ends inside. The raw 8-bit and some lossless
             // decoders would take the part for a whole frame, the rest of
@@ -231,78 +281,205 @@ AviDecoder::PacketRead AviDecoder::readPacket(AVPacket& packet)
     }
 }
 
-bool AviDecoder::anyPacketLeft()
+AviDecoder::PacketRead AviDecoder::readPacket(AVPacket& packet)
 {
-    const int ret = av_read_frame(input_.get(), packet_.get());
-    av_packet_unref(packet_.get());
-    return ret >= 0;
+    if (!aheadRead_)
+        return readFromFile(packet);
+    av_packet_move_ref(&packet, ahead_.get());
+    const PacketRead read = *aheadRead_;
+    aheadRead_.reset();
+    return read;
 }
 
-bool AviDecoder::decodeNext(AVFrame& slotPicture)
+bool AviDecoder::anyPacketLeft()
+{
+    if (!aheadRead_)
+        aheadRead_ = readFromFile(*ahead_);
+    return aheadRead_->kind == PacketRead::Packet || aheadRead_->kind == PacketRead::Damaged;
+}
+
+void AviDecoder::note(uint32_t index, Decoded::Kind kind, std::string reason)
+{
+    Decoded noted;
+    noted.kind = kind;
+    noted.index = index;
+    noted.reason = std::move(reason);
+    notes_.emplace(index, std::move(noted));
+}
+
+std::optional<AviDecoder::Decoded> AviDecoder::takeNote()
+{
+    // A note waits for the pictures of earlier packets still in the decoder:
+    // positions are delivered in order.
+    if (notes_.empty() || (!sent_.empty() && sent_.front() < notes_.begin()->first))
+        return std::nullopt;
+    Decoded noted = std::move(notes_.begin()->second);
+    notes_.erase(notes_.begin());
+    noted.more = !ended_ || !notes_.empty();
+    return noted;
+}
+
+std::string AviDecoder::sizeMismatch(const AVFrame& picture) const
+{
+    if (picture.width == width_ && picture.height == height_)
+        return {};
+    return "the picture is " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+           ", the file's header says " + std::to_string(width_) + "x" + std::to_string(height_);
+}
+
+std::optional<std::string> AviDecoder::Concealment(const AVFrame& picture)
+{
+    const int flags = picture.decode_error_flags;
+    if (flags & FF_DECODE_ERROR_CONCEALMENT_ACTIVE)
+        return "damaged parts were concealed";
+    if (flags & FF_DECODE_ERROR_DECODE_SLICES)
+        return "some slices could not be decoded";
+    if (flags & FF_DECODE_ERROR_MISSING_REFERENCE)
+        return "a picture it refers to is missing";
+    if (flags & FF_DECODE_ERROR_INVALID_BITSTREAM)
+        return "its data is invalid in part";
+    if (picture.flags & AV_FRAME_FLAG_CORRUPT)
+        return "the decoder marked it corrupt";
+    return std::nullopt;
+}
+
+AviDecoder::Decoded AviDecoder::picture(AVFrame& slotPicture)
+{
+    Decoded decoded;
+    decoded.kind = Decoded::Picture;
+    if (!sent_.empty()) {
+        decoded.index = sent_.front();
+        sent_.pop_front();
+    } else {  // a picture beyond its packets': it still has a place
+        decoded.index = nextPosition_++;
+    }
+    if (std::string mismatch = sizeMismatch(*received_); !mismatch.empty()) {
+        av_frame_unref(received_.get());
+        decoded.kind = Decoded::Damaged;
+        decoded.reason = std::move(mismatch);
+    } else {
+        if (std::optional<std::string> concealed = Concealment(*received_)) {
+            decoded.concealed = true;
+            decoded.reason = std::move(*concealed);
+        }
+        // The slot's old picture is let go only now: a raw picture is its
+        // packet, and freeing the old packet before reading the next made
+        // the allocator hand memory back and fault it in again every frame.
+        av_frame_unref(&slotPicture);
+        av_frame_move_ref(&slotPicture, received_.get());
+    }
+    // Whether more follows is asked of the file only near the estimate's
+    // end, where the progress count needs it.
+    decoded.more = !sent_.empty() || !notes_.empty() ||
+                   (!draining_ && (decoded.index + 1 < frameCount_ || anyPacketLeft()));
+    return decoded;
+}
+
+void AviDecoder::answerWithout(std::string reason)
+{
+    const uint32_t position = sent_.front();
+    sent_.pop_front();
+    // A capture cut off mid-write may end in a chunk that cannot decode:
+    // when nothing follows the failing packet, that is where it ends.
+    if (sent_.empty() && (draining_ || !anyPacketLeft())) {
+        nextPosition_ = position;
+        if (!draining_) {
+            draining_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+        }
+        return;
+    }
+    note(position, Decoded::Damaged, std::move(reason));
+}
+
+AviDecoder::Decoded AviDecoder::next(AVFrame& slotPicture)
 {
     if (!codec_)
         openCodec();
-    if (ended_)
-        return false;
-    // The slot's old picture is let go only once the new one is decoded: a
-    // raw picture is its packet, and freeing the old packet before reading
-    // the next made the allocator hand memory back and fault it in again at
-    // every frame.
-    AVFrame* picture = received_.get();
     for (;;) {
-        int ret = avcodec_receive_frame(codec_.get(), picture);
-        if (ret == 0)
-            break;
-        if (ret == AVERROR_EOF || (ret == AVERROR(EAGAIN) && draining_)) {
-            ended_ = true;
-            return false;
+        if (std::optional<Decoded> noted = takeNote())
+            return *noted;
+        if (ended_) {
+            Decoded end;
+            end.index = nextPosition_;
+            end.more = false;
+            return end;
         }
-        if (ret != AVERROR(EAGAIN))
-            return endOrThrow(ret, "decoding");
+        int ret = avcodec_receive_frame(codec_.get(), received_.get());
+        if (ret == 0)
+            return picture(slotPicture);
+        if (ret == AVERROR_EOF || (ret == AVERROR(EAGAIN) && draining_)) {
+            for (uint32_t index : sent_)
+                note(index, Decoded::Damaged, "the decoder gave no picture for it");
+            sent_.clear();
+            ended_ = true;
+            continue;
+        }
+        if (ret != AVERROR(EAGAIN)) {
+            // The failure belongs to the oldest packet not yet answered.
+            if (sent_.empty())
+                fail("decoding", ret, nextPosition_);
+            answerWithout(AvErrorText(ret));
+            continue;
+        }
+        if (answersAtOnce_ && !sent_.empty()) {
+            // A decoder without delay answers each packet before the next:
+            // this one gave nothing.
+            answerWithout("no picture could be decoded from it");
+            continue;
+        }
 
         const PacketRead read = readPacket(*packet_);
+        for (uint32_t k = read.skipped; k > 0; --k)
+            note(read.position - k, Decoded::Skipped);
         switch (read.kind) {
         case PacketRead::Failed:
-            fail("reading", read.error, nextIndex_);
+            fail("reading", read.error, read.position);
         case PacketRead::Damaged:
-            return endOrThrow(AVERROR_INVALIDDATA, "reading");
+            if (anyPacketLeft()) {
+                note(read.position, Decoded::Damaged, "its chunk is damaged");
+                break;
+            }
+            // A capture cut off mid-write ends in a partial chunk: with
+            // nothing after it, that is where the capture ends.
+            nextPosition_ = read.position;
+            [[fallthrough]];
         case PacketRead::End:
             draining_ = true;
-            ret = avcodec_send_packet(codec_.get(), nullptr);
+            avcodec_send_packet(codec_.get(), nullptr);
             break;
         case PacketRead::Packet:
             ret = avcodec_send_packet(codec_.get(), packet_.get());
             av_packet_unref(packet_.get());
+            if (ret >= 0) {
+                sent_.push_back(read.position);
+            } else if (sent_.empty()) {  // the packet's own failure, maybe the capture's end
+                sent_.push_back(read.position);
+                answerWithout(AvErrorText(ret));
+            } else {
+                note(read.position, Decoded::Damaged, AvErrorText(ret));
+            }
             break;
         }
-        if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
-            return endOrThrow(ret, "decoding");
     }
-
-    av_frame_unref(&slotPicture);
-    av_frame_move_ref(&slotPicture, picture);
-    checkPictureSize(slotPicture, nextIndex_);
-    ++nextIndex_;
-    return true;
 }
 
-void AviDecoder::checkPictureSize(const AVFrame& picture, uint32_t index) const
+bool AviDecoder::decodeNext(AVFrame& picture)
 {
-    if (picture.width != width_ || picture.height != height_)
-        throw RunError::Input(ErrorKind::DecodeFrame, path_, index,
-                              "the picture is " + std::to_string(picture.width) + "x" +
-                                  std::to_string(picture.height) + ", the file's header says " +
-                                  std::to_string(width_) + "x" + std::to_string(height_));
+    for (;;) {
+        const Decoded decoded = next(picture);
+        switch (decoded.kind) {
+        case Decoded::Picture: return true;
+        case Decoded::End: return false;
+        case Decoded::Skipped: continue;
+        case Decoded::Damaged: throw damageError(decoded);
+        }
+    }
 }
 
-bool AviDecoder::endOrThrow(int error, const char* operation)
+RunError AviDecoder::damageError(const Decoded& d) const
 {
-    // A capture cut off mid-write ends in a partial chunk that cannot decode:
-    // when nothing follows the failing packet, that is the end of the file.
-    if (!draining_ && anyPacketLeft())
-        fail(operation, error, nextIndex_);
-    ended_ = true;
-    return false;
+    return RunError::Input(ErrorKind::DecodeFrame, path_, d.index, d.reason);
 }
 
 void AviDecoder::fail(const char* operation, int error, uint32_t index) const

@@ -4,10 +4,14 @@
 /// pictures to BGR is left to the caller.
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frame/RunError.h"
 #include "video/FfmpegHandles.h"
 
 namespace tessavo {
@@ -27,8 +31,11 @@ public:
     const std::string& path() const { return path_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    /// The stream header's frame count; when the header says 0 (a capture
-    /// whose writer never finished) the number of the stream's packets.
+    /// The first estimate of the stream's length: the larger of the stream
+    /// header's count and the index's; when both say 0 (a capture whose
+    /// writer never finished) the number of the stream's packets. The file
+    /// may hold more (a header that counts only the first part of a large
+    /// capture): the frames are read to the end whatever it says.
     uint32_t frameCount() const { return frameCount_; }
 
     /// Opens the stream's decoder. Throws RunError when no decoder exists for
@@ -57,29 +64,57 @@ public:
         /// Some packet was read on the way, the empty chunks some capture
         /// programs write for a dropped frame included.
         bool readAny = false;
+        /// Packet, Damaged: the packet's index in the stream; End: the
+        /// number of positions the stream holds.
+        uint32_t position = 0;
+        /// Empty chunks (a capture program's marker for a frame it dropped)
+        /// just before `position`: positions position - skipped … position - 1.
+        uint32_t skipped = 0;
     };
     /// Reads the video stream's next non-empty packet into `packet`. Only
     /// for callers that decode themselves; do not mix with decodeNext.
     PacketRead readPacket(AVPacket& packet);
-    /// Whether the file holds any packet past those read so far. Reads it.
+    /// Whether the file holds any packet past those read so far. Reads it
+    /// ahead: the next readPacket gives it.
     bool anyPacketLeft();
-    /// Throws RunError unless `picture`, frame `index`, has the header's size.
-    void checkPictureSize(const AVFrame& picture, uint32_t index) const;
     /// Throws RunError: `operation` ("reading", "decoding") of frame `index`
     /// failed with FFmpeg's `error`.
     /// Throws RunError: ReadFrame for "reading", DecodeFrame otherwise.
     [[noreturn]] void fail(const char* operation, int error, uint32_t index) const;
 
-    /// Decodes the next frame into `picture`, replacing what it held, and
-    /// returns true. Returns false when the file has no more frames; a
-    /// damaged last packet, as a capture cut off mid-write leaves, counts as
-    /// the end. Throws RunError naming the file, the frame and FFmpeg's
-    /// message when a frame inside the file cannot be read or decoded, or
-    /// decodes to another size than the header's.
+    /// What one position of the stream held.
+    struct Decoded {
+        enum Kind {
+            Picture,  ///< a picture, now in the caller's frame
+            Damaged,  ///< its packet cannot be decoded, or decodes to another size
+            Skipped,  ///< an empty chunk: the capture program dropped this frame
+            End,      ///< the file holds no more frames
+        };
+        Kind kind = End;
+        uint32_t index = 0;      ///< the position in the stream (End: the number of positions)
+        std::string reason;      ///< Damaged: FFmpeg's words or the sizes; Picture: what was concealed
+        bool concealed = false;  ///< Picture: FFmpeg patched over damage in it
+        bool more = true;        ///< the file may hold positions after this one
+    };
+
+    /// The next position of the stream, in order: a picture decoded into
+    /// `picture` (replacing what it held), a damaged packet, an empty chunk,
+    /// or the end. A damaged last packet, as a capture cut off mid-write
+    /// leaves, counts as the end. Throws RunError naming the file and
+    /// FFmpeg's reason only when the file itself cannot be read further.
+    Decoded next(AVFrame& picture);
+
+    /// The older shape of next, for callers that stop at the first fault:
+    /// true for a picture, false at the end, empty chunks passed over;
+    /// throws RunError for a damaged position.
     bool decodeNext(AVFrame& picture);
 
-    /// Index of the frame the next decodeNext delivers.
-    uint32_t nextIndex() const { return nextIndex_; }
+    /// A RunError for a damaged position `d`, "decoding" it.
+    RunError damageError(const Decoded& d) const;
+    /// The sizes of `picture` when it is not the header's; empty otherwise.
+    std::string sizeMismatch(const AVFrame& picture) const;
+    /// Whether FFmpeg patched over damage in `picture`, and in which words.
+    static std::optional<std::string> Concealment(const AVFrame& picture);
 
 private:
     /// The bytes of the memory entry and the position FFmpeg reads at.
@@ -101,7 +136,13 @@ private:
     /// reading through io_. Returns the AVI demuxer.
     const AVInputFormat* openMemory(AVFormatContext*& context);
     uint32_t countPackets();
-    bool endOrThrow(int error, const char* operation);
+    PacketRead readFromFile(AVPacket& packet);
+    uint32_t positionOf(const AVPacket& packet) const;
+    void note(uint32_t index, Decoded::Kind kind, std::string reason = {});
+    std::optional<Decoded> takeNote();
+    Decoded picture(AVFrame& slotPicture);
+    /// The oldest packet sent gave no picture: damaged, or the end.
+    void answerWithout(std::string reason);
 
     std::string path_;
     std::unique_ptr<MemoryFile> memory_;  ///< none when reading a file by path
@@ -114,7 +155,15 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     uint32_t frameCount_ = 0;
-    uint32_t nextIndex_ = 0;
+    bool positionsFromTimes_ = false;  ///< AVI: a packet's time is its chunk's index
+    uint32_t nextPosition_ = 0;         ///< position of the next packet read
+    PacketPtr ahead_{av_packet_alloc()};  ///< the packet anyPacketLeft read
+    std::optional<PacketRead> aheadRead_;
+    /// Positions whose packets the decoder has and has not answered, in order.
+    std::deque<uint32_t> sent_;
+    /// Positions known without a picture, delivered once every earlier one is.
+    std::map<uint32_t, Decoded> notes_;
+    bool answersAtOnce_ = false;  ///< the codec gives a packet's picture before taking the next
     bool draining_ = false;
     bool ended_ = false;
 };

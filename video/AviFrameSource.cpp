@@ -52,6 +52,15 @@ void AviFrameSource::OpenAviFrameDecoder()
     }
 }
 
+uint32_t AviFrameSource::frameCount() const
+{
+    if (mapped_)
+        return mapped_->indexedFrames();  // the index lists every frame there is
+    if (nextIndex_ < frameCount_)
+        return frameCount_;
+    return more_ && !finished_ && nextIndex_ < UINT32_MAX ? nextIndex_ + 1 : nextIndex_;
+}
+
 std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
 {
     if (index < nextIndex_)
@@ -62,41 +71,60 @@ std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
     if (mapped_) {
         // Frames skipped over are passed without being touched.
         nextIndex_ = index + 1;
-        std::optional<DibView> frame = mapped_->frame(index);
-        if (!frame)
+        report_ = FrameReport{};
+        std::optional<DibView> frame = finished_ ? std::nullopt : mapped_->frame(index);
+        if (!frame) {
             finished_ = true;
-        return finished_ ? std::nullopt : frame;
+            report_.state = FrameState::End;
+        }
+        return frame;
     }
     for (;;) {
+        report_ = FrameReport{};
         if (failure_)
             std::rethrow_exception(failure_);
-        if (finished_)
+        if (finished_) {
+            report_.state = FrameState::End;
             return std::nullopt;
+        }
         Outcome outcome = nextOutcome();
         if (outcome.error) {
             failure_ = outcome.error;
             finished_ = true;
             continue;
         }
-        if (!outcome.decoded) {
+        const AviDecoder::Decoded& decoded = outcome.decoded;
+        if (decoded.kind == AviDecoder::Decoded::End) {
+            nextIndex_ = std::max(nextIndex_, decoded.index);
             finished_ = true;
             continue;
         }
-        if (nextIndex_++ == index)
-            return convert(*slots_[static_cast<size_t>(outcome.slot)]);
+        nextIndex_ = decoded.index + 1;
+        more_ = decoded.more;
+        if (decoded.index < index)
+            continue;
+        report_.facts = decoder_.damageError(decoded).facts();
+        switch (decoded.kind) {
+        case AviDecoder::Decoded::Picture:
+            report_.state = decoded.concealed ? FrameState::Concealed : FrameState::Whole;
+            return convert(*slots_[static_cast<size_t>(outcome.slot)], decoded.index);
+        case AviDecoder::Decoded::Damaged: report_.state = FrameState::Damaged; return std::nullopt;
+        case AviDecoder::Decoded::Skipped:
+        case AviDecoder::Decoded::End: report_.state = FrameState::Skipped; return std::nullopt;
+        }
     }
 }
 
-DibView AviFrameSource::convert(const AVFrame& picture)
+std::optional<DibView> AviFrameSource::convert(const AVFrame& picture, uint32_t index)
 {
     try {
         return converter_.view(picture, converted_);
     } catch (const RunError& e) {
-        failure_ = std::make_exception_ptr(
-            RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), nextIndex_ - 1,
-                            "converting: " + std::string(e.what())));
-        finished_ = true;
-        std::rethrow_exception(failure_);
+        report_.state = FrameState::Damaged;
+        report_.facts = RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), index,
+                                        "converting: " + std::string(e.what()))
+                            .facts();
+        return std::nullopt;
     }
 }
 
@@ -111,7 +139,7 @@ AviFrameSource::Outcome AviFrameSource::nextOutcome()
     changed_.wait(lock, [this] { return ready_; });
     ready_ = false;
     Outcome outcome = std::move(outcome_);
-    if (outcome.decoded) {
+    if (outcome.decoded.kind != AviDecoder::Decoded::End) {
         // The frame just taken stays in its slot; the next one goes into the
         // other, whose frame the caller has given up by asking again.
         fillSlot_ ^= 1;
@@ -130,7 +158,7 @@ AviFrameSource::Outcome AviFrameSource::decodeInto(int slot)
         if (!slots_[static_cast<size_t>(slot)])
             throw RunError::Input(ErrorKind::NoMemory, decoder_.path(), std::nullopt, "");
         AVFrame& picture = *slots_[static_cast<size_t>(slot)];
-        outcome.decoded = jpegDecoder_ ? jpegDecoder_->decodeNext(picture) : decoder_.decodeNext(picture);
+        outcome.decoded = jpegDecoder_ ? jpegDecoder_->next(picture) : decoder_.next(picture);
     } catch (...) {
         outcome.error = std::current_exception();
     }

@@ -38,7 +38,9 @@ public:
     AviFrameSource(const AviFrameSource&) = delete;
     AviFrameSource& operator=(const AviFrameSource&) = delete;
 
-    uint32_t frameCount() const override { return frameCount_; }
+    /// The header's or the index's count until the frames read pass it;
+    /// then one more than those read while the file may hold more.
+    uint32_t frameCount() const override;
     int32_t frameWidth() const override { return width_; }
     int32_t frameHeight() const override { return height_; }
 
@@ -46,13 +48,16 @@ public:
     /// RunError when the codec cannot be opened.
     void OpenAviFrameDecoder() override;
 
-    /// Frame `index` (0, 1, 2 … in order; skipped frames are decoded and
-    /// passed over), valid until the next call. Opens the decoder first if
-    /// OpenAviFrameDecoder was not called. Returns nullopt when the file ends
-    /// before it. Throws RunError naming the file, the frame and FFmpeg's
-    /// message when the frame cannot be decoded, and for an index already
-    /// passed; after a failure every later call throws the same.
+    /// Frame `index`, its position in the stream (0, 1, 2 … in order;
+    /// positions asked past are decoded and passed over), valid until the
+    /// next call. Opens the decoder first if OpenAviFrameDecoder was not
+    /// called. Returns nullopt for a damaged frame, an empty chunk and the
+    /// end, as lastReport() says. Throws RunError naming the file and
+    /// FFmpeg's message when the file cannot be read further, and for an
+    /// index already passed; after a failure every later call throws the
+    /// same.
     std::optional<DibView> readFrame(uint32_t index) override;
+    FrameReport lastReport() const override { return report_; }
 
     /// The frame from which a motion-JPEG stream is decoded on one decoder
     /// because the two that take turns gave another outcome than one decoder
@@ -64,9 +69,9 @@ public:
     }
 
 private:
-    DibView convert(const AVFrame& picture);
+    std::optional<DibView> convert(const AVFrame& picture, uint32_t index);
     struct Outcome {
-        bool decoded = false;  ///< a picture is in slot `slot`; false: the end
+        AviDecoder::Decoded decoded;  ///< a Picture is in slot `slot`
         int slot = 0;
         std::exception_ptr error;
     };
@@ -87,7 +92,9 @@ private:
     std::array<FramePtr, 2> slots_{FramePtr(av_frame_alloc()), FramePtr(av_frame_alloc())};
     BgrFrameView converter_;  ///< used on the caller's thread only
     PackedDib converted_;     ///< the caller's frame, when it needed converting
-    uint32_t nextIndex_ = 0;  ///< index of the frame the next outcome belongs to
+    uint32_t nextIndex_ = 0;  ///< positions below it have been delivered or passed over
+    bool more_ = true;        ///< the file may hold positions from nextIndex_ on
+    FrameReport report_;
     bool finished_ = false;   ///< the end or a failure has been delivered
     std::exception_ptr failure_;
     int fillSlot_ = 0;        ///< slot the next frame is decoded into

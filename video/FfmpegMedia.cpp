@@ -1,5 +1,6 @@
 #include "video/FfmpegMedia.h"
 
+#include <cstdarg>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -22,8 +23,23 @@ namespace tessavo {
 
 namespace {
 
+/// FFmpeg's own log lines ("[mjpeg @ 0x…] …") are not the program's words:
+/// every failure reaches the user as a fact carrying FFmpeg's reason.
+void DropLibraryLog(void*, int, const char*, va_list) {}
+
+void KeepFrameSizedBlocks();
+
 class FfmpegMediaBackend : public MediaBackend {
 public:
+    /// The process-wide settings the backend's libraries need, made once by
+    /// the one backend a program owns (again by each test's: the same).
+    FfmpegMediaBackend()
+    {
+        av_log_set_level(AV_LOG_QUIET);
+        av_log_set_callback(&DropLibraryLog);
+        KeepFrameSizedBlocks();
+    }
+
     std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
     {
         // SER files are read in place by our own reader: FFmpeg's takes the
@@ -33,7 +49,7 @@ public:
         return std::make_unique<AviFrameSource>(path);
     }
 
-    std::vector<std::string> ListImageFolder(const std::string& folder) override
+    FolderListing ListImageFolder(const std::string& folder) override
     {
         return tessavo::ListImageFolder(folder);
     }
@@ -83,8 +99,6 @@ void KeepFrameSizedBlocks()
 
 std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend()
 {
-    av_log_set_level(AV_LOG_FATAL);
-    KeepFrameSizedBlocks();
     return std::make_unique<FfmpegMediaBackend>();
 }
 

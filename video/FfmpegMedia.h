@@ -10,9 +10,9 @@ namespace tessavo {
 
 /// A backend reading AVI files with AviFrameSource (decoding ahead), image
 /// folders with ImageFolderSource, and writing with CAVIFile and the codecs of
-/// AvailableCodecs(). Quiets FFmpeg's own log to fatal messages: every failure
-/// reaches the caller as a RunError or a writer's reason carrying FFmpeg's
-/// message. With glibc, also fixes the allocator's thresholds so that
+/// AvailableCodecs(). Silences FFmpeg's own log (nothing of it reaches the
+/// terminal or the window): every failure reaches the caller as a RunError,
+/// a damaged frame's facts or a writer's reason carrying FFmpeg's message. With glibc, also fixes the allocator's thresholds so that
 /// frame-sized blocks are reused rather than returned to the system at every
 /// frame (process-wide; call it once, at start-up).
 std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend();

@@ -5,18 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "run/MediaBackend.h"
+
 namespace tessavo {
 
-/// The names (no folder part) of the entries of `folder` that are not
-/// folders themselves ("." and ".." and subfolders, also through symbolic
-/// links, are left out; hidden files are kept), sorted by SortFrameNames in
-/// the user's locale. Throws RunError naming the folder and the system's
-/// reason when it cannot be listed.
-std::vector<std::string> ListImageFolder(const std::string& folder);
+/// The names (no folder part) of the image files of `folder`: those whose
+/// extension is .png, .jpg, .jpeg, .jpe or .jfif in any case, hidden ones
+/// (a leading dot: .DS_Store, ._x.jpg) left out, sorted by SortFrameNames in
+/// the user's locale; with the number of other entries that are not folders
+/// (".", ".." and subfolders, also through symbolic links, are not counted).
+/// The files are still decoded by their content. Throws RunError naming the
+/// folder and the system's reason when it cannot be listed.
+FolderListing ListImageFolder(const std::string& folder);
 
-/// Sorts UTF-8 `names` ascending by `collation`'s order of their lower-case
-/// forms (case ignored, digits compared as characters, so "img10" comes
-/// before "img9"); names equal that way are ordered by their bytes, so that
+/// Whether `name` is listed as an image: a PNG or JPEG extension, not hidden.
+bool IsImageName(const std::string& name);
+
+/// Sorts UTF-8 `names` ascending as a file manager shows them: runs of
+/// digits compare by their value ("img9" before "img10"; "img007" and "img7"
+/// equal that way), the rest by `collation`'s order of its lower-case form
+/// (case ignored); names equal that way are ordered by their bytes, so that
 /// "X.png" always comes before "x.png". Bytes that are not UTF-8 are taken
 /// one by one as Latin-1 characters.
 void SortFrameNames(std::vector<std::string>& names, const std::locale& collation);

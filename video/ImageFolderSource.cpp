@@ -37,8 +37,11 @@ std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
         throw RunError::Input(ErrorKind::ReadFrame, folder_, index,
                               "asked for after frame " + std::to_string(nextRead_ - 1) +
                                   "; frames are read in order");
-    if (index >= names_.size())
+    report_ = FrameReport{};
+    if (index >= names_.size()) {
+        report_.state = FrameState::End;
         return std::nullopt;
+    }
     nextRead_ = index + 1;
     if (threads_.empty())
         for (ImageFileDecoder& decoder : decoders_)
@@ -51,8 +54,22 @@ std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
     released_ = index;
     changed_.notify_all();
     changed_.wait(lock, [&] { return slot.ready && slot.index == index; });
-    if (slot.error)
-        std::rethrow_exception(slot.error);
+    if (slot.error) {
+        try {
+            std::rethrow_exception(slot.error);
+        } catch (const RunError& e) {
+            // A file that cannot be read is the folder failing; one that
+            // reads but does not decode is one damaged frame.
+            if (e.facts().kind == ErrorKind::ReadFrame)
+                throw;
+            report_.state = FrameState::Damaged;
+            report_.facts = e.facts();
+            return std::nullopt;
+        }
+    }
+    // The file names the frame in any warning the run gives about it.
+    report_.facts.file = pathOf(index);
+    report_.facts.frame = index;
     return slot.frame.view();
 }
 

@@ -36,11 +36,13 @@ public:
 
     /// The file of frame `index` (0, 1, 2 … in order; files skipped over are
     /// not reported) decoded to 24-bit bottom-up BGR, valid until the next
-    /// call. Returns nullopt for an index past the list. Throws RunError
-    /// naming the file, the frame and the reason (the system's, or the
-    /// decoder's own message) when the file cannot be read, is neither PNG
-    /// nor JPEG, or cannot be decoded, and for an index already passed.
+    /// call. Returns nullopt for an index past the list (the end), and for a
+    /// file that is neither PNG nor JPEG or cannot be decoded (a damaged
+    /// frame, named with the decoder's reason in lastReport()). Throws
+    /// RunError naming the file, the frame and the system's reason when the
+    /// file cannot be read, and for an index already passed.
     std::optional<DibView> readFrame(uint32_t index) override;
+    FrameReport lastReport() const override { return report_; }
 
 private:
     /// The caller's frame and up to three decoded ahead; frame i lives in
@@ -63,6 +65,7 @@ private:
     std::vector<ImageFileDecoder> decoders_;  ///< one per worker
     std::array<Slot, kSlots> slots_;
     uint32_t nextRead_ = 0;  ///< frames below it have been handed out or passed over
+    FrameReport report_;
 
     // Hand-over between readFrame and the workers.
     std::mutex mutex_;

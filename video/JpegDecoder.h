@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/PackedDib.h"
 
@@ -16,7 +17,8 @@ public:
     /// Throws RunError when TurboJPEG cannot start.
     JpegDecoder();
 
-    /// Decodes the JPEG in `data` (grey, colour, baseline or progressive)
+    /// Decodes the JPEG in `data` (grey, colour, CMYK or YCCK, baseline or
+    /// progressive)
     /// into `frame` as 24-bit bottom-up BGR at its own size, replacing
     /// `frame` with AllocPackedDib(width, height, 24) unless it already has
     /// that size. Throws RunError with TurboJPEG's message (the caller adds
@@ -30,6 +32,7 @@ private:
         void operator()(void* handle) const;
     };
     std::unique_ptr<void, HandleFree> handle_;
+    std::vector<uint8_t> cmyk_;  ///< a CMYK or YCCK picture before it becomes BGR
 };
 
 }  // namespace tessavo

@@ -54,8 +54,11 @@ MappedRawAvi::~MappedRawAvi()
 
 bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
 {
+    // The empty chunk of a frame the capture program dropped is a position
+    // of its own in the source, which FFmpeg's reading reports as skipped:
+    // such files are left to it.
     if (size == 0)
-        return true;  // the empty chunk of a dropped frame: FFmpeg passes over it too
+        return false;
     if (size != stride_ * size_t(height_) || offset > size_ || size_ - offset < size)
         return false;
     offsets_.push_back(offset);
@@ -114,6 +117,11 @@ bool MappedRawAvi::readIndex()
         return false;
     if (indxAt)
         return readOpenDml(indxAt, indxSize);
+    // idx1 lists the first RIFF part only: frames in parts after it (a
+    // capture that outgrew its first gigabyte without an OpenDML index) are
+    // found by FFmpeg's reading, which goes on to the end of the data.
+    if (riffEnd < size_)
+        return false;
     return idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
 }
 

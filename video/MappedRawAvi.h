@@ -21,15 +21,15 @@ class MappedRawAvi {
 public:
     /// The mapped file, or nullopt when the file is not one this reader
     /// serves exactly as FFmpeg reads it (another layout, several streams, no
-    /// index, an index entry of another size than a frame or outside the
-    /// file): the caller then reads it through FFmpeg.
+    /// index, an empty marker chunk, an index entry of another size than a
+    /// frame or outside the file): the caller then reads it through FFmpeg.
     static std::unique_ptr<MappedRawAvi> Open(const std::string& path, int32_t width, int32_t height);
     ~MappedRawAvi();
 
     MappedRawAvi(const MappedRawAvi&) = delete;
     MappedRawAvi& operator=(const MappedRawAvi&) = delete;
 
-    /// Frames the index lists (empty chunks left out).
+    /// Frames the index lists: every position of the source.
     uint32_t indexedFrames() const { return static_cast<uint32_t>(offsets_.size()); }
 
     /// Frame `index` as a bottom-up view into the mapping, valid while this

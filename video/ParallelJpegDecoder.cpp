@@ -72,21 +72,48 @@ void ParallelJpegDecoder::stop()
             lane.thread.join();
 }
 
-bool ParallelJpegDecoder::decodeNext(AVFrame& picture)
+AviDecoder::Decoded ParallelJpegDecoder::next(AVFrame& picture)
 {
-    while (!ended_) {
+    using Decoded = AviDecoder::Decoded;
+    for (;;) {
+        if (ended_) {
+            Decoded end;
+            end.index = endPosition_;
+            end.more = false;
+            return end;
+        }
         readAhead();
         if (jobs_.empty()) {
             ended_ = true;
-            break;
+            continue;
         }
         Job& job = *jobs_.front();
+        Decoded decoded;
+        decoded.index = job.position;
+        const auto deliver = [&](Decoded::Kind kind) {
+            decoded.kind = kind;
+            jobs_.pop_front();
+            decoded.more = !jobs_.empty() || !readingDone_;
+            return decoded;
+        };
         if (job.kind == Job::ReadFailed) {
             ended_ = true;
-            file_.fail("reading", job.error, nextIndex_);
+            file_.fail("reading", job.error, job.position);
         }
-        if (job.kind == Job::Damaged)
-            return endOrThrow(job, AVERROR_INVALIDDATA, "reading");
+        if (job.kind == Job::Skipped)
+            return deliver(Decoded::Skipped);
+        if (job.kind == Job::Damaged) {
+            // As AviDecoder: a damaged chunk with nothing after it is where
+            // a capture cut off mid-write ends.
+            if (job.followed ? *job.followed : file_.anyPacketLeft()) {
+                decoded.reason = "its chunk is damaged";
+                return deliver(Decoded::Damaged);
+            }
+            endPosition_ = job.position;
+            jobs_.pop_front();
+            ended_ = true;
+            continue;
+        }
         // The probe's decoder works while the lane does.
         std::optional<Job> single;
         if (probe_) {
@@ -100,19 +127,42 @@ bool ParallelJpegDecoder::decodeNext(AVFrame& picture)
         }
         if (single)
             checkProbe(job, *single);
-        if (job.error != 0)
-            return endOrThrow(job, job.error, "decoding");
-        if (job.picture) {
-            av_frame_unref(&picture);
-            av_frame_move_ref(&picture, job.picture.get());
-            jobs_.pop_front();
-            file_.checkPictureSize(picture, nextIndex_);
-            ++nextIndex_;
-            return true;
+        if (job.error != 0 || !job.picture) {
+            // As AviDecoder: a packet that fails with nothing after it is
+            // where a capture cut off mid-write ends.
+            if (!(job.followed ? *job.followed : file_.anyPacketLeft())) {
+                endPosition_ = job.position;
+                jobs_.pop_front();
+                ended_ = true;
+                continue;
+            }
+            decoded.reason = job.error != 0 ? AvErrorText(job.error) : "no picture could be decoded from it";
+            return deliver(Decoded::Damaged);
         }
-        jobs_.pop_front();  // a packet without a picture of its own
+        decoded.reason = file_.sizeMismatch(*job.picture);
+        if (!decoded.reason.empty())
+            return deliver(Decoded::Damaged);
+        if (std::optional<std::string> concealed = AviDecoder::Concealment(*job.picture)) {
+            decoded.concealed = true;
+            decoded.reason = std::move(*concealed);
+        }
+        av_frame_unref(&picture);
+        av_frame_move_ref(&picture, job.picture.get());
+        return deliver(Decoded::Picture);
     }
-    return false;
+}
+
+bool ParallelJpegDecoder::decodeNext(AVFrame& picture)
+{
+    for (;;) {
+        const AviDecoder::Decoded decoded = next(picture);
+        switch (decoded.kind) {
+        case AviDecoder::Decoded::Picture: return true;
+        case AviDecoder::Decoded::End: return false;
+        case AviDecoder::Decoded::Skipped: continue;
+        case AviDecoder::Decoded::Damaged: throw file_.damageError(decoded);
+        }
+    }
 }
 
 void ParallelJpegDecoder::readAhead()
@@ -124,8 +174,16 @@ void ParallelJpegDecoder::readAhead()
         const AviDecoder::PacketRead read = file_.readPacket(*job->packet);
         if (!jobs_.empty() && !jobs_.back()->followed)
             jobs_.back()->followed = read.readAny;
+        for (uint32_t k = read.skipped; k > 0; --k) {
+            auto marker = std::make_unique<Job>();
+            marker->kind = Job::Skipped;
+            marker->position = read.position - k;
+            jobs_.push_back(std::move(marker));
+        }
+        job->position = read.position;
         switch (read.kind) {
         case AviDecoder::PacketRead::End:
+            endPosition_ = read.position;
             readingDone_ = true;
             return;
         case AviDecoder::PacketRead::Failed:
@@ -135,7 +193,6 @@ void ParallelJpegDecoder::readAhead()
             break;
         case AviDecoder::PacketRead::Damaged:
             job->kind = Job::Damaged;
-            readingDone_ = true;
             break;
         case AviDecoder::PacketRead::Packet: {
             // While the probe lasts its decoder may need any packet read:
@@ -186,17 +243,6 @@ int ParallelJpegDecoder::laneFor(const AVPacket& packet)
     return sharedLane_;
 }
 
-bool ParallelJpegDecoder::endOrThrow(Job& job, int error, const char* operation)
-{
-    // As AviDecoder: a packet that fails with nothing after it is where a
-    // capture cut off mid-write ends.
-    ended_ = true;
-    const bool followed = job.followed ? *job.followed : file_.anyPacketLeft();
-    if (followed)
-        file_.fail(operation, error, nextIndex_);
-    return false;
-}
-
 void ParallelJpegDecoder::checkProbe(Job& job, Job& single)
 {
     const bool same = job.error == single.error && !job.picture == !single.picture &&
@@ -211,7 +257,7 @@ void ParallelJpegDecoder::checkProbe(Job& job, Job& single)
     // that decoder, which has had every packet so far, becomes lane 0's and
     // decodes the packets read ahead, and all after them, alone. Both lanes
     // are idle first: their decoders are let go.
-    fellBackAt_ = nextIndex_;
+    fellBackAt_ = job.position;
     job.picture = std::move(single.picture);
     job.error = single.error;
     std::unique_lock lock(mutex_);

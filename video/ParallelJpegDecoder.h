@@ -54,6 +54,8 @@ public:
     ParallelJpegDecoder(const ParallelJpegDecoder&) = delete;
     ParallelJpegDecoder& operator=(const ParallelJpegDecoder&) = delete;
 
+    /// As AviDecoder::next.
+    AviDecoder::Decoded next(AVFrame& picture);
     /// As AviDecoder::decodeNext.
     bool decodeNext(AVFrame& picture);
 
@@ -78,7 +80,8 @@ public:
 private:
     /// One packet of the file, and once decoded, its outcome.
     struct Job {
-        enum Kind { Decode, Damaged, ReadFailed } kind = Decode;
+        enum Kind { Decode, Damaged, Skipped, ReadFailed } kind = Decode;
+        uint32_t position = 0;  ///< the packet's index in the stream
         PacketPtr packet{av_packet_alloc()};
         int error = 0;   ///< FFmpeg's code: ReadFailed, or a failed Decode
         FramePtr picture;  ///< a decoded picture; none for a packet without one
@@ -98,7 +101,6 @@ private:
     void stop();
     void readAhead();
     int laneFor(const AVPacket& packet);
-    bool endOrThrow(Job& job, int error, const char* operation);
     void checkProbe(Job& job, Job& single);
     void laneLoop(Lane& lane);
     static void decode(AVCodecContext& codec, Job& job);
@@ -116,7 +118,7 @@ private:
     uint32_t packetsProbed_ = 0;
     std::optional<uint32_t> fellBackAt_;
     uint32_t packetsHandedOut_ = 0;
-    uint32_t nextIndex_ = 0;          ///< index of the next picture delivered
+    uint32_t endPosition_ = 0;        ///< the number of positions, once reading is done
     bool readingDone_ = false;
     bool ended_ = false;
     std::deque<std::unique_ptr<Job>> jobs_;  ///< read and not yet delivered

@@ -264,7 +264,11 @@ protected:
         const std::vector<std::string> rows = Lines(ReadText(Dir() / csv));
         size_t kept = 0;
         for (size_t r = 1; r < rows.size(); ++r) {
-            const std::vector<std::string> cells = Split(rows[r], ',');
+            std::vector<std::string> cells = Split(rows[r], ',');
+            // The references hold the six columns before the frame's state,
+            // which is "ok" for every frame of these whole captures.
+            EXPECT_TRUE(cells.size() < 7 || cells[6] == "ok") << rows[r];
+            cells.resize(std::min<size_t>(cells.size(), 6));
             for (const std::string& cell : cells)
                 text += cell + " ";
             if (cells.size() == 6 && cells[5] == "1") {

@@ -283,10 +283,11 @@ std::vector<uint8_t> Jpeg(int w, int h, int seed, JpegKind kind)
     if (kind == JpegKind::Progressive)
         flags = TJFLAG_PROGRESSIVE;
     if (kind == JpegKind::Cmyk) {
+        // Inks stored inverted, Adobe's way and TurboJPEG's: 255 for none.
         std::vector<uint8_t> cmyk;
         for (size_t i = 0; i < pixels.size(); i += 3)
-            for (uint8_t v : {pixels[i], pixels[i + 1], pixels[i + 2], uint8_t{0}})
-                cmyk.push_back(static_cast<uint8_t>(255 - v));
+            for (uint8_t v : {pixels[i], pixels[i + 1], pixels[i + 2], uint8_t{255}})
+                cmyk.push_back(v);
         pixels = std::move(cmyk);
         format = TJPF_CMYK;
         subsampling = TJSAMP_444;
@@ -406,6 +407,82 @@ void PatchAvi(const fs::path& from, const fs::path& to,
     WriteBytes(to, bytes);
 }
 
+/// Offsets of the video chunks ("##db", "##dc") of the movi list of `b`.
+std::vector<size_t> VideoChunks(const std::vector<uint8_t>& b)
+{
+    std::vector<size_t> chunks;
+    const std::string text(b.begin(), b.end());
+    const size_t movi = text.find("movi");
+    for (size_t at = movi == std::string::npos ? b.size() : movi + 4; at + 8 <= b.size();) {
+        const std::string id(reinterpret_cast<const char*>(&b[at]), 4);
+        if (id == "idx1" || id == "RIFF")
+            break;
+        if (id.substr(2) == "db" || id.substr(2) == "dc")
+            chunks.push_back(at);
+        const uint32_t size = LittleEndian32(b, at + 4);
+        at += 8 + size + (size & 1);
+    }
+    return chunks;
+}
+
+/// Copies the AVI at `from` to `to` with its video chunk `n` cut to `keep`
+/// bytes, as a USB drop-out leaves it, and without the index, which no
+/// longer fits: a crashed capture's shape.
+void CutChunk(const fs::path& from, const fs::path& to, size_t n, uint32_t keep)
+{
+    const std::string text = ReadText(from);
+    const std::vector<uint8_t> b(text.begin(), text.end());
+    const std::vector<size_t> chunks = VideoChunks(b);
+    ASSERT_GT(chunks.size(), n);
+    const size_t at = chunks[n];
+    const uint32_t size = LittleEndian32(b, at + 4);
+    const size_t end = text.find("idx1", chunks.back());
+    std::vector<uint8_t> out(b.begin(), b.begin() + static_cast<long>(at + 8 + keep));
+    PutLittleEndian32(out, at + 4, keep);
+    if (keep & 1)
+        out.push_back(0);
+    out.insert(out.end(), b.begin() + static_cast<long>(at + 8 + size + (size & 1)),
+               b.begin() + static_cast<long>(end == std::string::npos ? b.size() : end));
+    WriteBytes(to, out);
+}
+
+/// Copies `from` to `to` and puts `bytes` over the data of its video chunk `n`.
+void OverwriteChunk(const fs::path& from, const fs::path& to, size_t n, uint8_t value)
+{
+    const std::string text = ReadText(from);
+    std::vector<uint8_t> b(text.begin(), text.end());
+    const std::vector<size_t> chunks = VideoChunks(b);
+    ASSERT_GT(chunks.size(), n);
+    const uint32_t size = LittleEndian32(b, chunks[n] + 4);
+    std::fill_n(b.begin() + static_cast<long>(chunks[n] + 8), size, value);
+    WriteBytes(to, b);
+}
+
+/// Copies `from` to `to` with `frames` more frames in a second RIFF part
+/// (AVIX), as a capture past 1 GB holds them, which no header counts.
+void AppendAvixPart(const fs::path& from, const fs::path& to, int frames)
+{
+    const std::string text = ReadText(from);
+    std::vector<uint8_t> b(text.begin(), text.end());
+    const std::vector<size_t> chunks = VideoChunks(b);
+    ASSERT_FALSE(chunks.empty());
+    // Copies of the first frame's chunk.
+    const uint32_t size = LittleEndian32(b, chunks[0] + 4);
+    const std::vector<uint8_t> chunk(b.begin() + static_cast<long>(chunks[0]),
+                                     b.begin() + static_cast<long>(chunks[0] + 8 + size + (size & 1)));
+    std::vector<uint8_t> movi = {'m', 'o', 'v', 'i'};
+    for (int i = 0; i < frames; ++i)
+        movi.insert(movi.end(), chunk.begin(), chunk.end());
+    std::vector<uint8_t> part = {'A', 'V', 'I', 'X', 'L', 'I', 'S', 'T', 0, 0, 0, 0};
+    PutLittleEndian32(part, 8, static_cast<uint32_t>(movi.size()));
+    part.insert(part.end(), movi.begin(), movi.end());
+    std::vector<uint8_t> riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
+    PutLittleEndian32(riff, 4, static_cast<uint32_t>(part.size()));
+    b.insert(b.end(), riff.begin(), riff.end());
+    b.insert(b.end(), part.begin(), part.end());
+    WriteBytes(to, b);
+}
+
 class RobustnessTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -500,6 +577,8 @@ void RunCases(const std::vector<Case>& cases, const std::function<ChildRun(const
         if (c.status != 2) {
             EXPECT_FALSE(summary.result.empty()) << run.out;
         }
+        // The libraries' own log lines ("[mjpeg @ 0x…] …") never reach the user.
+        EXPECT_EQ(run.err.find(" @ 0x"), std::string::npos) << run.err;
         ExpectWrittenFramesReadable(summary, c.cropWidth, c.cropHeight);
         if (c.readable >= 0) {
             EXPECT_EQ(written, c.readable) << run.out;
@@ -542,13 +621,38 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
     WriteRawAvi(dir_ / "width-641.avi", 641, 20, 3);
     WriteRawAvi(dir_ / "1x1.avi", 1, 1, 3);
 
+    // Captures as other programs leave them.
+    Sample("long.avi", 64, 48, 40);
+    Ffmpeg("-i " + In("long.avi") + " -c:v mjpeg -q:v 3 " + In("mjpeg.avi"));
+    OverwriteChunk(dir_ / "mjpeg.avi", dir_ / "mjpeg-damaged.avi", 20, 0x55);
+    CutChunk(dir_ / "long.avi", dir_ / "short-chunk.avi", 20, 64 * 48);
+    PatchAvi(dir_ / "long.avi", dir_ / "header-30.avi", [](std::vector<uint8_t>& b, const AviHeaderFields& f) {
+        PutLittleEndian32(b, f.avih + 16, 30);  // dwTotalFrames
+        PutLittleEndian32(b, f.strh + 32, 30);  // dwLength
+    });
+    AppendAvixPart(sample, dir_ / "avix.avi", 3);
+    // ffmpeg writes an empty chunk where a frame's time was skipped.
+    Ffmpeg("-i " + In("sample.avi") + " -vf select='not(eq(n\\,3))' -fps_mode passthrough -c:v rawvideo "
+           "-pix_fmt bgr24 " + In("empty-marker.avi"));
+    PatchAvi(sample, dir_ / "unknown-fourcc.avi", [](std::vector<uint8_t>& b, const AviHeaderFields& f) {
+        for (size_t at : {f.strh + 4, f.strf + 16})  // fccHandler, biCompression
+            for (int i = 0; i < 4; ++i)
+                b[at + size_t(i)] = 'Z';
+    });
+    // What FFmpeg reads besides AVI.
+    Ffmpeg("-i " + In("sample.avi") + " -c:v mpeg4 -q:v 2 " + In("video.mp4"));
+    Ffmpeg("-i " + In("sample.avi") + " -c:v mjpeg " + In("video.mov"));
+    Ffmpeg("-i " + In("sample.avi") + " -c:v ffv1 " + In("video.mkv"));
+    Ffmpeg("-i " + In("sample.avi") + " -frames:v 1 " + In("single.png"));
+
     const auto avi = [&](const std::string& name) { return In(name) + " -q " + kCrop; };
     const std::vector<Case> cases = {
         {"zero-byte file", avi("zero-bytes.avi"), 1, "Invalid data found", "", "zero-bytes.avi"},
         {"text named .avi", avi("text.avi"), 1, "Invalid data found", "", "text.avi"},
         {"cut in the frame data", avi("truncated.avi"), 0, "", " of 6 promised", ""},
         {"header claims 100000 × 100000", avi("huge-frames.avi"), 1, "100000 × 100000 pixels", "", "huge-frames.avi", 0},
-        {"header claims 2^31 frames", avi("2^31-frames.avi"), 0, "", "6 of 2147483648 promised", "", 6},
+        // The index lists every frame: the header's count was only an estimate.
+        {"header claims 2^31 frames", avi("2^31-frames.avi"), 0, "", "6 of 6", "", 6},
         {"audio only", avi("audio-only.avi"), 1, "holds no video stream", "", "audio-only.avi", 0},
         {"no frames", avi("no-frames.avi"), 1, "the input holds no frame", "no frame was written", "no-frames.avi", 0},
         {"8-bit palette", avi("palette-8-bit.avi"), 0, "", "6 of 6", "", 6},
@@ -558,6 +662,19 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"width 3", avi("width-3.avi"), 0, "", "3 of 3", "", 3},
         {"width 641", avi("width-641.avi"), 0, "", "3 of 3", "", 3},
         {"1 × 1 frames", avi("1x1.avi"), 0, "", "3 of 3", "", 3},
+        {"corrupt MJPEG packet at frame 20", avi("mjpeg-damaged.avi"), 0, "decoding frame 20 of",
+         "frames damaged: 1 (20)", "", 39},
+        {"short raw chunk at frame 20", avi("short-chunk.avi"), 0, "decoding frame 20 of", "frames damaged: 1 (20)",
+         "", 39},
+        {"header counts 30 of 40 frames", avi("header-30.avi"), 0, "", "40 of 40", "", 40},
+        {"second RIFF part beyond the header's count", avi("avix.avi"), 0, "", "9 of 9", "", 9},
+        {"empty chunk for a dropped frame", avi("empty-marker.avi"), 0, "", "empty markers skipped: 1 (3)", "", 5},
+        {"unknown FourCC", avi("unknown-fourcc.avi"), 1, "unknown codec (FourCC 'ZZZZ')", "", "unknown-fourcc.avi",
+         0},
+        {"MP4", avi("video.mp4"), 0, "", "6 of 6", "", 6},
+        {"MOV", avi("video.mov"), 0, "", "6 of 6", "", 6},
+        {"MKV", avi("video.mkv"), 0, "", "6 of 6", "", 6},
+        {"single PNG image", avi("single.png"), 0, "", "1 of 1", "", 1},
     };
     RunCases(cases, [&](const std::string& args) { return Cli(args); });
 }
@@ -607,26 +724,41 @@ TEST_F(RobustnessTest, DamagedAndUnusualImageFolders)
     WritePng(dir_ / "case" / "img2.png", 64, 48, 4);
     WritePng(folder("non-ascii") / "img2 кадр 木星.png", 64, 48, 1);
     WritePng(dir_ / "non-ascii" / "img2\xff\xfe.png", 64, 48, 3);
+    folder("other-files");
+    for (const char* name : {"Thumbs.db", "desktop.ini", ".DS_Store", "._img2.png", "capture-settings.txt",
+                             "IMG_0002.CR2", "IMG_0002.xmp"})
+        WriteText(dir_ / "other-files" / name, "not a picture\n");
+    // ffmpeg's frame%d.png: frame10 comes after frame2 (its size tells it).
+    fs::create_directories(dir_ / "natural-order");
+    WritePng(dir_ / "natural-order" / "frame1.png", 64, 48, 0);
+    WritePng(dir_ / "natural-order" / "frame2.png", 64, 48, 1);
+    WritePng(dir_ / "natural-order" / "frame10.png", 30, 20, 2);
 
     const auto run = [&](const std::string& name) { return In(name) + " -q " + kCrop; };
     const std::vector<Case> cases = {
         {"empty folder", run("empty"), 1, "the input holds no frame", "no frame was written", "empty", 0},
-        {"corrupt JPEG", run("corrupt-jpeg"), 1, "decoding frame 1", "", "img2.jpg", 1},
-        {"truncated PNG", run("truncated-png"), 1, "decoding frame 1", "", "img2.png", 1},
+        {"corrupt JPEG", run("corrupt-jpeg"), 0, "decoding frame 1", "frames damaged: 1 (1)", "img2.jpg", 2},
+        {"truncated PNG", run("truncated-png"), 0, "decoding frame 1", "frames damaged: 1 (1)", "img2.png", 2},
         {"16-bit PNG", run("png-16-bit"), 0, "", "3 of 3", "", 3},
         {"grey and alpha PNG", run("png-grey-alpha"), 0, "", "3 of 3", "", 3},
         {"palette PNG", run("png-palette"), 0, "", "3 of 3", "", 3},
         {"interlaced PNG", run("png-interlaced"), 0, "", "3 of 3", "", 3},
         {"progressive JPEG", run("jpeg-progressive"), 0, "", "3 of 3", "", 3},
-        // TurboJPEG converts no CMYK to BGR: refused with its own reason.
-        {"CMYK JPEG", run("jpeg-cmyk"), 1, "Unsupported color conversion request", "", "img2.jpg", 1},
+        {"CMYK JPEG", run("jpeg-cmyk"), 0, "", "3 of 3", "", 3},
         // Refused before decoding: no frame buffer can describe it (over 4 GiB).
-        {"PNG header claims 100000 × 100000", run("png-huge"), 1, "100000 × 100000 picture is larger than a frame",
-         "", "img2.png", 1},
-        {"zero-byte file", run("zero-byte-file"), 1, "neither a PNG nor a JPEG", "", "img2.png", 1},
-        {"text file", run("text-file"), 1, "neither a PNG nor a JPEG", "", "img2.txt", 1},
+        {"PNG header claims 100000 × 100000", run("png-huge"), 0, "100000 × 100000 picture is larger than a frame",
+         "frames damaged: 1 (1)", "img2.png", 2},
+        {"zero-byte file", run("zero-byte-file"), 0, "neither a PNG nor a JPEG", "frames damaged: 1 (1)", "img2.png",
+         2},
+        {"text file", run("text-file"), 0, "1 file that is not a PNG or JPEG image was left out",
+         "other files left out: 1", "", 2},
+        {"files that are not images", run("other-files"), 0, "7 files that are not PNG or JPEG images",
+         "other files left out: 7", "", 2},
+        {"names numbered frame1, frame2, frame10", run("natural-order"), 0, "frame10.png' is 30 × 20", "frames of another size: 1 (2)",
+         "", 2},
         {"subfolder", run("subfolder"), 0, "", "2 of 2", "", 2},
-        {"different sizes", run("sizes"), 0, "", "4 of 4", "", 4},
+        {"different sizes", run("sizes"), 0, "is 200 × 150 pixels, the run's frames are 64 × 48",
+         "frames of another size: 2 (1, 3)", "", 2},
         {"names differing in case", run("case"), 0, "", "4 of 4", "", 4},
         {"non-ASCII names", run("non-ascii"), 0, "", "4 of 4", "", 4},
     };

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,22 +100,33 @@ public:
     {
         if (requestLog)
             requestLog->push_back(index);
+        report_ = FrameReport{};
         if (failAt && *failAt == index)
-            throw RunError::Input(ErrorKind::ReadFrame, "capture.avi", index, "decoding failed");
-        if (index >= frames_.size())
+            throw RunError::Input(ErrorKind::ReadFrame, "capture.avi", index, "reading failed");
+        if (damagedAt.count(index)) {
+            report_.state = FrameState::Damaged;
+            report_.facts = RunError::Input(ErrorKind::DecodeFrame, "capture.avi", index, "bad data").facts();
             return std::nullopt;
+        }
+        if (index >= frames_.size()) {
+            report_.state = FrameState::End;
+            return std::nullopt;
+        }
         return frames_[index].view();
     }
+    FrameReport lastReport() const override { return report_; }
     int32_t frameWidth() const override { return width_; }
     int32_t frameHeight() const override { return height_; }
     void OpenAviFrameDecoder() override { decoderOpened = true; }
 
     std::optional<uint32_t> promised;
-    std::optional<uint32_t> failAt;
+    std::optional<uint32_t> failAt;      ///< the source itself fails here
+    std::set<uint32_t> damagedAt;        ///< frames that cannot be decoded
     std::vector<uint32_t>* requestLog = nullptr;  ///< outlives the source, which the run deletes
     bool decoderOpened = false;
 
 private:
+    FrameReport report_;
     std::vector<PackedDib> frames_;
     int32_t width_, height_;
 };
@@ -192,10 +204,10 @@ public:
         nextSource->requestLog = &requested;
         return std::move(nextSource);
     }
-    std::vector<std::string> ListImageFolder(const std::string& folder) override
+    FolderListing ListImageFolder(const std::string& folder) override
     {
         listed.push_back(folder);
-        return folderNames;
+        return FolderListing{folderNames, 0};
     }
     std::unique_ptr<FrameSource> OpenImageFolder(const std::string&, const std::vector<std::string>& names) override
     {

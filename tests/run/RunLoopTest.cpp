@@ -212,6 +212,51 @@ TEST_F(RunFixture, ATruncatedCaptureIsProcessedAsFarAsItGoes)
     EXPECT_EQ(outcome.frameCount, 5u);
 }
 
+TEST_F(RunFixture, ADamagedFrameIsLeftOutNamedAndTheRunGoesOn)
+{
+    FakeSource& source = Give(SquareVideo(6));
+    source.damagedAt = {0, 3};  // frame 0 damaged: the first picture starts the tracker
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.framesProcessed, 4u);
+    EXPECT_EQ(outcome.droppedCount, 0);
+    EXPECT_FALSE(outcome.sourceExhausted);
+    EXPECT_EQ(media.writers[0]->frames.size(), 4u);
+    ASSERT_EQ(outcome.frameFaults.size(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(outcome.frameFaults[i].state, FrameState::Damaged);
+        EXPECT_EQ(outcome.frameFaults[i].facts.frame, i * 3);
+        EXPECT_EQ(outcome.frameFaults[i].facts.reason, "bad data");
+    }
+    EXPECT_GT(records[1].windowSum, 0) << "the first picture found the square";
+    // The log has a row for every position, the damaged ones untracked.
+    ASSERT_EQ(records.size(), 6u);
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(records[i].frameIndex, i);
+        const bool damaged = i == 0 || i == 3;
+        EXPECT_EQ(records[i].state, damaged ? FrameState::Damaged : FrameState::Whole) << i;
+        EXPECT_EQ(records[i].dropped, damaged) << i;
+    }
+}
+
+TEST_F(RunFixture, AFrameOfAnotherSizeIsDroppedAndNamedWithBothSizes)
+{
+    std::vector<PackedDib> frames = SquareVideo(3);
+    frames.insert(frames.begin() + 1, FrameWithSquare(80, 60, 20, 20, 6, 250));
+    Give(std::move(frames));
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.framesProcessed, 4u);
+    EXPECT_EQ(outcome.droppedCount, 1);
+    EXPECT_EQ(media.writers[0]->frames.size(), 3u);
+    ASSERT_EQ(outcome.frameFaults.size(), 1u);
+    const ErrorFacts& facts = outcome.frameFaults[0].facts;
+    EXPECT_EQ(outcome.frameFaults[0].state, FrameState::OtherSize);
+    EXPECT_EQ(facts.frame, 1u);
+    EXPECT_EQ(std::make_pair(facts.width, facts.height), std::make_pair(int64_t{80}, int64_t{60}));
+    EXPECT_EQ(std::make_pair(facts.expectedWidth, facts.expectedHeight), std::make_pair(int64_t{64}, int64_t{48}));
+}
+
 TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWritten)
 {
     FakeSource& source = Give(SquareVideo(5));

@@ -134,7 +134,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(VideoAviSource, DamagedFrameInsideTheFileNamesFileFrameAndFfmpegMessage)
+TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
 {
     TempDir dir;
     std::vector<PackedDib> pictures;
@@ -155,17 +155,21 @@ TEST(VideoAviSource, DamagedFrameInsideTheFileNamesFileFrameAndFfmpegMessage)
     for (bool ahead : {false, true}) {
         AviFrameSource source(avi, ahead);
         source.OpenAviFrameDecoder();
+        SCOPED_TRACE(ahead ? "decoding ahead" : "decoding in readFrame");
         ASSERT_TRUE(source.readFrame(0));
+        EXPECT_FALSE(source.readFrame(1));
+        EXPECT_EQ(source.lastReport().state, FrameState::Damaged);
         const std::string expected =
             "frame 1 of '" + avi + "' failed: " + AvErrorText(AVERROR_INVALIDDATA);
-        for (int attempt = 0; attempt < 2; ++attempt) {  // and stays failed
-            try {
-                source.readFrame(1);
-                ADD_FAILURE() << "frame 1 decoded";
-            } catch (const RunError& e) {
-                EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
-            }
+        const std::string what = EnglishLine(source.lastReport().facts);
+        EXPECT_NE(what.find(expected), std::string::npos) << what;
+        for (uint32_t i : {2u, 3u}) {
+            const std::optional<DibView> frame = source.readFrame(i);
+            ASSERT_TRUE(frame) << "frame " << i;
+            EXPECT_TRUE(TightRows(*frame) == TightRows(pictures[i])) << "frame " << i;
         }
+        EXPECT_FALSE(source.readFrame(4));
+        EXPECT_EQ(source.lastReport().state, FrameState::End);
     }
 }
 

@@ -337,31 +337,58 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
     }
 }
 
-TEST(VideoImageFolder, ListsFilesOnlyInCaseIgnoringNameOrder)
+TEST(VideoImageFolder, ListsImagesOnlyInTheOrderAFileManagerShows)
 {
     TempDir dir;
-    for (const char* name : {"img9.jpg", "img10.jpg", "B.jpg", "a.jpg", "x.png", "X.png", ".hidden.jpg"})
+    for (const char* name : {"img9.jpg", "img10.JPG", "B.jpeg", "a.jpe", "x.png", "X.png", "y.jfif", ".hidden.jpg",
+                             "._img1.jpg", ".DS_Store", "Thumbs.db", "desktop.ini", "settings.txt", "IMG_1.CR2",
+                             "IMG_1.xmp", "noextension"})
         std::ofstream(dir.file(name)) << "x";
     fs::create_directory(dir.file("sub.jpg"));
     fs::create_directory_symlink(dir.file("sub.jpg"), dir.file("link-to-sub"));
 
-    std::vector<std::string> listed = ListImageFolder(dir.path().string());
+    const FolderListing listing = ListImageFolder(dir.path().string());
+    const std::vector<std::string>& listed = listing.names;
     EXPECT_EQ(listed.size(), 7u);
+    EXPECT_EQ(listing.otherFiles, 9u) << "hidden and non-image files counted, folders not";
     auto position = [&](const std::string& n) {
         return std::find(listed.begin(), listed.end(), n) - listed.begin();
     };
     EXPECT_EQ(position("sub.jpg"), ptrdiff_t(listed.size()));
     EXPECT_EQ(position("link-to-sub"), ptrdiff_t(listed.size()));
-    // In every locale: case ignored, digits compared as characters, and a
-    // fixed order for names that differ only in case.
-    EXPECT_LT(position("a.jpg"), position("B.jpg"));
-    EXPECT_LT(position("img10.jpg"), position("img9.jpg"));
+    // In every locale: case ignored, digits compared by value, and a fixed
+    // order for names that differ only in case.
+    EXPECT_LT(position("a.jpe"), position("B.jpeg"));
+    EXPECT_LT(position("img9.jpg"), position("img10.JPG"));
     EXPECT_EQ(position("X.png") + 1, position("x.png"));
 
     std::vector<std::string> names = listed;
     SortFrameNames(names, std::locale::classic());
-    EXPECT_EQ(names, (std::vector<std::string>{".hidden.jpg", "a.jpg", "B.jpg", "img10.jpg", "img9.jpg",
-                                               "X.png", "x.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.jpe", "B.jpeg", "img9.jpg", "img10.JPG", "X.png", "x.png",
+                                               "y.jfif"}));
+}
+
+TEST(VideoImageFolder, NaturalOrderComparesDigitRunsByValue)
+{
+    const struct {
+        std::vector<std::string> names;
+        std::vector<std::string> sorted;
+    } cases[] = {
+        // ffmpeg's frame%d.png
+        {{"frame10.png", "frame2.png", "frame1.png", "frame19.png", "frame100.png"},
+         {"frame1.png", "frame2.png", "frame10.png", "frame19.png", "frame100.png"}},
+        // zero-padded names keep their order
+        {{"f0010.png", "f0002.png", "f0100.png", "f0001.png"}, {"f0001.png", "f0002.png", "f0010.png", "f0100.png"}},
+        // several runs; a longer name after its prefix
+        {{"s2_f10.jpg", "s10_f1.jpg", "s2_f9.jpg", "s2.jpg"}, {"s2.jpg", "s2_f9.jpg", "s2_f10.jpg", "s10_f1.jpg"}},
+        // numbers longer than any integer type
+        {{"a123456789012345678901.png", "a99.png"}, {"a99.png", "a123456789012345678901.png"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names = c.names;
+        SortFrameNames(names, std::locale::classic());
+        EXPECT_EQ(names, c.sorted);
+    }
 }
 
 TEST(VideoImageFolder, FramesFollowTheListWithEachImagesSize)
@@ -371,7 +398,7 @@ TEST(VideoImageFolder, FramesFollowTheListWithEachImagesSize)
     WritePng(dir.file("2.png"), RgbPicture(7, 9), {PNG_COLOR_TYPE_RGB, 8, true});
     WritePng(dir.file("3.png"), RgbPicture(10, 6), {PNG_COLOR_TYPE_RGB, 8, false});
     fs::create_directory(dir.file("4-subfolder"));
-    ImageFolderSource source(dir.path().string(), ListImageFolder(dir.path().string()));
+    ImageFolderSource source(dir.path().string(), ListImageFolder(dir.path().string()).names);
     ASSERT_EQ(source.frameCount(), 3u);
     const std::vector<std::pair<int32_t, int32_t>> sizes = {{10, 6}, {7, 9}, {10, 6}};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -423,29 +450,30 @@ void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageFolderBadFiles : public ::testing::TestWithParam<BadFileCase> {};
 
-TEST_P(ImageFolderBadFiles, FailWithTheFileFrameAndReason)
+// A bad file is one damaged frame, named with its file and the decoder's
+// reason; the frames after it are read as usual.
+TEST_P(ImageFolderBadFiles, AreDamagedFramesWithTheFileFrameAndReason)
 {
     const BadFileCase& c = GetParam();
     TempDir dir;
     WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
     c.make(dir.file("1.png"));
-    ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
+    WritePng(dir.file("2.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
+    ImageFolderSource source(dir.path().string(), {"0.png", "1.png", "2.png"});
     ASSERT_TRUE(source.readFrame(0));
-    try {
-        source.readFrame(1);
-        ADD_FAILURE() << "decoded";
-    } catch (const RunError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("frame 1"), std::string::npos) << what;
-        EXPECT_NE(what.find(dir.file("1.png")), std::string::npos) << what;
-        EXPECT_NE(what.find(c.reason), std::string::npos) << what;
-    }
+    EXPECT_FALSE(source.readFrame(1));
+    EXPECT_EQ(source.lastReport().state, FrameState::Damaged);
+    const std::string what = EnglishLine(source.lastReport().facts);
+    EXPECT_NE(what.find("frame 1"), std::string::npos) << what;
+    EXPECT_NE(what.find(dir.file("1.png")), std::string::npos) << what;
+    EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    EXPECT_TRUE(source.readFrame(2));
+    EXPECT_EQ(source.lastReport().state, FrameState::Whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Video, ImageFolderBadFiles,
     ::testing::Values(
-        BadFileCase{"missing", [](const std::string&) {}, "No such file or directory"},
         BadFileCase{"text", [](const std::string& p) { std::ofstream(p) << "clear skies"; },
                     "neither a PNG nor a JPEG"},
         BadFileCase{"truncated_png",
@@ -489,6 +517,23 @@ TEST(VideoImageFolder, JpegCutShortGivesWhatCouldBeDecoded)
     EXPECT_TRUE(TightRows(*frame) == expected);
 }
 
+// A file that cannot be read is the folder failing, not a damaged frame:
+// it ends the run with the system's reason.
+TEST(VideoImageFolder, AFileThatCannotBeReadFailsTheSource)
+{
+    TempDir dir;
+    WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
+    ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
+    ASSERT_TRUE(source.readFrame(0));
+    try {
+        source.readFrame(1);
+        ADD_FAILURE() << "read";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+}
+
 TEST(VideoImageFolder, MissingFolderCannotBeListed)
 {
     TempDir dir;
@@ -519,8 +564,8 @@ void PrintTo(const DecodeAheadCase& c, std::ostream* os) { *os << c.name; }
 class ImageFolderDecodeAhead : public ::testing::TestWithParam<DecodeAheadCase> {};
 
 // Frames decoded on worker threads come out in the list's order, each with
-// its own file's picture, and a bad file fails the frame it belongs to and
-// no other.
+// its own file's picture, and a bad file damages the frame it belongs to
+// and no other.
 TEST_P(ImageFolderDecodeAhead, FramesInOrderAndFailuresAtTheirOwnFrame)
 {
     const DecodeAheadCase& c = GetParam();
@@ -539,14 +584,10 @@ TEST_P(ImageFolderDecodeAhead, FramesInOrderAndFailuresAtTheirOwnFrame)
     ImageFolderSource source(dir.path().string(), names, c.workers);
     for (uint32_t i = 0; i < c.files; ++i) {
         if (int(i) == c.broken) {
-            try {
-                source.readFrame(i);
-                ADD_FAILURE() << "frame " << i << " decoded";
-            } catch (const RunError& e) {
-                const std::string what = e.what();
-                EXPECT_NE(what.find("frame " + std::to_string(i) + " "), std::string::npos) << what;
-                EXPECT_NE(what.find(dir.file(names[i])), std::string::npos) << what;
-            }
+            EXPECT_FALSE(source.readFrame(i)) << "frame " << i << " decoded";
+            const std::string what = EnglishLine(source.lastReport().facts);
+            EXPECT_NE(what.find("frame " + std::to_string(i) + " "), std::string::npos) << what;
+            EXPECT_NE(what.find(dir.file(names[i])), std::string::npos) << what;
             continue;
         }
         const std::optional<DibView> frame = source.readFrame(i);
