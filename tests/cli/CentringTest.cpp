@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "Shell.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 #include "video/FfmpegMedia.h"
@@ -24,39 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test::Quote;
 
-/// Runs a shell command; its exit code, stderr appended to `log`.
+/// Runs a shell command; its exit code, its outputs appended to `log`.
 int Shell(const std::string& command, std::string& log)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        log.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test::CommandResult run = test::RunCommand(command);
+    log += run.out + run.err;
+    return run.exitCode;
 }
 
-/// Rows of a CSV file, header left out, each split at commas.
-std::vector<std::vector<std::string>> Csv(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::vector<std::string>> rows;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::stringstream cellStream(line);
-        std::string cell;
-        while (std::getline(cellStream, cell, ','))
-            cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
-}
+std::vector<std::vector<std::string>> Csv(const fs::path& path) { return test::ReadCsv(path); }
 
 /// One decoded frame: B, G, R bytes, rows from the bottom, no padding.
 struct Picture {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Shell.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 #include "tracking/Crop.h"
@@ -24,39 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test::CommandResult;
+using test::Quote;
+using test::ReadCsv;
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadAll(const fs::path& path) { return test::ReadText(path); }
 
 class CliTest : public ::testing::Test {
 protected:
 
-    CommandResult Run(const std::string& command)
-    {
-        const fs::path err = dir_ / "stderr.txt";
-        CommandResult result;
-        FILE* pipe = popen((command + " 2>" + Quote(err.string())).c_str(), "r");
-        std::array<char, 4096> buffer{};
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            result.out.append(buffer.data(), n);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = ReadAll(err);
-        return result;
-    }
+    static CommandResult Run(const std::string& command) { return test::RunCommand(command); }
     CommandResult Cli(const std::string& args) { return Run(std::string(TESSAVO_CLI) + " " + args); }
 
     /// A sample of `frames` frames of width × height; returns its path.
@@ -70,23 +48,7 @@ protected:
         return avi;
     }
 
-    /// Rows of a CSV file, header left out, each split at commas.
-    static std::vector<std::vector<std::string>> Csv(const fs::path& path)
-    {
-        std::ifstream in(path);
-        std::string line;
-        std::getline(in, line);
-        std::vector<std::vector<std::string>> rows;
-        while (std::getline(in, line)) {
-            std::vector<std::string> cells;
-            std::stringstream cellStream(line);
-            std::string cell;
-            while (std::getline(cellStream, cell, ','))
-                cells.push_back(cell);
-            rows.push_back(cells);
-        }
-        return rows;
-    }
+    static std::vector<std::vector<std::string>> Csv(const fs::path& path) { return ReadCsv(path); }
 
     /// Every frame of an AVI, as FFmpeg decodes it, copied out.
     static std::vector<std::vector<uint8_t>> ReadFrames(const fs::path& path, DibView* shape = nullptr)

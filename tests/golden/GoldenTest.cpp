@@ -35,6 +35,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "Shell.h"
 #include "TempDir.h"
 #include "video/FfmpegMedia.h"
 
@@ -83,7 +84,11 @@ const Case kCases[] = {
 // Names the case in gtest's messages, where it would print the bytes.
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test::CommandResult;
+using test::Lines;
+using test::Quote;
+using test::ReadText;
+using test::Split;
 
 /// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
 uint32_t Crc32(const std::vector<uint8_t>& bytes)
@@ -111,53 +116,10 @@ std::string Hex(uint32_t value)
     return text;
 }
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::stringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> cells;
-    std::stringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, separator))
-        cells.push_back(cell);
-    return cells;
-}
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-/// Runs `command` in `dir`, stderr left to the test's own.
+/// Runs `command` in `dir`.
 CommandResult RunIn(const fs::path& dir, const std::string& command)
 {
-    CommandResult result;
-    FILE* pipe = popen(("cd " + Quote(dir.string()) + " && " + command).c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return test::RunCommand("cd " + Quote(dir.string()) + " && " + command);
 }
 
 /// The crops of one written AVI, one byte string per frame as FFmpeg decodes
