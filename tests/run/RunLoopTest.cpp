@@ -288,9 +288,8 @@ TEST_F(RunFixture, FullFrameFolderRunWritesEveryPictureWholeAndKeepsItsMode)
     Give(SquareVideo(3));
     // The box is read at Start only: unticking it during the run changes
     // nothing.
-    hooks.handOver = [this](const std::function<void()>& step) {
-        ++handOvers;
-        step();
+    hooks.frameDone = [this](const FrameRecord& record) {
+        records.push_back(record);
         controls.checks[Switch::FullFrame] = false;
     };
     const RunOutcome outcome = Run();
