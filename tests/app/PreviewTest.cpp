@@ -226,7 +226,9 @@ TEST_F(PreviewTest, LargeFramesAndCropsAreScaledToFitTheirPlaces)
     const PackedDib frame = PatternFrame(1920, 1080);
     const PackedDib crop = PatternFrame(300, 300);
     preview.SetOverlayPen();
-    // A 300 × 300 window at (960, 540): columns 810 … 1109, rows 390 … 689.
+    // A 300 × 300 window around (960, 540): frame columns 811 … 1110, rows
+    // 391 … 690 from the bottom; framed one pixel outside, picture columns
+    // 810 … 1111 and rows 388 … 689.
     const OverlayInput overlay{960, 540, 1080, 300, 300, false, false, false};
     Step(frame, 0, 1, &overlay, &crop);
     preview.Present();
@@ -234,10 +236,10 @@ TEST_F(PreviewTest, LargeFramesAndCropsAreScaledToFitTheirPlaces)
     EXPECT_EQ(form.Image1->geometry(), QRect(16, 16, 640, 360));
     EXPECT_EQ(form.Image2->geometry(), QRect(672, 16, 184, 184));
     const QImage& shown = form.Image1->picture();
-    // The window's frame falls at a third of its place: (270, 130) to (369, 229).
-    EXPECT_EQ(shown.pixel(270, 130), qRgb(255, 255, 255));
-    EXPECT_EQ(shown.pixel(369, 229), qRgb(255, 255, 255));
-    EXPECT_EQ(shown.pixel(320, 130), qRgb(255, 255, 255));
+    // The frame falls at a third of its place: (270, 129) to (370, 229).
+    EXPECT_EQ(shown.pixel(270, 129), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(370, 229), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(320, 129), qRgb(255, 255, 255));
     EXPECT_NE(shown.pixel(320, 180), qRgb(255, 255, 255));
     form.show();
     for (QWidget* control : std::initializer_list<QWidget*>{form.Edit1, form.BitBtn1, form.Label1, form.Label4,
