@@ -35,7 +35,7 @@ if [ ${#inputs[@]} -eq 0 ]; then
 fi
 
 # median, min, max of the numbers on stdin
-stats() { sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'; }
+stats() { sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'; }
 
 fresh() { rm -f "$WORK"/win_out*.avi "$WORK"/cli_out*.avi; sync; }
 
