@@ -16,7 +16,7 @@ constexpr Field kFields[] = {Field::CropWidth,    Field::CropHeight, Field::Brig
                              Field::OutputStem,   Field::FramesPerSecond, Field::SearchFactor,
                              Field::FallFactor,   Field::Threshold,  Field::DropFallFactor};
 constexpr Switch kSwitches[] = {Switch::PerChannel, Switch::DropOutOfBounds, Switch::DropOnFall,
-                                Switch::FullFrame, Switch::ImageFolderInput};
+                                Switch::FullFrame, Switch::ImageFolderInput, Switch::Debayer};
 
 size_t IndexOf(Switch option)
 {

@@ -42,7 +42,7 @@ public:
 private:
     TForm1& form_;
     std::map<Field, std::string> texts_;  ///< written at Start and by the run, read by the run
-    std::array<std::atomic<bool>, 5> checks_{};
+    std::array<std::atomic<bool>, 6> checks_{};  ///< by Switch
 };
 
 }  // namespace tessavo
