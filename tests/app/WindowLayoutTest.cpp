@@ -223,13 +223,15 @@ TEST(Window, LargePicturesFitTheirViewsPlaces)
 
     QImage tall(200, 260, QImage::Format_Indexed8);
     tall.setColorTable(GreyColourTableForTest());
-    for (ImageControl* view : {form.Image2, form.Image3, form.Image4}) {
+    const std::pair<ImageControl*, QSize> planes[] = {
+        {form.Image2, QSize(141, 184)}, {form.Image3, QSize(141, 184)}, {form.Image4, QSize(86, 112)}};
+    for (const auto& [view, fitted] : planes) {
         view->setPicture(tall);
-        EXPECT_EQ(view->size(), QSize(141, 184)) << view->objectName().toStdString();
+        EXPECT_EQ(view->size(), fitted) << view->objectName().toStdString();
     }
     EXPECT_LT(form.Image2->geometry().bottom(), form.Image3->y());
     EXPECT_LT(form.Image3->geometry().bottom(), form.Image4->y());
-    EXPECT_LE(form.Image4->geometry().bottom(), TForm1::kClientHeight);
+    EXPECT_LT(form.Image4->geometry().bottom(), form.CheckBox6->y());
     form.Image1->setPicture(QImage(1920, 1080, QImage::Format_RGB32));
     for (QWidget* control : std::initializer_list<QWidget*>{form.Edit1, form.BitBtn2, form.CheckBox4, form.Label9,
                                                             form.CheckBox6, form.Image2, form.Image4})
