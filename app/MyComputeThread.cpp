@@ -24,6 +24,7 @@ void MyComputeThread::run()
         outcome_.result = RunResult::Failed;
         outcome_.failure = std::current_exception();
     }
+    done_.store(true, std::memory_order_release);
 }
 
 }  // namespace tessavo

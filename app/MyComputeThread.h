@@ -22,8 +22,15 @@ public:
     void requestStop() { stopRequested_.store(true); }
     const std::atomic<bool>& stopFlag() const { return stopRequested_; }
 
-    /// What the run reported; valid once the thread has finished.
-    const RunOutcome& outcome() const { return outcome_; }
+    /// What the run reported; valid once the thread has finished. The
+    /// acquire pairs with the release at the end of run(): everything the run
+    /// wrote is seen by the window's thread (and by tools that do not see
+    /// inside QThread::wait).
+    const RunOutcome& outcome() const
+    {
+        static_cast<void>(done_.load(std::memory_order_acquire));
+        return outcome_;
+    }
 
 protected:
     void run() override;
@@ -34,6 +41,7 @@ private:
     Preview& preview_;
     MediaBackend& media_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> done_{false};
     RunOutcome outcome_;
 };
 
