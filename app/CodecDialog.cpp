@@ -1,17 +1,30 @@
 #include "app/CodecDialog.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace tessavo {
+namespace {
 
-CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const std::string& outputPath,
-                         QWidget* parent)
+/// The description without the English word on keeping pixels, which the
+/// row says in its own column.
+QString Description(const CodecInfo& codec)
+{
+    std::string text = codec.description.empty() ? codec.name : codec.description;
+    for (const std::string suffix : {" (lossless)", " (lossy)"})
+        if (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
+            text.erase(text.size() - suffix.size());
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent)
     : QDialog(parent), codecs_(codecs)
 {
     // SER on top, then uncompressed AVI, which stays the one chosen at first.
@@ -23,39 +36,55 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const std::string
     setWindowTitle(QStringLiteral("Сжатие видео"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* file = new QLabel(QFileInfo(QString::fromStdString(outputPath)).fileName(), this);
-    layout->addWidget(file);
+    auto* line = new QLabel(purpose, this);
+    line->setObjectName(QStringLiteral("purpose"));
+    layout->addWidget(line);
 
-    list_ = new QListWidget(this);
+    list_ = new QTreeWidget(this);
+    list_->setColumnCount(3);
+    list_->setHeaderLabels({QStringLiteral("Кодек"), QStringLiteral("Качество"), QStringLiteral("Описание")});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setAllColumnsShowFocus(true);
     for (const CodecInfo& codec : codecs_) {
-        QString text = QString::fromStdString(codec.description.empty() ? codec.name : codec.description);
-        list_->addItem(text);
+        auto* row = new QTreeWidgetItem(list_);
+        row->setText(0, QString::fromStdString(codec.name));
+        row->setText(1, codec.lossless ? QStringLiteral("без потерь") : QStringLiteral("с потерями"));
+        row->setText(2, Description(codec));
     }
+    for (int column = 0; column < 3; ++column)
+        list_->resizeColumnToContents(column);
     const auto raw = std::find_if(codecs_.begin(), codecs_.end(),
                                   [](const CodecInfo& c) { return c.name == "raw"; });
-    if (list_->count() > 0)
-        list_->setCurrentRow(raw == codecs_.end() ? 0 : static_cast<int>(raw - codecs_.begin()));
+    if (list_->topLevelItemCount() > 0)
+        list_->setCurrentItem(list_->topLevelItem(raw == codecs_.end() ? 0 : static_cast<int>(raw - codecs_.begin())));
+    // Every row whole: the columns, the frame and room for a scroll bar.
+    const int rowsWidth = list_->header()->length() + 2 * list_->frameWidth() + 24;
+    list_->setMinimumWidth(std::max(rowsWidth, line->sizeHint().width()));
+    const int rowHeight = list_->topLevelItemCount() > 0 ? list_->sizeHintForRow(0) : 0;
+    list_->setMinimumHeight(std::min(12, std::max(4, list_->topLevelItemCount())) * rowHeight +
+                            list_->header()->sizeHint().height() + 2 * list_->frameWidth());
     layout->addWidget(list_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
 
 std::optional<std::string> CodecDialog::selectedCodec() const
 {
-    const int row = list_->currentRow();
+    const int row = list_->indexOfTopLevelItem(list_->currentItem());
     if (row < 0 || row >= static_cast<int>(codecs_.size()))
         return std::nullopt;
     return codecs_[static_cast<size_t>(row)].name;
 }
 
 std::optional<std::string> ChooseCodec(QWidget* parent, const std::vector<CodecInfo>& codecs,
-                                       const std::string& outputPath)
+                                       const QString& purpose)
 {
-    CodecDialog dialog(codecs, outputPath, parent);
+    CodecDialog dialog(codecs, purpose, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedCodec();

@@ -9,7 +9,7 @@
 
 #include "run/MediaBackend.h"
 
-class QListWidget;
+class QTreeWidget;
 
 namespace tessavo {
 
@@ -17,20 +17,21 @@ class CodecDialog : public QDialog {
     Q_OBJECT
 public:
     /// Lists `codecs` with the uncompressed one ("raw") first and selected,
-    /// for the file at `outputPath`.
-    CodecDialog(const std::vector<CodecInfo>& codecs, const std::string& outputPath,
-                QWidget* parent = nullptr);
+    /// one row each: the codec's short name, whether it keeps every pixel,
+    /// its description. `purpose` says what the choice is for (the file, and
+    /// the channel of a grey one). Wide enough for its rows.
+    CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent = nullptr);
 
     /// The name of the codec selected; nullopt when none is.
     std::optional<std::string> selectedCodec() const;
 
 private:
     std::vector<CodecInfo> codecs_;
-    QListWidget* list_ = nullptr;
+    QTreeWidget* list_ = nullptr;
 };
 
 /// Shows the chooser modally; the chosen codec's name, or nullopt on Cancel.
 std::optional<std::string> ChooseCodec(QWidget* parent, const std::vector<CodecInfo>& codecs,
-                                       const std::string& outputPath);
+                                       const QString& purpose);
 
 }  // namespace tessavo

@@ -19,6 +19,8 @@ struct DialogHooks {
     std::function<std::optional<std::string>(const std::string& outputPath, int32_t bitCount)> chooseCodec;
     /// Instead of the message box.
     std::function<void(const std::string& text)> showMessage;
+    /// Instead of a yes-or-no question; true stands for yes.
+    std::function<bool(const std::string& question)> ask;
 };
 
 }  // namespace tessavo

@@ -1,12 +1,11 @@
 #pragma once
-/// @file The worker that paces a run: it hands every step of the run to the
-/// window's thread and waits for it, pausing 10 ms before each frame so that
-/// the window stays responsive between frames.
+/// @file The worker that runs a run: every step on its own thread at full
+/// speed, while the window's thread serves the user, shows the latest
+/// pictures and answers the run's dialogs.
 
 #include <QThread>
 
 #include <atomic>
-#include <functional>
 
 #include "run/RunLoop.h"
 
@@ -15,31 +14,34 @@ namespace tessavo {
 class MyComputeThread : public QThread {
     Q_OBJECT
 public:
-    /// The run works on `state` with `controls`, `preview` and `media`, all of
-    /// which belong to the thread of `uiContext` and must outlive the worker.
-    MyComputeThread(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media,
-                    QObject* uiContext);
+    /// The run works on `state` with `controls`, `preview` and `media`, which
+    /// must outlive the worker and answer from its thread.
+    MyComputeThread(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media);
 
     /// Stop: the run ends after the frame in progress. Only sets a flag.
     void requestStop() { stopRequested_.store(true); }
+    const std::atomic<bool>& stopFlag() const { return stopRequested_; }
 
-    /// What the run reported; valid once the thread has finished.
-    const RunOutcome& outcome() const { return outcome_; }
+    /// What the run reported; valid once the thread has finished. The
+    /// acquire pairs with the release at the end of run(): everything the run
+    /// wrote is seen by the window's thread (and by tools that do not see
+    /// inside QThread::wait).
+    const RunOutcome& outcome() const
+    {
+        static_cast<void>(done_.load(std::memory_order_acquire));
+        return outcome_;
+    }
 
 protected:
     void run() override;
 
 private:
-    /// Runs `step` on the thread of the window and waits for it; a failure the
-    /// step throws there is thrown again here.
-    void HandOver(const std::function<void()>& step);
-
     ProcessState& state_;
     RunControls& controls_;
     Preview& preview_;
     MediaBackend& media_;
-    QObject* uiContext_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> done_{false};
     RunOutcome outcome_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/Overlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tracking/CropWindow.h"
 
@@ -124,24 +125,45 @@ void DrawCross(QImage& picture, const OverlayRect& r, QRgb pen)
 
 void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush)
 {
-    const int width = picture.width();
-    const int height = picture.height();
+    DrawCropOverlay(picture, in, pen, brush, picture.size());
+}
+
+void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush, QSize frameSize)
+{
+    const int width = frameSize.width();
+    const int height = frameSize.height();
+    const bool scaled = frameSize != picture.size() && width > 0 && height > 0;
+    // Frame coordinates to picture coordinates; a side that had room keeps
+    // at least one pixel.
+    const auto onPicture = [&](const OverlayRect& r) {
+        if (!scaled)
+            return r;
+        const double sx = double(picture.width()) / width;
+        const double sy = double(picture.height()) / height;
+        OverlayRect s{std::llround(double(r.Left) * sx), std::llround(double(r.Top) * sy),
+                      std::llround(double(r.Right) * sx), std::llround(double(r.Bottom) * sy)};
+        if (r.Right > r.Left && s.Right <= s.Left)
+            s.Right = s.Left + 1;
+        if (r.Bottom > r.Top && s.Bottom <= s.Top)
+            s.Bottom = s.Top + 1;
+        return s;
+    };
     OverlayRect r = CropWindowRect(in);
 
     if (in.dropOutOfBounds) {
         const bool leaves = CropLeavesPicture(in, width, height);
         ClampToPicture(r, width, height);
         if (leaves)
-            DrawCross(picture, r, pen);
+            DrawCross(picture, onPicture(r), pen);
         else
-            FrameOverlayRect(picture, r, brush);
+            FrameOverlayRect(picture, onPicture(r), brush);
     }
 
     if (in.dropOnFall && in.dropFrame) {
-        DrawCross(picture, r, pen);
+        DrawCross(picture, onPicture(r), pen);
     } else {
         ClampToPicture(r, width, height);
-        FrameOverlayRect(picture, r, brush);
+        FrameOverlayRect(picture, onPicture(r), brush);
     }
 }
 

@@ -69,4 +69,11 @@ void DrawLineExcludingEnd(QImage& picture, int64_t x0, int64_t y0, int64_t x1, i
 /// Crosses use `pen`, frames `brush`. `picture` must be RGB32 or ARGB32.
 void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush);
 
+/// The same overlay on a picture that shows a frame of `frameSize` scaled:
+/// every decision (leaving the picture, clamping) is taken on the frame, and
+/// the frames and crosses are drawn where they fall on the scaled picture, at
+/// least one pixel wide. With the picture at the frame's size it draws
+/// exactly what the function above draws.
+void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush, QSize frameSize);
+
 }  // namespace tessavo

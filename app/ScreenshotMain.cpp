@@ -43,6 +43,7 @@ int main(int argc, char* argv[])
     tessavo::DialogHooks hooks;
     hooks.chooseAviFile = [input] { return std::optional<std::string>(input); };
     hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>("raw"); };
+    hooks.ask = [](const std::string&) { return true; };  // replace the output of an earlier screenshot
     hooks.showMessage = [&](const std::string& text) {
         std::printf("%s\n", text.c_str());
         // The summary and the last frame are on screen: take the picture now.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -10,11 +11,18 @@
 
 #include "app/MyComputeThread.h"
 #include "app/Placeholders.h"
-#include "app/WindowReport.h"
 #include "app/WindowControls.h"
+#include "app/WindowFields.h"
 #include "app/WindowPreview.h"
+#include "app/WindowReport.h"
 
 namespace tessavo {
+namespace {
+
+/// About the display's pace, and well inside the time a click may wait.
+constexpr int kPresentIntervalMs = 30;
+
+}  // namespace
 
 TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
     : QWidget(parent), media_(std::move(media))
@@ -23,6 +31,7 @@ TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
     setWindowTitle(QStringLiteral("Tessavo ver." TESSAVO_VERSION));
     setWindowIcon(ProgramIcon());
     resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();
         move(desktop.x() + (desktop.width() - kOuterWidth) / 2, desktop.y() + (desktop.height() - kOuterHeight) / 2);
@@ -30,12 +39,14 @@ TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
     CreateComponents();
     controls_ = std::make_unique<WindowControls>(*this);
     preview_ = std::make_unique<WindowPreview>(*this);
+    presentTimer_.setInterval(kPresentIntervalMs);
+    connect(&presentTimer_, &QTimer::timeout, this, [this] { preview_->Present(); });
 }
 
 TForm1::~TForm1()
 {
     if (activeWorker_) {
-        // The worker may be waiting for a step on this thread: keep serving
+        // The worker may be waiting for a dialog on this thread: keep serving
         // them until it has completed its files.
         activeWorker_->requestStop();
         while (!activeWorker_->wait(QDeadlineTimer(10)))
@@ -57,15 +68,46 @@ void TForm1::SetCaption(QLabel* label, const QString& text)
     label->resize(width, label->height());
 }
 
+void TForm1::setStartInput(const QString& path)
+{
+    const QFileInfo input(path);
+    CheckBox5->setChecked(input.isDir());
+    if (!input.isDir())
+        OpenDialog1->selectFile(input.absoluteFilePath());
+    startInput_ = input.absoluteFilePath();
+    setWindowTitle(QStringLiteral("Tessavo ver." TESSAVO_VERSION " — ") + input.fileName());
+}
+
 void TForm1::BitBtn1Click()
 {
     if (activeWorker_ || !media_)
         return;
-    activeWorker_ = std::make_unique<MyComputeThread>(state_, *controls_, *preview_, *media_, this);
+    // What the fields alone tell is checked before any dialog opens.
+    std::vector<std::pair<Field, std::string>> texts;
+    for (const Field field : {Field::CropWidth, Field::CropHeight, Field::BrightnessFactor, Field::SearchFactor,
+                              Field::FallFactor, Field::DropFallFactor, Field::FramesPerSecond, Field::OutputStem})
+        texts.emplace_back(field, EditOf(*this, field)->text().toStdString());
+    const QString refusal = RefusalAtStart(texts);
+    if (!refusal.isEmpty()) {
+        ShowText(NotStartedMessage(refusal));
+        return;
+    }
+    // What an earlier run left in the plane views and the summary is not
+    // this run's.
+    Image3->setPicture(QImage());
+    Image4->setPicture(QImage());
+    Image3->update();
+    Image4->update();
+    SetCaption(Label10, QStringLiteral("Дроп:"));
+
+    controls_->TakeSettings();
+    activeWorker_ = std::make_unique<MyComputeThread>(state_, *controls_, *preview_, *media_);
+    preview_->SetStopFlag(&activeWorker_->stopFlag());
     connect(activeWorker_.get(), &QThread::finished, this, &TForm1::WorkerFinished, Qt::QueuedConnection);
     // The mode is read at Start: the crop size and the tracker are set up for
     // it, so it cannot change until the run has ended.
     CheckBox4->setEnabled(false);
+    presentTimer_.start();
     activeWorker_->start();
 }
 
@@ -80,10 +122,13 @@ void TForm1::WorkerFinished()
     if (!activeWorker_)
         return;
     activeWorker_->wait();
+    presentTimer_.stop();
+    preview_->Present();
+    preview_->SetStopFlag(nullptr);
     lastOutcome_ = activeWorker_->outcome();
     // The run counts as active until its result has been read: Start stays
     // ignored while the message is open.
-    ShowResult(*lastOutcome_);
+    ShowResult(*lastOutcome_, activeWorker_->stopFlag().load());
     activeWorker_.reset();
     CheckBox4->setEnabled(true);
     emit runEnded();
@@ -93,11 +138,24 @@ void TForm1::WorkerFinished()
     }
 }
 
-void TForm1::ShowResult(const RunOutcome& outcome)
+void TForm1::ShowResult(const RunOutcome& outcome, bool stopped)
 {
     if (outcome.result == RunResult::Cancelled)
         return;  // nothing was chosen: nothing to say
-    const QString text = ResultMessage(outcome);
+    ShowText(ResultMessage(outcome, stopped));
+}
+
+bool TForm1::Ask(const QString& question)
+{
+    if (hooks_.ask)
+        return hooks_.ask(question.toStdString());
+    QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TForm1::ShowText(const QString& text)
+{
     if (hooks_.showMessage) {
         hooks_.showMessage(text.toStdString());
         return;

@@ -2,17 +2,20 @@
 /// @file The main window: every parameter of a run, Start and Stop, the frame
 /// and crop views, the progress counter, the threshold and the drop summary.
 /// Fixed design: every control sits at its own client position and keeps it
-/// when the window is resized.
+/// when the window is resized; the window is never smaller than its client
+/// area, so that every control stays within reach.
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/DialogHooks.h"
 #include "app/ImageControl.h"
@@ -83,6 +86,17 @@ public:
     void setDialogHooks(DialogHooks hooks);
     const DialogHooks& dialogHooks() const { return hooks_; }
 
+    /// The input the program was started with (a file manager's "Open
+    /// with"): a folder ticks the image-folder box; the next Start takes it
+    /// without asking, later ones ask as usual.
+    void setStartInput(const QString& path);
+    /// The start input, once; nullopt after that or when there was none.
+    std::optional<QString> takeStartInput() { return std::exchange(startInput_, std::nullopt); }
+
+    /// A yes-or-no question in a message box (or the dialog hook), modal;
+    /// true for yes.
+    bool Ask(const QString& question);
+
     /// True from Start until the run's worker has finished its clean-up.
     bool runActive() const { return activeWorker_ != nullptr; }
     /// What the last finished run reported; nullopt before the first one ends.
@@ -115,7 +129,9 @@ private:
     void CreateComponents();
     void WorkerFinished();
     /// The run's result in a message box (or the dialog hook), modal.
-    void ShowResult(const RunOutcome& outcome);
+    void ShowResult(const RunOutcome& outcome, bool stopped);
+    /// A message box (or the dialog hook), modal.
+    void ShowText(const QString& text);
 
     ProcessState state_;
     std::unique_ptr<MediaBackend> media_;
@@ -124,6 +140,9 @@ private:
     std::unique_ptr<WindowPreview> preview_;
     std::unique_ptr<MyComputeThread> activeWorker_;
     std::optional<RunOutcome> lastOutcome_;
+    std::optional<QString> startInput_;
+    /// Puts the run's latest pictures on the views at the display's pace.
+    QTimer presentTimer_;
     bool closePending_ = false;
 };
 

@@ -176,6 +176,14 @@ void TForm1::CreateComponents()
     Label11->setFont(WindowFont(11, false));
     SetTextColour(Edit8, QColor(255, 0, 0));
 
+    // The views keep inside their own places: the frame view above the
+    // controls, the three crop views one under another in the right column,
+    // the last one above the debayer box.
+    Image1->setBox(QSize(640, 480));
+    Image2->setBox(QSize(240, 184));
+    Image3->setBox(QSize(240, 184));
+    Image4->setBox(QSize(240, 112));
+
     Image1->setPicture(FrameViewPlaceholder());
     Image2->setPicture(CropViewPlaceholder());
 

@@ -1,68 +1,151 @@
 #include "app/WindowControls.h"
 
 #include <QDir>
-#include <QMessageBox>
+#include <QFileInfo>
 
 #include "app/CodecDialog.h"
+#include "app/OnWindowThread.h"
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
 #include "app/WindowReport.h"
 
 namespace tessavo {
+namespace {
+
+constexpr Field kFields[] = {Field::CropWidth,    Field::CropHeight, Field::BrightnessFactor,
+                             Field::OutputStem,   Field::FramesPerSecond, Field::SearchFactor,
+                             Field::FallFactor,   Field::Threshold,  Field::DropFallFactor};
+constexpr Switch kSwitches[] = {Switch::PerChannel, Switch::DropOutOfBounds, Switch::DropOnFall,
+                                Switch::FullFrame, Switch::ImageFolderInput, Switch::Debayer};
+
+size_t IndexOf(Switch option)
+{
+    return static_cast<size_t>(option);
+}
+
+}  // namespace
+
+WindowControls::WindowControls(TForm1& form) : form_(form)
+{
+    // The two drop boxes the frame step reads at every frame follow the
+    // window during a run; the others count as they stood at Start.
+    for (const Switch live : {Switch::DropOutOfBounds, Switch::DropOnFall}) {
+        QObject::connect(CheckBoxOf(form_, live), &QCheckBox::toggled, &form_,
+                         [this, live](bool on) { checks_[IndexOf(live)].store(on); });
+    }
+}
+
+void WindowControls::TakeSettings()
+{
+    for (const Field field : kFields)
+        texts_[field] = EditOf(form_, field)->text().toStdString();
+    for (const Switch option : kSwitches)
+        checks_[IndexOf(option)].store(CheckBoxOf(form_, option)->isChecked());
+}
 
 std::string WindowControls::text(Field field) const
 {
-    return EditOf(form_, field)->text().toStdString();
+    const auto found = texts_.find(field);
+    return found == texts_.end() ? std::string() : found->second;
 }
 
 void WindowControls::setText(Field fieldName, const std::string& text)
 {
-    QLineEdit* field = EditOf(form_, fieldName);
-    field->setText(QString::fromStdString(text));
-    field->setCursorPosition(0);
-    field->repaint();
+    texts_[fieldName] = text;
+    PostToThreadOf(&form_, [form = &form_, fieldName, value = QString::fromStdString(text)] {
+        QLineEdit* field = EditOf(*form, fieldName);
+        field->setText(value);
+        field->setCursorPosition(0);
+    });
 }
 
 bool WindowControls::checked(Switch option) const
 {
-    return CheckBoxOf(form_, option)->isChecked();
+    return checks_[IndexOf(option)].load();
 }
 
 void WindowControls::showDropCount(int32_t dropped)
 {
-    TForm1::SetCaption(form_.Label10, DropSummary(dropped));
-    form_.Label10->repaint();
+    PostToThreadOf(&form_, [form = &form_, dropped] { TForm1::SetCaption(form->Label10, DropSummary(dropped)); });
 }
 
 std::optional<std::string> WindowControls::chooseAviFile()
 {
-    if (form_.dialogHooks().chooseAviFile)
-        return form_.dialogHooks().chooseAviFile();
-    QFileDialog& dialog = *form_.OpenDialog1;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst().toStdString();
+    std::optional<std::string> chosen;
+    OnThreadOf(&form_, [&] {
+        if (std::optional<QString> given = form_.takeStartInput()) {
+            chosen = given->toStdString();
+            return;
+        }
+        if (form_.dialogHooks().chooseAviFile) {
+            chosen = form_.dialogHooks().chooseAviFile();
+            return;
+        }
+        QFileDialog& dialog = *form_.OpenDialog1;
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst().toStdString();
+    });
+    return chosen;
 }
 
 std::optional<std::string> WindowControls::chooseImageFolder(const std::string& startFolder)
 {
-    if (form_.dialogHooks().chooseImageFolder)
-        return form_.dialogHooks().chooseImageFolder(startFolder);
-    const QString start = QString::fromStdString(startFolder);
-    const QString folder = QFileDialog::getExistingDirectory(
-        &form_, QString(), QDir(start).exists() ? start : QDir::currentPath());
-    if (folder.isEmpty())
-        return std::nullopt;
-    return folder.toStdString();
+    std::optional<std::string> chosen;
+    OnThreadOf(&form_, [&] {
+        if (std::optional<QString> given = form_.takeStartInput()) {
+            chosen = given->toStdString();
+            return;
+        }
+        if (form_.dialogHooks().chooseImageFolder) {
+            chosen = form_.dialogHooks().chooseImageFolder(startFolder);
+            return;
+        }
+        const QString start = QString::fromStdString(startFolder);
+        const QString folder = QFileDialog::getExistingDirectory(
+            &form_, ImageFolderDialogTitle(), QDir(start).exists() ? start : QDir::currentPath());
+        if (!folder.isEmpty())
+            chosen = folder.toStdString();
+    });
+    return chosen;
 }
 
 std::optional<std::string> WindowControls::chooseCodec(const std::string& outputPath, int32_t bitCount)
 {
-    if (form_.dialogHooks().chooseCodec)
-        return form_.dialogHooks().chooseCodec(outputPath, bitCount);
-    const std::vector<CodecInfo> codecs =
-        form_.media() ? form_.media()->Codecs() : std::vector<CodecInfo>{};
-    return ChooseCodec(&form_, codecs, outputPath);
+    // Which channel a grey file holds follows from its name: the stem and
+    // "r.avi", "g.avi" or "b.avi".
+    std::optional<Plane> plane;
+    const std::string stem = text(Field::OutputStem);
+    if (bitCount == 8 && outputPath.size() == stem.size() + 5 && outputPath.compare(0, stem.size(), stem) == 0) {
+        const char letter = outputPath[stem.size()];
+        plane = letter == 'r' ? Plane::Red : letter == 'g' ? Plane::Green : Plane::Blue;
+    }
+    std::optional<std::string> chosen;
+    OnThreadOf(&form_, [&] {
+        if (form_.dialogHooks().chooseCodec) {
+            chosen = form_.dialogHooks().chooseCodec(outputPath, bitCount);
+            return;
+        }
+        const std::vector<CodecInfo> codecs = form_.media() ? form_.media()->Codecs() : std::vector<CodecInfo>{};
+        chosen = ChooseCodec(&form_, codecs, CodecPurpose(outputPath, plane));
+    });
+    return chosen;
+}
+
+bool WindowControls::confirmRun(const RunPlan& plan)
+{
+    std::vector<std::string> existing;
+    for (const std::string& output : plan.outputs)
+        if (QFileInfo::exists(QString::fromStdString(output)))
+            existing.push_back(output);
+    bool goOn = true;
+    OnThreadOf(&form_, [&] {
+        if (plan.frameWidth > 0 && plan.frameHeight > 0 &&
+            (plan.cropWidth > plan.frameWidth || plan.cropHeight > plan.frameHeight))
+            goOn = form_.Ask(CropLargerThanFrameQuestion(plan));
+        if (goOn && !existing.empty())
+            goOn = form_.Ask(ReplaceQuestion(existing));
+    });
+    return goOn;
 }
 
 }  // namespace tessavo

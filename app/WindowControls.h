@@ -1,5 +1,15 @@
 #pragma once
-/// @file The run's access to the window's fields and dialogs.
+/// @file The run's access to the window's fields and dialogs, from the run's
+/// own thread. The texts and the check boxes are taken at Start; the two
+/// drop boxes the frame step reads at every frame follow the window while
+/// the run goes on. What changes the window (the even crop size, the threshold, the
+/// drop summary) goes to the window's thread without waiting; the dialogs
+/// and questions run there while the run waits for the answer.
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <string>
 
 #include "run/RunControls.h"
 
@@ -9,21 +19,30 @@ class TForm1;
 
 class WindowControls : public RunControls {
 public:
-    explicit WindowControls(TForm1& form) : form_(form) {}
+    explicit WindowControls(TForm1& form);
+
+    /// On the window's thread, before the run's thread starts: the fields'
+    /// texts and every check box as they stand now.
+    void TakeSettings();
 
     std::string text(Field field) const override;
     void setText(Field field, const std::string& text) override;
     bool checked(Switch option) const override;
-    /// Label10: "Дроп: N кадров", repainted at once.
+    /// Label10: "Дроп: N кадров" with the count's own word form.
     void showDropCount(int32_t dropped) override;
-    /// OpenDialog1; keeps the file it was last confirmed with for the next run.
+    /// OpenDialog1, or the input the program was started with, once.
     std::optional<std::string> chooseAviFile() override;
     /// Opens at `startFolder` when that folder exists, else at the current one.
     std::optional<std::string> chooseImageFolder(const std::string& startFolder) override;
     std::optional<std::string> chooseCodec(const std::string& outputPath, int32_t bitCount) override;
+    /// Asks before a crop larger than the frame and before replacing
+    /// existing output files.
+    bool confirmRun(const RunPlan& plan) override;
 
 private:
     TForm1& form_;
+    std::map<Field, std::string> texts_;  ///< written at Start and by the run, read by the run
+    std::array<std::atomic<bool>, 6> checks_{};  ///< by Switch
 };
 
 }  // namespace tessavo

@@ -1,5 +1,7 @@
 #include "app/WindowPreview.h"
 
+#include <utility>
+
 #include "app/DibImage.h"
 #include "app/Overlay.h"
 #include "app/TForm1.h"
@@ -18,61 +20,132 @@ void WindowPreview::SetOverlayPen()
 
 void WindowPreview::ShowFrame(const DibView& frame)
 {
-    QImage picture = ColourImageFromDib(frame);
-    if (picture.isNull()) {
-        // Nothing to show for this frame; the view keeps its place and size.
-        form_.Image1->picture() = QImage();
-        return;
-    }
-    form_.Image1->setPicture(picture);
+    frame_ = frame;
 }
 
 void WindowPreview::DrawCropOverlay(const OverlayInput& overlay)
 {
-    QImage& picture = form_.Image1->picture();
-    if (picture.isNull())
-        return;
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_RGB32);
-    // The brush that frames the window is the view's default white one.
-    tessavo::DrawCropOverlay(picture, overlay, pen_, kWhite);
+    overlay_ = overlay;
+    overlayGiven_ = true;
 }
 
 void WindowPreview::ShowColourCrop(const PackedDib& crop)
 {
-    form_.Image2->setPicture(crop.empty() ? QImage() : ColourImageFromDib(crop.view()));
+    crops_ = {&crop, nullptr, nullptr};
 }
 
 void WindowPreview::ShowPlaneCrop(Plane plane, const PackedDib& crop)
 {
-    ImageControl* control = plane == Plane::Red     ? form_.Image2
-                            : plane == Plane::Green ? form_.Image3
-                                                    : form_.Image4;
-    control->setPicture(PlaneImageFromDib(crop));
+    crops_[static_cast<size_t>(plane)] = &crop;
 }
 
 void WindowPreview::ShowProgress(uint32_t frameIndex, uint32_t frameCount)
 {
-    // frameIndex + 1 in 64 bits: the last index of a 2^32-frame count still
-    // prints as a plain count.
-    TForm1::SetCaption(form_.Label5, QString::number(uint64_t{frameIndex} + 1) + QStringLiteral(" из ") +
-                                          QString::number(frameCount));
+    frameIndex_ = frameIndex;
+    frameCount_ = frameCount;
 }
 
 void WindowPreview::RefreshWrittenFrame(ChannelMode mode)
 {
-    form_.Image1->repaint();
-    form_.Image2->repaint();
-    if (mode == ChannelMode::PerChannelMode) {
-        form_.Image3->repaint();
-        form_.Image4->repaint();
-    }
-    form_.Label5->repaint();
+    Refresh(true, mode);
 }
 
 void WindowPreview::RefreshDroppedFrame()
 {
-    form_.Image1->repaint();
+    Refresh(false, ChannelMode::ColourMode);
+}
+
+void WindowPreview::Refresh(bool written, ChannelMode mode)
+{
+    // The run's last frame is always shown: the one the source ends with, or
+    // the one in progress when Stop came.
+    const bool last = uint64_t{frameIndex_} + 1 >= frameCount_ || (stop_ && stop_->load());
+    Handed taken;
+    if (frameWanted_.exchange(false) || last) {
+        taken.frameNew = true;
+        taken.frame = ColourImageFromDib(frame_);
+        taken.overlay = overlayGiven_;
+        taken.overlayInput = overlay_;
+        taken.pen = pen_;
+    }
+    if (written && (cropsWanted_.exchange(false) || last)) {
+        taken.cropsNew = true;
+        taken.planes = mode == ChannelMode::PerChannelMode;
+        if (taken.planes) {
+            for (size_t i = 0; i < 3; ++i)
+                taken.crops[i] = crops_[i] ? PlaneImageFromDib(*crops_[i]) : QImage();
+        } else if (crops_[0] && !crops_[0]->empty()) {
+            taken.crops[0] = ColourImageFromDib(crops_[0]->view());
+        }
+    }
+    frame_ = DibView{};
+    overlayGiven_ = false;
+    crops_ = {};
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (taken.frameNew) {
+        handed_.frameNew = true;
+        handed_.frame = std::move(taken.frame);
+        handed_.overlay = taken.overlay;
+        handed_.overlayInput = taken.overlayInput;
+        handed_.pen = taken.pen;
+    }
+    if (taken.cropsNew) {
+        handed_.cropsNew = true;
+        handed_.planes = taken.planes;
+        handed_.crops = std::move(taken.crops);
+    }
+    handed_.progressNew = true;
+    handed_.progressShown = uint64_t{frameIndex_} + 1;
+    handed_.progressCount = frameCount_;
+}
+
+void WindowPreview::Present()
+{
+    Handed shown;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown = std::exchange(handed_, Handed{});
+    }
+    if (shown.frameNew) {
+        QImage picture = std::move(shown.frame);
+        if (picture.isNull()) {
+            // Nothing to show for this frame; the view keeps its place and size.
+            form_.Image1->picture() = QImage();
+        } else {
+            const QSize frameSize = picture.size();
+            const QSize fitted = form_.Image1->fittedSize(frameSize);
+            if (fitted != frameSize)
+                picture = picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+                picture = picture.convertToFormat(QImage::Format_RGB32);
+            // The brush that frames the window is the view's default white one.
+            if (shown.overlay)
+                tessavo::DrawCropOverlay(picture, shown.overlayInput, shown.pen, kWhite, frameSize);
+            form_.Image1->setPicture(picture);
+        }
+        form_.Image1->update();
+    }
+    if (shown.cropsNew) {
+        if (shown.planes) {
+            ImageControl* const views[] = {form_.Image2, form_.Image3, form_.Image4};
+            for (size_t i = 0; i < 3; ++i) {
+                views[i]->setPicture(shown.crops[i]);
+                views[i]->update();
+            }
+        } else {
+            form_.Image2->setPicture(shown.crops[0]);
+            form_.Image2->update();
+        }
+    }
+    if (shown.progressNew) {
+        // frameIndex + 1 in 64 bits: the last index of a 2^32-frame count
+        // still prints as a plain count.
+        TForm1::SetCaption(form_.Label5, QString::number(shown.progressShown) + QStringLiteral(" из ") +
+                                              QString::number(shown.progressCount));
+    }
+    frameWanted_.store(true);
+    cropsWanted_.store(true);
 }
 
 }  // namespace tessavo

@@ -1,12 +1,22 @@
 #pragma once
 /// @file The display operations of a run over the window's views: the frame
-/// view with its overlay, the crop views and the progress counter. Every view
-/// keeps its own copy of what it shows.
+/// view with its overlay, the crop views and the progress counter.
+///
+/// The operations are called on the run's thread and never touch a widget.
+/// Within a frame step they only note what they were given; at the step's
+/// refresh the frame and its crops are copied into QImages when the window
+/// has shown the previous ones (or when the frame is the run's last), and
+/// handed over under a lock. The window's thread puts the latest of them on
+/// the views at the display's pace (Present): every frame when the run is
+/// slower than that, the latest one when it is faster, which never holds the
+/// run back.
 
-#include <QList>
+#include <QImage>
 #include <QRgb>
 
-#include <optional>
+#include <array>
+#include <atomic>
+#include <mutex>
 
 #include "run/Preview.h"
 
@@ -18,6 +28,9 @@ class WindowPreview : public Preview {
 public:
     explicit WindowPreview(TForm1& form) : form_(form) {}
 
+    /// Before a run: `stop` set means the frame in progress is the run's last.
+    void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+
     void SetOverlayPen() override;
     void ShowFrame(const DibView& frame) override;
     void DrawCropOverlay(const OverlayInput& overlay) override;
@@ -28,12 +41,47 @@ public:
     void RefreshWrittenFrame(ChannelMode mode) override;
     void RefreshDroppedFrame() override;
 
-    /// The crosses' colour: black until the first SetOverlayPen.
-    QRgb penColour() const { return pen_; }
+    /// On the window's thread: puts the latest frame (scaled to fit the frame
+    /// view, with its overlay), crops and progress handed over on the views,
+    /// then asks for the next ones.
+    void Present();
 
 private:
+    /// What the run's thread hands to the window's thread.
+    struct Handed {
+        bool frameNew = false;
+        QImage frame;  ///< at the frame's own size, without the overlay
+        bool overlay = false;
+        OverlayInput overlayInput;
+        QRgb pen = 0;
+        bool cropsNew = false;
+        bool planes = false;
+        std::array<QImage, 3> crops;  ///< colour: [0]; per channel: red, green, blue
+        bool progressNew = false;
+        uint64_t progressShown = 0;  ///< frameIndex + 1
+        uint32_t progressCount = 0;
+    };
+
+    void Refresh(bool written, ChannelMode mode);
+
     TForm1& form_;
-    QRgb pen_ = qRgb(0, 0, 0);
+    const std::atomic<bool>* stop_ = nullptr;
+
+    // The run's thread only: what the frame step in progress gave.
+    QRgb pen_ = qRgb(0, 0, 0);  ///< black until the first SetOverlayPen
+    DibView frame_{};
+    bool overlayGiven_ = false;
+    OverlayInput overlay_;
+    std::array<const PackedDib*, 3> crops_{};
+    uint32_t frameIndex_ = 0;
+    uint32_t frameCount_ = 0;
+
+    /// Set by the window's thread once it has shown what it was handed.
+    std::atomic<bool> frameWanted_{true};
+    std::atomic<bool> cropsWanted_{true};
+
+    std::mutex mutex_;
+    Handed handed_;  ///< guarded by mutex_
 };
 
 }  // namespace tessavo

@@ -1,6 +1,10 @@
 #include "app/WindowReport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <unistd.h>
 
 #include "app/WindowFields.h"
 #include "run/SettingsText.h"
@@ -93,23 +97,123 @@ QString FailureMessage(const std::exception_ptr& failure)
     }
 }
 
-QString ResultMessage(const RunOutcome& outcome)
+int RussianCountForm(uint64_t count)
+{
+    const uint64_t lastTwo = count % 100;
+    const uint64_t last = count % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return 2;
+    if (last == 1)
+        return 0;
+    if (last >= 2 && last <= 4)
+        return 1;
+    return 2;
+}
+
+namespace {
+
+QString FramesWord(uint64_t count)
+{
+    static const QString forms[] = {QStringLiteral("кадр"), QStringLiteral("кадра"), QStringLiteral("кадров")};
+    return forms[RussianCountForm(count)];
+}
+
+/// "из M кадров": after "из" the word is genitive, singular only for 1, 21 …
+QString OfFrames(uint64_t count)
+{
+    const bool singular = count % 10 == 1 && count % 100 != 11;
+    return QStringLiteral("из ") + QString::number(count) +
+           (singular ? QStringLiteral(" кадра") : QStringLiteral(" кадров"));
+}
+
+/// The operating system's words after a writer's failure, in Russian where
+/// they are among the usual ones.
+QString SystemWords(const std::string& words)
+{
+    static const std::pair<const char*, const char*> known[] = {
+        {"Permission denied", "нет прав на запись"},
+        {"No space left on device", "на диске нет места"},
+        {"No such file or directory", "нет такой папки"},
+        {"Read-only file system", "файловая система только для чтения"},
+        {"File too large", "файл слишком велик для этой файловой системы"},
+        {"Disk quota exceeded", "превышена квота диска"},
+        {"Input/output error", "ошибка ввода-вывода"},
+        {"Is a directory", "это папка"},
+        {"Cannot allocate memory", "не хватает памяти"},
+    };
+    for (const auto& [english, russian] : known)
+        if (words == english)
+            return QString::fromUtf8(russian);
+    return Text(words);
+}
+
+/// A writer's failure: what it was doing, from the start of its reason, and
+/// the system's words at its end; the library's call names left out.
+QString WriterFailureText(const WriterFailure& failure)
+{
+    const std::string& reason = failure.reason;
+    QString doing = QStringLiteral("не удалось записать файл");
+    if (reason.rfind("creating", 0) == 0)
+        doing = QStringLiteral("не удалось создать файл");
+    else if (reason.rfind("completing", 0) == 0 || reason.rfind("cutting", 0) == 0)
+        doing = QStringLiteral("не удалось завершить файл");
+    else if (reason.rfind("frame rate", 0) == 0)
+        doing = QStringLiteral("частота кадров должна быть больше 0");
+    else if (reason.rfind("frames of", 0) == 0)
+        doing = QStringLiteral("кадр такого размера не помещается в AVI");
+    const size_t failed = reason.find(" failed");
+    const size_t colon = reason.rfind(": ");
+    if (failed != std::string::npos && colon != std::string::npos && colon > failed)
+        doing += QStringLiteral(": ") + SystemWords(reason.substr(colon + 2));
+    return Quoted(failure.path) + QStringLiteral(": ") + doing;
+}
+
+QString FileList(const std::vector<std::string>& files)
+{
+    QString list;
+    for (const std::string& file : files)
+        list += QStringLiteral("\n") + Quoted(file);
+    return list;
+}
+
+}  // namespace
+
+QString ResultMessage(const RunOutcome& outcome, bool stopped)
 {
     QString text;
+    const bool cancelled = outcome.writerFailure && outcome.writerFailure->reason == "cancelled";
     switch (outcome.result) {
-    case RunResult::AviCreated: text = QStringLiteral("AVI created"); break;
+    case RunResult::AviCreated:
+        text = QStringLiteral("AVI created");
+        if (outcome.filesWritten.size() > 1)
+            text += FileList(outcome.filesWritten);
+        break;
     case RunResult::NothingWritten: text = QStringLiteral("AVI не создан: не записано ни одного кадра"); break;
     case RunResult::Error:
-        text = QStringLiteral("Error");
-        if (outcome.writerFailure)
-            text += QStringLiteral("\n") + Quoted(outcome.writerFailure->path) + QStringLiteral(": ") +
-                    Text(outcome.writerFailure->reason);
+        if (cancelled) {
+            // Cancelling the codec chooser is the user's choice, not a fault.
+            const QString which = QStringLiteral("сжатие для ") + Quoted(outcome.writerFailure->path) +
+                                  QStringLiteral(" не выбрано");
+            if (outcome.filesWritten.empty())
+                text = QStringLiteral("Запись отменена: ") + which;
+            else
+                text = QStringLiteral("AVI created") + FileList(outcome.filesWritten) + QStringLiteral("\nЗапись отменена: ") +
+                       which + QStringLiteral(", этот файл не записан");
+        } else {
+            text = QStringLiteral("Error");
+            if (outcome.writerFailure)
+                text += QStringLiteral("\n") + WriterFailureText(*outcome.writerFailure);
+        }
         break;
     case RunResult::Failed:
         text = QStringLiteral("Обработка остановлена: ") + FailureMessage(outcome.failure);
         break;
     case RunResult::Cancelled: return QString();
     }
+    if (stopped && outcome.result != RunResult::Failed && !outcome.sourceExhausted &&
+        outcome.framesProcessed < outcome.frameCount)
+        text += QStringLiteral("\nостановлено после ") + QString::number(outcome.framesProcessed) + QStringLiteral(" ") +
+                OfFrames(outcome.frameCount);
     if (outcome.sourceExhausted)
         text += QStringLiteral("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
                 QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
@@ -146,7 +250,84 @@ QString ResultMessage(const RunOutcome& outcome)
 
 QString DropSummary(int32_t dropped)
 {
-    return QStringLiteral("Дроп: ") + QString::number(dropped) + QStringLiteral(" кадров");
+    const uint64_t magnitude = dropped < 0 ? uint64_t(0) - uint64_t(int64_t{dropped}) : uint64_t(dropped);
+    return QStringLiteral("Дроп: ") + QString::number(dropped) + QStringLiteral(" ") + FramesWord(magnitude);
+}
+
+QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts)
+{
+    std::string stem;
+    for (const auto& [field, text] : texts) {
+        try {
+            switch (field) {
+            case Field::CropWidth:
+            case Field::CropHeight: MakeEven(field, ReadIntegerField(field, text)); break;
+            case Field::FramesPerSecond:
+                if (ReadIntegerField(field, text) < 1)
+                    return CaptionOf(field) + QStringLiteral(": «") + Text(text) +
+                           QStringLiteral("» — нужно целое число не меньше 1");
+                break;
+            case Field::BrightnessFactor:
+            case Field::SearchFactor:
+            case Field::FallFactor:
+            case Field::DropFallFactor: ReadDecimalField(field, text); break;
+            case Field::OutputStem: stem = text; break;
+            case Field::Threshold: break;  // written by the run, never read
+            }
+        } catch (...) {
+            return FailureMessage(std::current_exception());
+        }
+    }
+    // The outputs go beside the stem: "dir/name" writes in dir, "dir/" in dir.
+    const QString stemText = QString::fromStdString(stem);
+    const QString folder = QFileInfo(stemText.isEmpty() ? QStringLiteral("x") : stemText).absolutePath();
+    const QFileInfo info(folder);
+    const QString where = QStringLiteral("папка ") + Quoted(QDir::toNativeSeparators(folder).toStdString()) +
+                          QStringLiteral(" из поля «") + CaptionOf(Field::OutputStem) + QStringLiteral("»");
+    if (!info.exists() || !info.isDir())
+        return where + QStringLiteral(" не существует");
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return where + QStringLiteral(" закрыта для записи");
+    return QString();
+}
+
+QString NotStartedMessage(const QString& refusal)
+{
+    return QStringLiteral("Обработка не начата: ") + refusal;
+}
+
+QString CropLargerThanFrameQuestion(const RunPlan& plan)
+{
+    return QStringLiteral("Кроп ") + QString::number(plan.cropWidth) + QStringLiteral(" × ") +
+           QString::number(plan.cropHeight) + QStringLiteral(" больше кадра ") + QString::number(plan.frameWidth) +
+           QStringLiteral(" × ") + QString::number(plan.frameHeight) +
+           QStringLiteral(": окно кропа не поместится в кадр, и кадры с флажком «") +
+           CaptionOf(Switch::DropOutOfBounds) + QStringLiteral("» будут отброшены. Продолжить?");
+}
+
+QString ReplaceQuestion(const std::vector<std::string>& existing)
+{
+    if (existing.size() == 1)
+        return QStringLiteral("Файл ") + Quoted(existing[0]) + QStringLiteral(" уже существует. Заменить?");
+    QString names;
+    for (const std::string& file : existing)
+        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + Quoted(file);
+    return QStringLiteral("Файлы ") + names + QStringLiteral(" уже существуют. Заменить?");
+}
+
+QString CodecPurpose(const std::string& outputPath, std::optional<Plane> plane)
+{
+    QString line = QStringLiteral("Сжатие для ") + QFileInfo(QString::fromStdString(outputPath)).fileName();
+    if (plane)
+        line += *plane == Plane::Red     ? QStringLiteral(" — красный канал")
+                : *plane == Plane::Green ? QStringLiteral(" — зелёный канал")
+                                         : QStringLiteral(" — синий канал");
+    return line;
+}
+
+QString ImageFolderDialogTitle()
+{
+    return QStringLiteral("Папка с кадрами Jpg\\Png");
 }
 
 }  // namespace tessavo

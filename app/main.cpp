@@ -1,10 +1,12 @@
-// The program entry: the main window and the message loop.
+// The program entry: the main window and the message loop. An argument is
+// the input to start with, as a file manager's "Open with" passes it.
 #include <QApplication>
 #include <QMessageBox>
 
 #include <exception>
 #include <memory>
 
+#include "app/QtRussian.h"
 #include "app/TForm1.h"
 #include "video/FfmpegMedia.h"
 
@@ -21,8 +23,12 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessavo"));
+    tessavo::InstallQtRussian(app);
     try {
         tessavo::TForm1 Form1(tessavo::MakeFfmpegMediaBackend());
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1)
+            Form1.setStartInput(arguments.at(1));
         Form1.show();
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -85,27 +85,27 @@ void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::s
 }
 
 /// Image-folder input. A confirmed choice replaces the list of an earlier
-/// run; a cancelled one keeps it.
+/// run; a cancelled one ends the run and leaves it.
 bool OpenFolderSource(ProcessState& state, RunControls& controls, MediaBackend& media)
 {
-    if (auto folder = controls.chooseImageFolder(controls.text(Field::OutputStem))) {
-        FolderListing listing = media.ListImageFolder(*folder);
-        state.imageFolder = ImageFolderChoice{*folder, std::move(listing.names), listing.otherFiles};
-    }
-    if (!state.imageFolder)
+    const std::optional<std::string> folder = controls.chooseImageFolder(controls.text(Field::OutputStem));
+    if (!folder)
         return false;
+    FolderListing listing = media.ListImageFolder(*folder);
+    state.imageFolder = ImageFolderChoice{*folder, std::move(listing.names), listing.otherFiles};
     state.run.source = media.OpenImageFolder(state.imageFolder->chosenFolder, state.imageFolder->fileNames);
     state.run.frameCount = state.run.source->frameCount();
     return true;
 }
 
-/// AVI input. A cancelled chooser reuses the file of an earlier run.
+/// AVI input. A cancelled chooser ends the run: nothing of an earlier run is
+/// opened again.
 AviSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBackend& media)
 {
-    if (auto file = controls.chooseAviFile())
-        state.chosenAviFile = *file;
-    if (!state.chosenAviFile)
+    const std::optional<std::string> file = controls.chooseAviFile();
+    if (!file)
         return nullptr;
+    state.chosenAviFile = *file;
     std::unique_ptr<AviSource> source = media.OpenAviSource(*state.chosenAviFile);
     RunState& run = state.run;
     run.frameWidth = source->frameWidth();
@@ -175,6 +175,10 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
             outputs.push_back(settings.outputBase + suffix);
     if (video)
         RefuseOutputOverInput(outputs, *state.chosenAviFile);
+    const RunPlan plan{video ? run.frameWidth : 0, video ? run.frameHeight : 0, settings.cropWidth,
+                       settings.cropHeight, outputs};
+    if (!controls.confirmRun(plan))
+        return false;
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };

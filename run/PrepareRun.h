@@ -13,8 +13,8 @@ namespace tessavo {
 /// crop size back), opens the frame source (asking for the file or folder)
 /// and creates the writers; no output file exists until the first frame.
 ///
-/// Returns false when there is nothing to run: the chooser was cancelled and
-/// no earlier run of the process chose anything. Throws RunError for a field
+/// Returns false when there is nothing to run: the chooser was cancelled, or
+/// the controls declined the run's plan; then no writer exists. Throws RunError for a field
 /// that is not a number, a crop size of 0 or less or larger than an AVI frame
 /// can be (a side above 65535, or more than 4 GiB), a source of 0 × 0 frames,
 /// or a source that cannot be opened; then no writer exists.

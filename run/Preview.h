@@ -1,8 +1,10 @@
 #pragma once
 /// @file The display operations the frame step calls. The window draws into
 /// its views; the command line shows progress only; tests record the calls.
-/// Every operation that takes a picture copies what it keeps: the buffers are
-/// freed by the frame step right after.
+/// A picture handed to an operation stays valid until the frame step's
+/// RefreshWrittenFrame or RefreshDroppedFrame returns; the preview copies what
+/// it keeps by then. Called from the thread that runs the run: a preview with
+/// a user interface hands its copies to its own thread.
 
 #include <cstdint>
 

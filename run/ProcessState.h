@@ -36,7 +36,7 @@ struct RunState {
 };
 
 /// The folder chosen for image-folder input and its sorted image names; kept
-/// until a later confirmed choice replaces it.
+/// until a later confirmed choice replaces it, never used again unchosen.
 struct ImageFolderChoice {
     std::string chosenFolder;
     std::vector<std::string> fileNames;
@@ -47,7 +47,7 @@ struct ProcessState {
     RunSettings settings;
     RunState run;
     TrackerState tracker;
-    std::optional<std::string> chosenAviFile;  ///< what the file chooser last returned
+    std::optional<std::string> chosenAviFile;  ///< what the file chooser last confirmed
     std::optional<ImageFolderChoice> imageFolder;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
 /// @file How the engine reads the run's settings and asks its questions. The
 /// Qt window implements it with its widgets, the command line with its
-/// arguments, tests with fixed answers. Called only from inside the steps of
-/// a run, on the thread that owns the controls.
+/// arguments, tests with fixed answers. Called from the thread that runs the
+/// run, which need not own any widget: an implementation with a user
+/// interface answers from what it took at Start and asks its questions on
+/// its own thread while the run waits.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessavo {
 
@@ -33,6 +36,16 @@ enum class Switch {
     Debayer,           ///< a mosaic capture goes into an AVI as colour, not as grey samples
 };
 
+/// What a run is about to do once its input is open, before any output file
+/// is created or replaced.
+struct RunPlan {
+    int32_t frameWidth = 0;   ///< 0 when not known before the first frame (image folders)
+    int32_t frameHeight = 0;
+    int32_t cropWidth = 0;
+    int32_t cropHeight = 0;
+    std::vector<std::string> outputs;  ///< the files the writers will create, in order
+};
+
 class RunControls {
 public:
     virtual ~RunControls() = default;
@@ -46,13 +59,20 @@ public:
     /// The end of a run: how many frames it dropped, shown at once.
     virtual void showDropCount(int32_t dropped) = 0;
 
-    /// The AVI file chooser; nullopt when the user cancels.
+    /// The AVI file chooser; nullopt when the user cancels, which ends the run.
     virtual std::optional<std::string> chooseAviFile() = 0;
     /// The folder chooser, opened at `startFolder` when it exists; nullopt
-    /// when the user cancels.
+    /// when the user cancels, which ends the run.
     virtual std::optional<std::string> chooseImageFolder(const std::string& startFolder) = 0;
     /// The compression chooser, asked by each writer at its first frame.
     virtual std::optional<std::string> chooseCodec(const std::string& outputPath, int32_t bitCount) = 0;
+    /// Asked once the input is open and before the writers exist; false ends
+    /// the run as cancelled with nothing created. Goes on by default.
+    virtual bool confirmRun(const RunPlan& plan)
+    {
+        static_cast<void>(plan);
+        return true;
+    }
 };
 
 }  // namespace tessavo

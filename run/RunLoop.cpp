@@ -1,21 +1,11 @@
 #include "run/RunLoop.h"
 
-#include <thread>
-
 #include "run/FinishRun.h"
 #include "run/FrameStep.h"
 #include "run/PrepareRun.h"
 
 namespace tessavo {
 namespace {
-
-void RunStep(const RunHooks& hooks, const std::function<void()>& step)
-{
-    if (hooks.handOver)
-        hooks.handOver(step);
-    else
-        step();
-}
 
 bool StopRequested(const RunHooks& hooks)
 {
@@ -59,9 +49,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
 
     RunOutcome outcome;
     try {
-        bool prepared = false;
-        RunStep(hooks, [&] { prepared = PrepareRun(state, controls, preview, media); });
-        if (!prepared) {
+        if (!PrepareRun(state, controls, preview, media)) {
             outcome.result = RunResult::Cancelled;
             CloseRun(run, outcome);
             return outcome;
@@ -71,9 +59,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         while (run.frameIndex < run.frameCount) {
             if (StopRequested(hooks))
                 break;
-            if (hooks.pauseBeforeFrame.count() > 0)
-                std::this_thread::sleep_for(hooks.pauseBeforeFrame);
-            RunStep(hooks, [&] { ProcessFrame(state, controls, preview, hooks.frameDone); });
+            ProcessFrame(state, controls, preview, hooks.frameDone);
             if (run.sourceExhausted || !run.lastWriteOk)
                 break;
             ++run.frameIndex;
@@ -83,7 +69,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         // not be reported as an AVI created.
         for (auto& writer : run.writers)
             writer->Complete();
-        RunStep(hooks, [&] { FinishRun(state, controls, outcome); });
+        FinishRun(state, controls, outcome);
     } catch (...) {
         // The files written so far must stay readable: close them before the
         // front end tells the user.

@@ -1,10 +1,10 @@
 #pragma once
-/// @file The run loop: prepare, one frame step per frame, finish. It paces
-/// the run and leaves the frame work to the steps, which it hands to the
-/// thread that owns the controls and waits for.
+/// @file The run loop: prepare, one frame step per frame, finish, all on the
+/// thread that calls it, as fast as the steps go. A front end with a user
+/// interface calls it from a thread of its own; its controls and preview
+/// answer from there (see RunControls and Preview).
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -16,14 +16,8 @@
 
 namespace tessavo {
 
-/// Runs `step` on the thread that owns the controls and waits for it. A
-/// failure the step throws must come back out of this call.
-using HandOver = std::function<void(const std::function<void()>& step)>;
-
 struct RunHooks {
-    HandOver handOver;                              ///< empty: call the step directly
     const std::atomic<bool>* stopRequested = nullptr;  ///< Stop: end after the frame in progress
-    std::chrono::milliseconds pauseBeforeFrame{0};  ///< the window's 10 ms; none headless
     std::function<void(const FrameRecord&)> frameDone;  ///< optional, called inside the frame step
 };
 

@@ -39,7 +39,7 @@ enum class RunResult {
     NothingWritten,  ///< every writer OK but no frame written
     Error,           ///< a writer failed
     Failed,          ///< a step failed (bad field, unreadable file …)
-    Cancelled,       ///< the first run's chooser was cancelled: nothing to do
+    Cancelled,       ///< the chooser was cancelled or the plan declined: nothing done
 };
 
 /// The first writer that failed: its file and why (the failing operation

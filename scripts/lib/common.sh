@@ -4,12 +4,13 @@
 TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Build, libraries, and what the tests run (ffmpeg makes fixtures; the Qt
-# window is tested on the offscreen platform).
+# window is tested on the offscreen platform and speaks Russian with Qt's own
+# translations).
 TESSAVO_PACKAGES=(
   build-essential cmake pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libturbojpeg0-dev libpng-dev libspng-dev
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg
 )

@@ -1,30 +1,52 @@
-// The compression chooser: the uncompressed codec first and selected; the
-// chosen codec's name on OK, nothing on Cancel.
+// The compression chooser: what the choice is for, one row per codec with
+// its short name and whether it keeps every pixel, the uncompressed codec
+// first and selected, wide enough for its rows; the chosen codec's name on
+// OK, nothing on Cancel.
 #include <QApplication>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/CodecDialog.h"
+#include "app/WindowReport.h"
 
 namespace tessavo {
 namespace {
 
-const std::vector<CodecInfo> kCodecs = {
-    {"ffv1", "FFV1 (lossless)", true}, {"raw", "Uncompressed", true}, {"mjpeg", "Motion JPEG", false}};
+const std::vector<CodecInfo> kCodecs = {{"ffv1", "FFV1 (lossless)", true},
+                                        {"raw", "Uncompressed", true},
+                                        {"libx264rgb", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 RGB (lossless)", true},
+                                        {"libx264", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 (lossy)", false}};
 
-TEST(CodecDialog, ListsUncompressedFirstAndReturnsTheChoice)
+TEST(CodecDialog, RowsShowNameAndLosslessnessAndTheLineSaysWhatFor)
 {
-    CodecDialog dialog(kCodecs, "/tmp/out.avi");
-    auto* list = dialog.findChild<QListWidget*>();
+    CodecDialog dialog(kCodecs, CodecPurpose("/out/tessavor.avi", Plane::Red));
+    auto* line = dialog.findChild<QLabel*>(QStringLiteral("purpose"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("Сжатие для tessavor.avi — красный канал"));
+
+    auto* list = dialog.findChild<QTreeWidget*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Uncompressed"));
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("FFV1 (lossless)"));
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    const char* const rows[][3] = {
+        {"raw", "без потерь", "Uncompressed"},
+        {"ffv1", "без потерь", "FFV1"},
+        {"libx264rgb", "без потерь", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 RGB"},
+        {"libx264", "с потерями", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10"},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(list->topLevelItem(r)->text(c), QString::fromUtf8(rows[r][c])) << r << "," << c;
+    dialog.show();
+    EXPECT_GE(list->viewport()->width(), list->header()->length()) << "a row is cut";
+
     EXPECT_EQ(dialog.selectedCodec(), std::optional<std::string>("raw"));
-    list->setCurrentRow(2);
-    EXPECT_EQ(dialog.selectedCodec(), std::optional<std::string>("mjpeg"));
+    list->setCurrentItem(list->topLevelItem(3));
+    EXPECT_EQ(dialog.selectedCodec(), std::optional<std::string>("libx264"));
+    EXPECT_EQ(CodecPurpose("/out/tessavo.avi", std::nullopt), QStringLiteral("Сжатие для tessavo.avi"));
 }
 
 TEST(CodecDialog, OkChoosesCancelRefuses)
@@ -35,7 +57,7 @@ TEST(CodecDialog, OkChoosesCancelRefuses)
             ASSERT_NE(dialog, nullptr);
             ok ? dialog->accept() : dialog->reject();
         });
-        return ChooseCodec(nullptr, kCodecs, "/tmp/out.avi");
+        return ChooseCodec(nullptr, kCodecs, QStringLiteral("Сжатие для out.avi"));
     };
     EXPECT_EQ(answer(true), std::optional<std::string>("raw"));
     EXPECT_EQ(answer(false), std::nullopt);

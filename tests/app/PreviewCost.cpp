@@ -1,6 +1,6 @@
 // app-preview-cost: what the window itself spends on one 640 × 480 frame
-// (converting and showing the frame and the crops, the overlay, the
-// repaints), and optionally the wall time of a whole run through the window.
+// when it shows every frame (converting and showing the frame and the crops,
+// the overlay), and optionally the wall time of a whole run through the window.
 // A measurement to read, not a test: nothing here passes or fails.
 //
 //   app-preview-cost [frames] [capture.avi]
@@ -52,6 +52,7 @@ double PerFrameMs(tessavo::TForm1& form, tessavo::ChannelMode mode, int frames)
         }
         preview.ShowProgress(static_cast<uint32_t>(i), static_cast<uint32_t>(frames));
         preview.RefreshWrittenFrame(mode);
+        preview.Present();  // every frame shown: the cost of a run slower than the display
     }
     return static_cast<double>(timer.nsecsElapsed()) / 1e6 / frames;
 }

@@ -9,11 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TForm1.h"
 #include "app/Placeholders.h"
+#include "app/QtRussian.h"
+#include "app/TForm1.h"
 
 namespace tessavo {
 namespace {
+
+QList<QRgb> GreyColourTableForTest()
+{
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(qRgb(i, i, i));
+    return table;
+}
 
 struct ComponentRow {
     const char* name;
@@ -170,11 +179,17 @@ TEST(Window, FrameTitleAndPlacement)
     EXPECT_EQ(form.pos().x(), screen.x() + (screen.width() - TForm1::kOuterWidth) / 2);
     EXPECT_EQ(form.pos().y(), screen.y() + (screen.height() - TForm1::kOuterHeight) / 2);
 
-    // Controls keep their places when the window is resized.
+    // Controls keep their places when the window is resized, and it cannot
+    // be made so small that one of them is out of reach.
     form.resize(1200, 900);
     QApplication::processEvents();
     EXPECT_EQ(form.Edit9->geometry(), QRect(416, 592, 81, 21));
     EXPECT_EQ(form.Image2->geometry(), QRect(672, 16, 240, 180));
+    form.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+    for (QWidget* control : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
 }
 
 TEST(Window, AltAcceleratorsPressStartAndStop)
@@ -196,23 +211,54 @@ TEST(Window, AltAcceleratorsPressStartAndStop)
     EXPECT_FALSE(form.runActive());
 }
 
-// A grown frame view stays beneath every control; a grown plane view covers
-// the view created before it.
-TEST(Window, GrownViewsStackAsDesigned)
+// A picture larger than a view's place is scaled down to fit it: the frame
+// view never reaches the controls, the crop views never one another.
+TEST(Window, LargePicturesFitTheirViewsPlaces)
 {
     TForm1 form(nullptr);
     form.Image1->setPicture(QImage(900, 700, QImage::Format_RGB32));
-    EXPECT_EQ(form.Image1->geometry(), QRect(16, 16, 900, 700));
+    EXPECT_EQ(form.Image1->geometry(), QRect(16, 16, 617, 480));
+    form.Image1->setPicture(QImage(320, 240, QImage::Format_RGB32));
+    EXPECT_EQ(form.Image1->geometry(), QRect(16, 16, 320, 240)) << "a smaller frame is shown 1:1";
+
+    QImage tall(200, 260, QImage::Format_Indexed8);
+    tall.setColorTable(GreyColourTableForTest());
+    const std::pair<ImageControl*, QSize> planes[] = {
+        {form.Image2, QSize(141, 184)}, {form.Image3, QSize(141, 184)}, {form.Image4, QSize(86, 112)}};
+    for (const auto& [view, fitted] : planes) {
+        view->setPicture(tall);
+        EXPECT_EQ(view->size(), fitted) << view->objectName().toStdString();
+    }
+    EXPECT_LT(form.Image2->geometry().bottom(), form.Image3->y());
+    EXPECT_LT(form.Image3->geometry().bottom(), form.Image4->y());
+    EXPECT_LT(form.Image4->geometry().bottom(), form.CheckBox6->y());
+    form.Image1->setPicture(QImage(1920, 1080, QImage::Format_RGB32));
     for (QWidget* control : std::initializer_list<QWidget*>{form.Edit1, form.BitBtn2, form.CheckBox4, form.Label9,
                                                             form.CheckBox6, form.Image2, form.Image4})
         EXPECT_EQ(form.childAt(control->geometry().center()), control) << control->objectName().toStdString();
+}
 
-    QImage tall(200, 260, QImage::Format_Indexed8);
-    form.Image2->setPicture(tall);
-    form.Image3->setPicture(tall);
-    form.Image4->setPicture(tall);
-    EXPECT_EQ(form.childAt(QPoint(700, 250)), form.Image3);  // Image3 over the lower part of Image2
-    EXPECT_EQ(form.childAt(QPoint(700, 440)), form.Image4);  // Image4 over the lower part of Image3
+// Qt's own words in the dialogs (the file dialog, message box buttons) come
+// from its Russian translations.
+TEST(Window, QtsOwnWordsAreRussian)
+{
+    ASSERT_TRUE(InstallQtRussian(*QCoreApplication::instance())) << "qt6-translations-l10n is not installed";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// "Open with": a file is the next Start's input without a dialog; a folder
+// also ticks the image-folder box.
+TEST(Window, AStartInputIsTakenOnceAndAFolderTicksTheFolderBox)
+{
+    TForm1 form(nullptr);
+    form.setStartInput(QDir::tempPath());
+    EXPECT_TRUE(form.CheckBox5->isChecked());
+    form.setStartInput(QStringLiteral("/captures/jupiter.avi"));
+    EXPECT_FALSE(form.CheckBox5->isChecked());
+    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral("jupiter.avi")));
+    EXPECT_EQ(form.takeStartInput(), std::optional<QString>(QStringLiteral("/captures/jupiter.avi")));
+    EXPECT_EQ(form.takeStartInput(), std::nullopt);
 }
 
 TEST(Window, CaptionsFitTheirLabelFromTheLeft)

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/WindowReport.h"
+#include "TempDir.h"
 #include "run/SettingsText.h"
 
 namespace tessavo {
@@ -28,7 +33,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome writer;
     writer.result = RunResult::Error;
-    writer.writerFailure = WriterFailure{"/out/x.avi", "Permission denied"};
+    writer.writerFailure = WriterFailure{"/out/x.avi", "creating '/out/x.avi' failed (avio_open): Permission denied"};
 
     RunOutcome field;
     field.result = RunResult::Failed;
@@ -44,24 +49,131 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     cut.frameCount = 40;
     cut.framesProcessed = 20;
 
+    RunOutcome noSpace;
+    noSpace.result = RunResult::Error;
+    noSpace.writerFailure = WriterFailure{"/out/x.avi", "writing frame 7 to '/out/x.avi' failed (av_write_frame): No space left on device"};
+
+    RunOutcome notCreated;
+    notCreated.result = RunResult::Error;
+    notCreated.writerFailure = WriterFailure{"/ro/x.avi", "creating '/ro/x.avi' failed (avio_open): Odd reason"};
+
+    RunOutcome cancelled;
+    cancelled.result = RunResult::Error;
+    cancelled.writerFailure = WriterFailure{"/out/x.avi", "cancelled"};
+
+    RunOutcome redCancelled = cancelled;
+    redCancelled.writerFailure = WriterFailure{"/out/xr.avi", "cancelled"};
+    redCancelled.filesWritten = {"/out/xg.avi", "/out/xb.avi"};
+
+    RunOutcome planes;
+    planes.result = RunResult::AviCreated;
+    planes.filesWritten = {"/out/xr.avi", "/out/xg.avi", "/out/xb.avi"};
+
     const struct {
         const char* name;
         const RunOutcome& outcome;
         QString expected;
     } cases[] = {
         {"created", created, QStringLiteral("AVI created")},
-        {"writer failed", writer, QStringLiteral("Error\n«/out/x.avi»: Permission denied")},
+        {"writer failed", writer, QStringLiteral("Error\n«/out/x.avi»: не удалось создать файл: нет прав на запись")},
         {"field", field, QStringLiteral("Обработка остановлена: Ширина кропа: «abc» — не целое число")},
         {"frame", frame,
          QStringLiteral("Обработка остановлена: не удалось декодировать кадр 20 файла «/in/c.avi»: Invalid data")},
         {"cut short", cut, QStringLiteral("AVI created\nВ источнике заявлено кадров: 40, прочитано: 20.")},
+        {"disk full", noSpace, QStringLiteral("Error\n«/out/x.avi»: не удалось записать файл: на диске нет места")},
+        {"not created", notCreated, QStringLiteral("Error\n«/ro/x.avi»: не удалось создать файл: Odd reason")},
+        {"codec cancelled", cancelled, QStringLiteral("Запись отменена: сжатие для «/out/x.avi» не выбрано")},
+        {"red cancelled", redCancelled,
+         QStringLiteral("AVI created\n«/out/xg.avi»\n«/out/xb.avi»\nЗапись отменена: сжатие для «/out/xr.avi» не "
+                        "выбрано, этот файл не записан")},
+        {"per channel", planes, QStringLiteral("AVI created\n«/out/xr.avi»\n«/out/xg.avi»\n«/out/xb.avi»")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString text = ResultMessage(c.outcome);
         EXPECT_EQ(text, c.expected) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("--"))) << "a command-line option in the window";
+        EXPECT_FALSE(text.contains(QStringLiteral("avio_")) || text.contains(QStringLiteral("av_write")))
+            << "a library call in the window";
     }
+}
+
+// Stop or closing the window: the end message says the file is partial; a
+// run that ended by itself says nothing of the kind.
+TEST(WindowReport, AStoppedRunSaysHowFarItGot)
+{
+    RunOutcome outcome;
+    outcome.result = RunResult::AviCreated;
+    outcome.frameCount = 21;
+    outcome.framesProcessed = 3;
+    EXPECT_EQ(ResultMessage(outcome, true), QStringLiteral("AVI created\nостановлено после 3 из 21 кадра"));
+    outcome.frameCount = 25;
+    EXPECT_EQ(ResultMessage(outcome, true), QStringLiteral("AVI created\nостановлено после 3 из 25 кадров"));
+    EXPECT_EQ(ResultMessage(outcome, false), QStringLiteral("AVI created"));
+    outcome.framesProcessed = 25;  // Stop pressed during the last frame: nothing is missing
+    EXPECT_EQ(ResultMessage(outcome, true), QStringLiteral("AVI created"));
+}
+
+TEST(WindowReport, CountsTakeTheirRussianForm)
+{
+    const struct {
+        int32_t count;
+        const char* summary;
+    } cases[] = {{0, "Дроп: 0 кадров"},     {1, "Дроп: 1 кадр"},       {2, "Дроп: 2 кадра"},
+                 {5, "Дроп: 5 кадров"},     {11, "Дроп: 11 кадров"},   {12, "Дроп: 12 кадров"},
+                 {14, "Дроп: 14 кадров"},   {21, "Дроп: 21 кадр"},     {22, "Дроп: 22 кадра"},
+                 {25, "Дроп: 25 кадров"},   {101, "Дроп: 101 кадр"},   {111, "Дроп: 111 кадров"},
+                 {1004, "Дроп: 1004 кадра"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DropSummary(c.count), QString::fromUtf8(c.summary)) << c.count;
+}
+
+// What the fields alone tell is refused at Start, before any dialog: a
+// field that is not a number, a frame rate below 1, an output folder that
+// is missing or not writable; each named by its caption.
+TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
+{
+    const test::TempDir scratch;
+    const std::string dir = scratch.path().string();
+    const std::string aFile = dir + "/a-file";
+    std::ofstream(aFile) << "x";
+    const std::string readOnly = dir + "/read-only";
+    std::filesystem::create_directory(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    using Texts = std::vector<std::pair<Field, std::string>>;
+    const auto fields = [&](const std::string& fps, const std::string& stem, const std::string& search = "1,5") {
+        return Texts{{Field::CropWidth, "40"}, {Field::SearchFactor, search}, {Field::FramesPerSecond, fps},
+                     {Field::OutputStem, stem}};
+    };
+    const struct {
+        const char* name;
+        Texts texts;
+        QString expected;
+    } cases[] = {
+        {"fine", fields("30", dir + "/out"), QString()},
+        {"folder as stem", fields("30", dir + "/"), QString()},
+        {"zero rate", fields("0", dir + "/out"), QStringLiteral("Кадров в сек: «0» — нужно целое число не меньше 1")},
+        {"negative rate", fields("-5", dir + "/out"), QStringLiteral("Кадров в сек: «-5» — нужно целое число не меньше 1")},
+        {"no number", fields("тридцать", dir + "/out"), QStringLiteral("Кадров в сек: «тридцать» — не целое число")},
+        {"bad factor", fields("30", dir + "/out", "x"), QStringLiteral("К.поиска: «x» — не десятичное число")},
+        {"missing folder", fields("30", dir + "/none/out"),
+         QStringLiteral("папка «") + QString::fromStdString(dir) +
+             QStringLiteral("/none» из поля «Имя результирующего avi» не существует")},
+        {"file as folder", fields("30", aFile + "/out"),
+         QStringLiteral("папка «") + QString::fromStdString(aFile) +
+             QStringLiteral("» из поля «Имя результирующего avi» не существует")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RefusalAtStart(c.texts), c.expected);
+    }
+    if (geteuid() != 0) {  // the superuser may write anywhere
+        EXPECT_EQ(RefusalAtStart(fields("30", readOnly + "/out")),
+                  QStringLiteral("папка «") + QString::fromStdString(readOnly) +
+                      QStringLiteral("» из поля «Имя результирующего avi» закрыта для записи"));
+    }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

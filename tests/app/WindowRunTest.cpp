@@ -1,8 +1,10 @@
 // Whole runs through the window on a small generated AVI, with the dialogs
-// answered by the test: the progress counter frame by frame, the threshold,
-// the drop summary, the message and the files read back; per-channel grey
-// views; Stop, Start and closing the window while a run goes on.
+// answered by the test: the progress counter, the threshold, the drop
+// summary, the message and the files read back; per-channel grey views;
+// Stop, Start and closing the window while a run goes on; Cancel in each
+// dialog; the checks and questions that come before any file is touched.
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +28,7 @@ constexpr int kFrames = 8;
 constexpr int kWidth = 96;
 constexpr int kHeight = 72;
 
-/// Records Label5's text each time it is painted: the written frames repaint
-/// it at once, so each one leaves its text here.
+/// Records Label5's text each time it is painted.
 class PaintedTexts : public QObject {
 public:
     explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
@@ -85,6 +86,10 @@ protected:
             if (onMessage_)
                 onMessage_();
         };
+        hooks.ask = [this](const std::string& question) {
+            questions_.push_back(question);
+            return answer_;
+        };
         form_->setDialogHooks(hooks);
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -119,12 +124,31 @@ protected:
         return source->frameCount();
     }
 
-    static std::vector<std::string> ExpectedProgress(int last)
+    /// The progress texts painted during a run count up, one frame or more
+    /// at a time, and the last one is the run's last frame.
+    static void ExpectProgressUpTo(const std::vector<std::string>& painted, int last, int count = kFrames)
     {
-        std::vector<std::string> texts;
-        for (int i = 1; i <= last; ++i)
-            texts.push_back(std::to_string(i) + " из " + std::to_string(kFrames));
-        return texts;
+        ASSERT_FALSE(painted.empty());
+        int before = 0;
+        for (const std::string& text : painted) {
+            if (text == "0")
+                continue;  // the window's text before its first run
+            const size_t separator = text.find(" из ");
+            ASSERT_NE(separator, std::string::npos) << text;
+            const int shown = std::stoi(text.substr(0, separator));
+            const int of = std::stoi(text.substr(separator + std::string(" из ").size()));
+            EXPECT_EQ(of, count);
+            EXPECT_GT(shown, before) << text;
+            before = shown;
+        }
+        EXPECT_EQ(painted.back(), std::to_string(last) + " из " + std::to_string(count));
+    }
+
+    /// Paints what the run's end put on the window, as the event loop will.
+    void PaintNow()
+    {
+        form_->repaint();
+        QApplication::processEvents();
     }
 
     static inline QTemporaryDir* sampleDir_ = nullptr;
@@ -135,6 +159,8 @@ protected:
     std::unique_ptr<TForm1> form_;
     std::vector<std::pair<std::string, int32_t>> codecAsked_;
     std::vector<std::string> messages_;
+    std::vector<std::string> questions_;
+    bool answer_ = true;
     std::function<void()> onCodec_;
     std::function<void()> onMessage_;
 };
@@ -162,10 +188,12 @@ TEST_F(WindowRun, ColourRunShowsEveryFrameAndWritesTheAvi)
     onCodec_ = [&workerNamed] { workerNamed = ThreadNamed(QStringLiteral("ComputeThread")); };
     PaintedTexts progress(form_->Label5);
     RunToTheEnd();
+    PaintNow();
     EXPECT_TRUE(workerNamed);
     const RunOutcome& outcome = *form_->lastOutcome();
 
-    EXPECT_EQ(progress.texts, ExpectedProgress(kFrames));
+    ExpectProgressUpTo(progress.texts, kFrames);
+    EXPECT_TRUE(questions_.empty());
     EXPECT_GT(outcome.threshold, 0);
     EXPECT_EQ(form_->Edit8->text().toStdString(), std::to_string(outcome.threshold));
     EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 0 кадров"));
@@ -191,10 +219,12 @@ TEST_F(WindowRun, PerChannelRunShowsThreeGreyPlanes)
     form_->Edit1->setText(QStringLiteral("31"));  // made even: 32
     PaintedTexts progress(form_->Label5);
     RunToTheEnd();
+    PaintNow();
 
     EXPECT_EQ(form_->Edit1->text(), QStringLiteral("32"));
-    EXPECT_EQ(progress.texts, ExpectedProgress(kFrames));
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created"});
+    ExpectProgressUpTo(progress.texts, kFrames);
+    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\n«" + Output("r.avi") + "»\n«" + Output("g.avi") +
+                                                  "»\n«" + Output("b.avi") + "»"});
     const std::vector<std::pair<std::string, int32_t>> asked = {
         {Output("r.avi"), 8}, {Output("g.avi"), 8}, {Output("b.avi"), 8}};
     EXPECT_EQ(codecAsked_, asked);
@@ -218,24 +248,28 @@ TEST_F(WindowRun, PerChannelRunShowsThreeGreyPlanes)
 }
 
 // Stop pressed while the first frame is being written: that frame completes,
-// no other follows, and the summary and the message still come.
+// no other follows, and the summary and the message, which says the file
+// is partial, still come.
 TEST_F(WindowRun, StopEndsTheRunAfterTheFrameInProgress)
 {
     onCodec_ = [this] { form_->BitBtn2->click(); };
     PaintedTexts progress(form_->Label5);
     RunToTheEnd();
+    PaintNow();
 
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, 1u);
-    EXPECT_EQ(progress.texts, ExpectedProgress(1));
+    ExpectProgressUpTo(progress.texts, 1);
     EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 0 кадров"));
-    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\nостановлено после 1 из 8 кадров"});
     int32_t width = 0, height = 0;
     EXPECT_EQ(ReadBack(Output(".avi"), width, height), 1u);
 
-    // Stop with no run does nothing; the next Start runs the whole video again.
+    // Stop with no run does nothing; the next Start, once the user agrees to
+    // replace the file, runs the whole video again.
     form_->BitBtn2->click();
     onCodec_ = nullptr;
     RunToTheEnd();
+    EXPECT_EQ(questions_, std::vector<std::string>{"Файл «" + Output(".avi") + "» уже существует. Заменить?"});
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
 }
 
@@ -346,24 +380,169 @@ TEST_F(WindowRun, ImageFolderRunReadsThePicturesInOrder)
     form_->CheckBox5->setChecked(true);
     PaintedTexts progress(form_->Label5);
     RunToTheEnd();
+    PaintNow();
 
     EXPECT_EQ(startedAt, form_->Edit4->text().toStdString());
-    EXPECT_EQ(progress.texts, (std::vector<std::string>{"1 из 3", "2 из 3", "3 из 3"}));
+    ExpectProgressUpTo(progress.texts, 3, 3);
     EXPECT_EQ(form_->Image1->size(), QSize(kWidth, kHeight));
     int32_t width = 0, height = 0;
     EXPECT_EQ(ReadBack(Output(".avi"), width, height), 3u);
 }
 
-// A field that is not a number fails inside the first step on the window's
-// thread; the failure reaches the worker, which ends the run there.
-TEST_F(WindowRun, FailureInAStepEndsTheRun)
+// What the fields alone tell is refused at Start, before any dialog: no
+// file chooser, no run, nothing created.
+TEST_F(WindowRun, FieldsThatCannotMakeARunAreRefusedBeforeAnyDialog)
 {
-    form_->Edit6->setText(QStringLiteral("x"));
-    RunToTheEnd();
-    EXPECT_EQ(form_->lastOutcome()->result, RunResult::Failed);
-    EXPECT_EQ(form_->lastOutcome()->framesProcessed, 0u);
+    bool fileAsked = false;
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseAviFile = [&fileAsked] {
+        fileAsked = true;
+        return std::optional<std::string>(samplePath_);
+    };
+    form_->setDialogHooks(hooks);
+    const struct {
+        QLineEdit* edit;
+        QString text;
+        const char* caption;
+    } cases[] = {
+        {form_->Edit6, QStringLiteral("x"), "К.поиска"},
+        {form_->Edit5, QStringLiteral("0"), "Кадров в сек"},
+        {form_->Edit4, outDir_.filePath(QStringLiteral("missing/out")), "Имя результирующего avi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString before = c.edit->text();
+        c.edit->setText(c.text);
+        messages_.clear();
+        form_->BitBtn1->click();
+        EXPECT_FALSE(form_->runActive());
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].rfind("Обработка не начата: ", 0), 0u) << messages_[0];
+        EXPECT_NE(messages_[0].find(c.caption), std::string::npos) << messages_[0];
+        c.edit->setText(before);
+    }
+    EXPECT_FALSE(fileAsked);
     EXPECT_TRUE(codecAsked_.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Output(".avi"))));
+}
+
+// Cancel in the file or the folder chooser, on a run after the first, ends
+// the Start: the earlier input is not processed again and its output is
+// neither asked about nor replaced.
+TEST_F(WindowRun, CancelInAChooserEndsTheStart)
+{
+    RunToTheEnd();
+    const QFileInfo written(QString::fromStdString(Output(".avi")));
+    const QDateTime writtenAt = written.lastModified();
+    codecAsked_.clear();
+    messages_.clear();
+
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseAviFile = [] { return std::optional<std::string>(); };
+    hooks.chooseImageFolder = [](const std::string&) { return std::optional<std::string>(); };
+    form_->setDialogHooks(hooks);
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        form_->CheckBox5->setChecked(folder);
+        RunToTheEnd();
+        EXPECT_EQ(form_->lastOutcome()->result, RunResult::Cancelled);
+        EXPECT_EQ(form_->lastOutcome()->framesProcessed, 0u);
+    }
+    EXPECT_TRUE(codecAsked_.empty());
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(QFileInfo(written.filePath()).lastModified(), writtenAt);
+}
+
+// An existing output is replaced only when the user agrees, asked before
+// the codec chooser; a crop larger than the frame is warned about first.
+TEST_F(WindowRun, QuestionsBeforeAnyFileIsTouched)
+{
+    RunToTheEnd();
+    const QString file = QString::fromStdString(Output(".avi"));
+    const qint64 size = QFileInfo(file).size();
+    codecAsked_.clear();
+    messages_.clear();
+
+    answer_ = false;
+    RunToTheEnd();
+    EXPECT_EQ(form_->lastOutcome()->result, RunResult::Cancelled);
+    EXPECT_EQ(questions_, std::vector<std::string>{"Файл «" + Output(".avi") + "» уже существует. Заменить?"});
+    EXPECT_TRUE(codecAsked_.empty());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(QFileInfo(file).size(), size);
+
+    // A 100-pixel-wide crop on 96 × 72 frames: warned, declined, nothing done.
+    questions_.clear();
+    form_->Edit1->setText(QStringLiteral("100"));
+    RunToTheEnd();
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0].rfind("Кроп 100 × 40 больше кадра 96 × 72", 0), 0u) << questions_[0];
+    EXPECT_EQ(form_->lastOutcome()->result, RunResult::Cancelled);
+
+    // Agreed to both: the run goes on.
+    questions_.clear();
+    answer_ = true;
+    RunToTheEnd();
+    EXPECT_EQ(questions_.size(), 2u);
+    EXPECT_EQ(codecAsked_.size(), 1u);
+    EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
+}
+
+// Cancel in the codec chooser is the user's choice: the message says so,
+// without "Error", and no file is created.
+TEST_F(WindowRun, CancelInTheCodecChooserReadsAsACancel)
+{
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>(); };
+    form_->setDialogHooks(hooks);
+    RunToTheEnd();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Запись отменена: сжатие для «" + Output(".avi") + "» не выбрано"});
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Output(".avi"))));
+}
+
+// The planes and the summary of an earlier run are gone once the next run
+// starts; a drop box ticked during the run counts from the next frame.
+TEST_F(WindowRun, StartClearsTheEarlierRunAndTheLiveDropBoxCounts)
+{
+    form_->CheckBox1->setChecked(true);
+    RunToTheEnd();
+    ASSERT_FALSE(form_->Image3->picture().isNull());
+
+    // The crop window (94 wide, around a disc 30 to 44 pixels from the left
+    // edge) leaves every frame: ticking "drop when leaving" while the first frame
+    // is written drops the seven after it.
+    form_->CheckBox1->setChecked(false);
+    form_->Edit1->setText(QStringLiteral("94"));
+    bool cleared = false;
+    onCodec_ = [this, &cleared] {
+        cleared = form_->Image3->picture().isNull() && form_->Image4->picture().isNull() &&
+                  form_->Label10->text() == QStringLiteral("Дроп:");
+        form_->CheckBox2->setChecked(true);
+    };
+    RunToTheEnd();
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(form_->lastOutcome()->droppedCount, kFrames - 1);
+    EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 7 кадров"));
+}
+
+// "Open with": the first Start takes the input the window was started with,
+// without the chooser; the next one asks.
+TEST_F(WindowRun, TheStartInputIsTheFirstRunsInput)
+{
+    int fileAsked = 0;
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseAviFile = [&fileAsked] {
+        ++fileAsked;
+        return std::optional<std::string>(samplePath_);
+    };
+    form_->setDialogHooks(hooks);
+    form_->setStartInput(QString::fromStdString(samplePath_));
+    RunToTheEnd();
+    EXPECT_EQ(fileAsked, 0);
+    EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
+    RunToTheEnd();
+    EXPECT_EQ(fileAsked, 1);
 }
 
 }  // namespace

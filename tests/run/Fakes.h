@@ -48,6 +48,11 @@ public:
             return std::nullopt;
         return std::string("raw");
     }
+    bool confirmRun(const RunPlan& plan) override
+    {
+        plans.push_back(plan);
+        return confirm;
+    }
 
     std::map<Field, std::string> texts;
     std::map<Switch, bool> checks;
@@ -58,6 +63,8 @@ public:
     std::map<std::string, bool> cancelCodecFor;
     std::vector<std::string> codecQuestions;
     std::vector<int32_t> dropCounts;
+    std::vector<RunPlan> plans;
+    bool confirm = true;
 };
 
 class RecordingPreview : public Preview {

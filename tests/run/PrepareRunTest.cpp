@@ -174,13 +174,13 @@ TEST_F(PrepareFixture, EmptyCropsAndEmptyFramesAreRefusedBeforeAnyWriter)
     EXPECT_TRUE(media.writers.empty());
 }
 
-TEST_F(PrepareFixture, ACancelledChooserReusesTheEarlierChoiceOrEndsQuietly)
+// A cancelled chooser ends the Start: nothing of an earlier run is opened or
+// listed again, and no writer exists.
+TEST_F(PrepareFixture, ACancelledChooserEndsTheStartWithNothingOpened)
 {
-    // First run, AVI chooser cancelled: nothing to do, nothing opened.
     controls.aviChoice.reset();
     EXPECT_FALSE(Prepare());
     EXPECT_TRUE(media.opened.empty());
-    EXPECT_TRUE(media.writers.empty());
 
     controls.aviChoice = "first.avi";
     GiveSource(64, 48);
@@ -189,25 +189,53 @@ TEST_F(PrepareFixture, ACancelledChooserReusesTheEarlierChoiceOrEndsQuietly)
 
     controls.aviChoice.reset();
     GiveSource(64, 48);
-    ASSERT_TRUE(Prepare());
-    EXPECT_EQ(media.opened.back(), "first.avi");
-    state.run.writers.clear();
-
-    // Folder input: the same, with the list kept from the confirmed choice.
-    controls.checks[Switch::ImageFolderInput] = true;
-    controls.folderChoice.reset();
     EXPECT_FALSE(Prepare());
+    EXPECT_EQ(media.opened, std::vector<std::string>{"first.avi"});
+    EXPECT_TRUE(state.run.writers.empty());
+
+    controls.checks[Switch::ImageFolderInput] = true;
     controls.folderChoice = "/frames";
     media.folderNames = {"1.jpg"};
     GiveSource(64, 48);
     ASSERT_TRUE(Prepare());
     state.run.writers.clear();
     controls.folderChoice.reset();
-    media.folderNames = {"other.jpg"};
     GiveSource(64, 48);
-    ASSERT_TRUE(Prepare());
+    EXPECT_FALSE(Prepare());
     EXPECT_EQ(media.folderOpenedWith, std::vector<std::string>{"1.jpg"});
     EXPECT_EQ(media.listed.size(), 1u);
+    EXPECT_TRUE(state.run.writers.empty());
+}
+
+// The plan the controls see: the frame size of an AVI input (none for a
+// folder, whose size comes with its first picture), the even crop and every
+// output, before any writer exists; declining it leaves none.
+TEST_F(PrepareFixture, ThePlanIsShownBeforeAnyWriterAndCanBeDeclined)
+{
+    GiveSource(64, 48);
+    controls.texts[Field::CropWidth] = "81";
+    controls.texts[Field::CropHeight] = "30";
+    controls.checks[Switch::PerChannel] = true;
+    controls.confirm = false;
+    EXPECT_FALSE(Prepare());
+    EXPECT_TRUE(media.writers.empty());
+    ASSERT_EQ(controls.plans.size(), 1u);
+    const RunPlan& plan = controls.plans[0];
+    EXPECT_EQ(plan.frameWidth, 64);
+    EXPECT_EQ(plan.frameHeight, 48);
+    EXPECT_EQ(plan.cropWidth, 82);
+    EXPECT_EQ(plan.cropHeight, 30);
+    const std::string stem = "/tmp/tessavo-test-out";
+    EXPECT_EQ(plan.outputs, (std::vector<std::string>{stem + "r.avi", stem + "g.avi", stem + "b.avi"}));
+
+    controls.checks[Switch::ImageFolderInput] = true;
+    controls.folderChoice = "/frames";
+    media.folderNames = {"1.jpg"};
+    GiveSource(64, 48);
+    controls.confirm = true;
+    EXPECT_TRUE(Prepare());
+    EXPECT_EQ(controls.plans.back().frameWidth, 0);
+    EXPECT_EQ(media.writers.size(), 3u);
 }
 
 TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)

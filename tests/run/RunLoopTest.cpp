@@ -30,17 +30,12 @@ struct RunFixture : ::testing::Test {
     FakeMedia media;
     std::atomic<bool> stop{false};
     RunHooks hooks;
-    int handOvers = 0;
     std::vector<FrameRecord> records;
 
     RunFixture()
     {
         controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = "10";
         hooks.stopRequested = &stop;
-        hooks.handOver = [this](const std::function<void()>& step) {
-            ++handOvers;
-            step();
-        };
         hooks.frameDone = [this](const FrameRecord& record) { records.push_back(record); };
     }
     FakeSource& Give(std::vector<PackedDib> frames)
@@ -60,7 +55,6 @@ TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
     EXPECT_FALSE(outcome.failure);
     EXPECT_EQ(controls.dropCounts, std::vector<int32_t>{0});
     EXPECT_EQ(media.requested, (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(handOvers, 5);  // prepare, three frames, finish
     ASSERT_EQ(media.writers.size(), 1u);
     EXPECT_EQ(media.writers[0]->frames.size(), 3u);
     EXPECT_EQ(media.writers[0]->bitCounts, (std::vector<int32_t>{24, 24, 24}));
@@ -261,17 +255,6 @@ TEST_F(RunFixture, AFailureInsideAStepEndsTheRunWithItsReasonAndKeepsTheFilesWri
 {
     FakeSource& source = Give(SquareVideo(5));
     source.failAt = 2;
-    // The hand-over carries the failure back, as the window's thread does.
-    hooks.handOver = [](const std::function<void()>& step) {
-        std::exception_ptr failure;
-        try {
-            step();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-    };
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::Failed);
     try {
@@ -350,9 +333,8 @@ TEST_F(RunFixture, FullFrameFolderRunWritesEveryPictureWholeAndKeepsItsMode)
     Give(SquareVideo(3));
     // The box is read at Start only: unticking it during the run changes
     // nothing.
-    hooks.handOver = [this](const std::function<void()>& step) {
-        ++handOvers;
-        step();
+    hooks.frameDone = [this](const FrameRecord& record) {
+        records.push_back(record);
         controls.checks[Switch::FullFrame] = false;
     };
     const RunOutcome outcome = Run();
@@ -373,13 +355,22 @@ TEST_F(RunFixture, FullFrameFolderRunWritesEveryPictureWholeAndKeepsItsMode)
     }
 }
 
-TEST_F(RunFixture, ACancelledFirstChoiceEndsQuietly)
+TEST_F(RunFixture, ACancelledChoiceOrADeclinedPlanEndsQuietly)
 {
     controls.aviChoice.reset();
-    const RunOutcome outcome = Run();
+    RunOutcome outcome = Run();
     EXPECT_EQ(outcome.result, RunResult::Cancelled);
     EXPECT_TRUE(controls.dropCounts.empty());
     EXPECT_TRUE(media.writers.empty());
+
+    controls.aviChoice = "capture.avi";
+    controls.confirm = false;
+    Give(SquareVideo(2));
+    outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::Cancelled);
+    EXPECT_TRUE(media.writers.empty());
+    EXPECT_TRUE(media.requested.empty()) << "no frame is read after a declined plan";
+    EXPECT_TRUE(controls.codecQuestions.empty());
 }
 
 }  // namespace
