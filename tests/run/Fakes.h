@@ -119,6 +119,10 @@ public:
             report_.state = FrameState::End;
             return std::nullopt;
         }
+        if (concealedAt.count(index)) {
+            report_.state = FrameState::Concealed;
+            report_.facts = RunError::Input(ErrorKind::DecodeFrame, "capture.avi", index, "concealed").facts();
+        }
         return frames_[index].view();
     }
     FrameReport lastReport() const override { return report_; }
@@ -129,6 +133,7 @@ public:
     std::optional<uint32_t> promised;
     std::optional<uint32_t> failAt;      ///< the source itself fails here
     std::set<uint32_t> damagedAt;        ///< frames that cannot be decoded
+    std::set<uint32_t> concealedAt;      ///< frames the decoder repaired
     std::vector<uint32_t>* requestLog = nullptr;  ///< outlives the source, which the run deletes
     bool decoderOpened = false;
 

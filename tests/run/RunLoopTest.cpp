@@ -233,6 +233,23 @@ TEST_F(RunFixture, ADamagedFrameIsLeftOutNamedAndTheRunGoesOn)
     }
 }
 
+// A frame the decoder repaired is kept, tracked and written, and named.
+TEST_F(RunFixture, AConcealedFrameIsKeptAndNamed)
+{
+    FakeSource& source = Give(SquareVideo(4));
+    source.concealedAt = {2};
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(media.writers[0]->frames.size(), 4u);
+    ASSERT_EQ(outcome.frameFaults.size(), 1u);
+    EXPECT_EQ(outcome.frameFaults[0].state, FrameState::Concealed);
+    EXPECT_EQ(outcome.frameFaults[0].facts.frame, 2u);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].state, FrameState::Concealed);
+    EXPECT_FALSE(records[2].dropped);
+    EXPECT_GT(records[2].windowSum, 0);
+}
+
 TEST_F(RunFixture, AFrameOfAnotherSizeIsDroppedAndNamedWithBothSizes)
 {
     std::vector<PackedDib> frames = SquareVideo(3);
