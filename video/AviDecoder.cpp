@@ -31,6 +31,33 @@ std::string FourCcText(uint32_t tag)
 
 }  // namespace
 
+AVPixelFormat CameraRawFormat(uint32_t codecTag, int bitsPerPixel)
+{
+    struct Tag {
+        uint32_t tag;
+        int bits;
+        AVPixelFormat format;
+    };
+    static constexpr Tag kTags[] = {
+        {MKTAG('Y', '1', '6', ' '), 16, AV_PIX_FMT_GRAY16LE},
+        {MKTAG('Y', '1', 0, 16), 16, AV_PIX_FMT_GRAY16LE},
+        {MKTAG('B', 'Y', '8', ' '), 8, AV_PIX_FMT_BAYER_RGGB8},
+        {MKTAG('R', 'G', 'G', 'B'), 8, AV_PIX_FMT_BAYER_RGGB8},
+        {MKTAG('G', 'R', 'B', 'G'), 8, AV_PIX_FMT_BAYER_GRBG8},
+        {MKTAG('G', 'B', 'R', 'G'), 8, AV_PIX_FMT_BAYER_GBRG8},
+        {MKTAG('B', 'G', 'G', 'R'), 8, AV_PIX_FMT_BAYER_BGGR8},
+        {MKTAG('B', 'A', '8', '1'), 8, AV_PIX_FMT_BAYER_BGGR8},
+        {MKTAG(0xBA, 'R', 'G', 8), 8, AV_PIX_FMT_BAYER_RGGB8},
+        {MKTAG(0xBA, 'G', 'R', 8), 8, AV_PIX_FMT_BAYER_GRBG8},
+        {MKTAG(0xBA, 'G', 'B', 8), 8, AV_PIX_FMT_BAYER_GBRG8},
+        {MKTAG(0xBA, 'B', 'G', 8), 8, AV_PIX_FMT_BAYER_BGGR8},
+    };
+    for (const Tag& t : kTags)
+        if (t.tag == codecTag && t.bits == bitsPerPixel)
+            return t.format;
+    return AV_PIX_FMT_NONE;
+}
+
 void AviDecoder::IoContextFree::operator()(AVIOContext* c) const
 {
     // FFmpeg may have replaced the buffer it was given; it is ours to free.
@@ -187,12 +214,46 @@ AVCodecID AviDecoder::codecId() const
     return input_->streams[streamIndex_]->codecpar->codec_id;
 }
 
-bool AviDecoder::isRaw() const { return codecId() == AV_CODEC_ID_RAWVIDEO; }
+namespace {
+
+/// The camera format of an uncompressed stream, or of one FFmpeg found no
+/// codec for; none otherwise. FFmpeg's own guess is not kept: it takes
+/// 'BGGR' for a 16-bit RGGB mosaic, whatever the bit count says.
+AVPixelFormat CameraFormatOf(const AVCodecParameters& par)
+{
+    if (par.codec_id != AV_CODEC_ID_NONE && par.codec_id != AV_CODEC_ID_RAWVIDEO)
+        return AV_PIX_FMT_NONE;
+    return CameraRawFormat(par.codec_tag, par.bits_per_coded_sample);
+}
+
+}  // namespace
+
+bool AviDecoder::isRaw() const
+{
+    const AVCodecParameters& par = *input_->streams[streamIndex_]->codecpar;
+    return par.codec_id == AV_CODEC_ID_RAWVIDEO || CameraFormatOf(par) != AV_PIX_FMT_NONE;
+}
+
+std::optional<PixelLayout> AviDecoder::cameraLayout() const
+{
+    switch (CameraFormatOf(*input_->streams[streamIndex_]->codecpar)) {
+    case AV_PIX_FMT_GRAY16LE: return PixelLayout::Of(SampleKind::Mono, 2, 16);
+    case AV_PIX_FMT_BAYER_RGGB8: return PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::RGGB);
+    case AV_PIX_FMT_BAYER_GRBG8: return PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::GRBG);
+    case AV_PIX_FMT_BAYER_GBRG8: return PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::GBRG);
+    case AV_PIX_FMT_BAYER_BGGR8: return PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::BGGR);
+    default: return std::nullopt;
+    }
+}
 
 CodecContextPtr AviDecoder::makeCodec(int threads) const
 {
     const AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    // A camera's own raw layout is read by FFmpeg's raw decoder, told the
+    // pixel format the FourCC stands for.
+    const AVPixelFormat cameraFormat = CameraFormatOf(*par);
+    const AVCodec* decoder =
+        avcodec_find_decoder(cameraFormat != AV_PIX_FMT_NONE ? AV_CODEC_ID_RAWVIDEO : par->codec_id);
     if (!decoder) {
         // A codec FFmpeg does not know has no name of FFmpeg's: the file's
         // own FourCC is what the user can look up.
@@ -207,6 +268,14 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
                               "opening its decoder: " + AvErrorText(AVERROR(ENOMEM)));
     int ret = avcodec_parameters_to_context(codec.get(), par);
+    if (ret >= 0 && cameraFormat != AV_PIX_FMT_NONE) {
+        // No tag and no bit count, so that the decoder keeps the format as
+        // it is given and takes the samples as they are.
+        codec->codec_id = AV_CODEC_ID_RAWVIDEO;
+        codec->codec_tag = 0;
+        codec->bits_per_coded_sample = 0;
+        codec->pix_fmt = cameraFormat;
+    }
     if (ret >= 0) {
         codec->pkt_timebase = input_->streams[streamIndex_]->time_base;
         // Slice threads only: frame threads would hold frames back and drop

@@ -11,10 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "frame/PixelLayout.h"
 #include "frame/RunError.h"
 #include "video/FfmpegHandles.h"
 
 namespace tessavo {
+
+/// What FFmpeg's raw decoder is to read a stream of uncompressed camera
+/// samples as: 16-bit little-endian mono for 'Y16 ' and FFmpeg's own
+/// Y1[0][16], an 8-bit Bayer mosaic for 'BY8 ' (whose FourCC does not name
+/// the pattern: RGGB, the most common one, is assumed), for the patterns'
+/// own names 'RGGB', 'GRBG', 'GBRG', 'BGGR' and 'BA81' (BGGR), and for
+/// FFmpeg's own [BA]RG[8] family; none (AV_PIX_FMT_NONE) for any other
+/// FourCC or when `bitsPerPixel` is not the layout's. FFmpeg's AVI reader
+/// knows none of these FourCCs but 'BGGR', which it takes for another
+/// layout. Rows are stored top row first, as for every FourCC-named raw
+/// layout.
+AVPixelFormat CameraRawFormat(uint32_t codecTag, int bitsPerPixel);
 
 class AviDecoder {
 public:
@@ -50,6 +63,10 @@ public:
     AVCodecID codecId() const;
     /// The stream holds uncompressed pictures: "decoding" one is reading it.
     bool isRaw() const;
+    /// For a camera's own uncompressed mono or mosaic stream (CameraRawFormat):
+    /// the samples' layout, in which its pictures reach the analysis as they
+    /// are; nullopt for every other stream.
+    std::optional<PixelLayout> cameraLayout() const;
 
     /// What readPacket found.
     struct PacketRead {

@@ -9,7 +9,8 @@ AviFrameSource::AviFrameSource(const std::string& path, bool decodeAhead)
       decodeAhead_(decodeAhead),
       frameCount_(decoder_.frameCount()),
       width_(decoder_.width()),
-      height_(decoder_.height())
+      height_(decoder_.height()),
+      cameraLayout_(decoder_.cameraLayout())
 {
 }
 
@@ -117,6 +118,11 @@ std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
 
 std::optional<DibView> AviFrameSource::convert(const AVFrame& picture, uint32_t index)
 {
+    if (cameraLayout_ && picture.linesize[0] > 0) {
+        // The raw decoder's picture is the packet's samples, top row first.
+        return DibView{picture.data[0], picture.width, picture.height, static_cast<size_t>(picture.linesize[0]),
+                       *cameraLayout_, true};
+    }
     try {
         return converter_.view(picture, converted_);
     } catch (const RunError& e) {

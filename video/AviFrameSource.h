@@ -24,7 +24,10 @@ namespace tessavo {
 /// same frames, in the same order, with the same failures, as without them.
 /// Uncompressed frames are read on the caller's thread; those of the classic
 /// bottom-up BGR24 layout are not read at all but served in place from a
-/// mapping of the file (MappedRawAvi), when its index lists them.
+/// mapping of the file (MappedRawAvi), when its index lists them. A camera's
+/// own 16-bit mono and 8-bit mosaic frames (CameraRawFormat) reach the caller
+/// in their own layout, viewed in place in the packet read; every other
+/// picture is converted to BGR24.
 class AviFrameSource : public AviSource {
 public:
     /// Opens `path` and reads its frame size and length (no decoding).
@@ -87,6 +90,7 @@ private:
     const uint32_t frameCount_;
     const int32_t width_;
     const int32_t height_;
+    const std::optional<PixelLayout> cameraLayout_;  ///< the frames' own layout, when kept
 
     /// Decoded pictures: the caller's frame in one, the next in the other.
     std::array<FramePtr, 2> slots_{FramePtr(av_frame_alloc()), FramePtr(av_frame_alloc())};

@@ -73,3 +73,101 @@ AviLayout ReadAviLayout(const std::string& path)
 }
 
 }  // namespace tessavo::test
+
+namespace tessavo::test {
+
+namespace {
+
+/// A RIFF writer: each chunk's size is filled in when it is closed.
+class Riff {
+public:
+    void Put16(uint32_t v) { Put(v, 2); }
+    void Put32(uint32_t v) { Put(v, 4); }
+    void Tag(const char* tag) { bytes_.insert(bytes_.end(), tag, tag + 4); }
+    void Bytes(const std::vector<uint8_t>& data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+    size_t Size() const { return bytes_.size(); }
+    /// Starts a chunk (or, with `list`, a LIST of that type); returns its
+    /// start for Close.
+    size_t Open(const char* tag, const char* list = nullptr)
+    {
+        Tag(tag ? tag : "LIST");
+        const size_t at = Size();
+        Put32(0);
+        if (list)
+            Tag(list);
+        return at;
+    }
+    void Close(size_t at)
+    {
+        const auto size = uint32_t(Size() - at - 4);
+        for (int k = 0; k < 4; ++k)
+            bytes_[at + size_t(k)] = uint8_t(size >> (8 * k));
+        if (size % 2)
+            bytes_.push_back(0);
+    }
+    void Write(const std::string& path) const
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes_.data()), std::streamsize(bytes_.size()));
+    }
+
+private:
+    void Put(uint32_t v, int n)
+    {
+        for (int k = 0; k < n; ++k)
+            bytes_.push_back(uint8_t(v >> (8 * k)));
+    }
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+void WriteCameraAvi(const std::string& path, uint32_t fourcc, uint16_t bitCount, int32_t width, int32_t height,
+                    const std::vector<std::vector<uint8_t>>& chunks)
+{
+    const auto frameBytes = uint32_t(width) * uint32_t(height) * bitCount / 8;
+    const auto frames = uint32_t(chunks.size());
+    Riff r;
+    const size_t riff = r.Open("RIFF", "AVI ");
+    const size_t hdrl = r.Open(nullptr, "hdrl");
+    const size_t avih = r.Open("avih");
+    for (uint32_t v : {40000u, 0u, 0u, 0x10u /* AVIF_HASINDEX */, frames, 0u, 1u, frameBytes, uint32_t(width),
+                       uint32_t(height), 0u, 0u, 0u, 0u})
+        r.Put32(v);
+    r.Close(avih);
+    const size_t strl = r.Open(nullptr, "strl");
+    const size_t strh = r.Open("strh");
+    r.Tag("vids");
+    r.Put32(fourcc);
+    for (uint32_t v : {0u, 0u, 0u, 1u, 25u, 0u, frames, frameBytes, 0xFFFFFFFFu, 0u})
+        r.Put32(v);
+    r.Put16(0), r.Put16(0), r.Put16(uint32_t(width)), r.Put16(uint32_t(height));
+    r.Close(strh);
+    const size_t strf = r.Open("strf");
+    r.Put32(40), r.Put32(uint32_t(width)), r.Put32(uint32_t(height)), r.Put16(1), r.Put16(bitCount);
+    r.Put32(fourcc), r.Put32(frameBytes), r.Put32(0), r.Put32(0), r.Put32(0), r.Put32(0);
+    r.Close(strf);
+    r.Close(strl);
+    r.Close(hdrl);
+    const size_t movi = r.Open(nullptr, "movi");
+    std::vector<uint32_t> offsets;
+    for (const std::vector<uint8_t>& chunk : chunks) {
+        offsets.push_back(uint32_t(r.Size() - movi - 4));  // from the "movi" type
+        const size_t at = r.Open("00db");
+        r.Bytes(chunk);
+        r.Close(at);
+    }
+    r.Close(movi);
+    const size_t idx1 = r.Open("idx1");
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        r.Tag("00db");
+        r.Put32(0x10);  // AVIIF_KEYFRAME
+        r.Put32(offsets[i]);
+        r.Put32(uint32_t(chunks[i].size()));
+    }
+    r.Close(idx1);
+    r.Close(riff);
+    r.Write(path);
+}
+
+}  // namespace tessavo::test

@@ -1,6 +1,7 @@
 #pragma once
 // A small reader of the RIFF chunks of an AVI file, so that the layout the
-// writer produces is checked byte by byte and not only through FFmpeg.
+// writer produces is checked byte by byte and not only through FFmpeg; and a
+// small writer of uncompressed AVIs in layouts FFmpeg cannot write.
 
 #include <cstdint>
 #include <string>
@@ -26,5 +27,12 @@ struct AviLayout {
 /// Parses `path` (a RIFF AVI with one video stream); throws std::runtime_error
 /// when it is not one.
 AviLayout ReadAviLayout(const std::string& path);
+
+/// Writes an AVI of one uncompressed video stream as camera programs write
+/// one: its format names `fourcc` and `bitCount`, each chunk of `chunks`
+/// is one frame's data as given (top row first, rows unpadded; an empty one
+/// is the marker of a dropped frame), and idx1 lists them all.
+void WriteCameraAvi(const std::string& path, uint32_t fourcc, uint16_t bitCount, int32_t width, int32_t height,
+                    const std::vector<std::vector<uint8_t>>& chunks);
 
 }  // namespace tessavo::test

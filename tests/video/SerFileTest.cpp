@@ -2,7 +2,9 @@
 // bits, both conventions of the byte-order flag, with and without the
 // trailer of frame times, cut short) must give the frames' true centres; the
 // SER files the writer makes must read back, through our reader and through
-// FFmpeg's SER demuxer, as the crops that went in.
+// FFmpeg's SER demuxer, as the crops that went in. AVIs of a camera's own
+// 16-bit mono and 8-bit mosaic samples holding the same frames must read as
+// the SER capture does.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,11 @@
 #include <cstring>
 #include <fstream>
 
+extern "C" {
+#include <libavutil/macros.h>
+}
+
+#include "RiffReader.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "tracking/Tracker.h"
@@ -246,6 +253,96 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+/// The frames of a SER capture's bytes, each its samples top row first.
+std::vector<std::vector<uint8_t>> SerFrameBytes(const std::vector<uint8_t>& ser, const SerCapture& c)
+{
+    const size_t frameBytes = size_t(kWidth) * kHeight * (c.colourId >= 100 ? 3 : 1) * (c.depth > 8 ? 2 : 1);
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t i = 0; i < c.framesWritten; ++i) {
+        const auto at = ser.begin() + std::ptrdiff_t(kSerHeaderSize + i * frameBytes);
+        frames.emplace_back(at, at + std::ptrdiff_t(frameBytes));
+    }
+    return frames;
+}
+
+TEST(CameraAvi, MonoSixteenAndMosaicFourCcsReadAsTheSameSerCaptureDoes)
+{
+    struct Case {
+        const char* name;
+        uint32_t fourcc;
+        int32_t colourId;  ///< the SER capture of the same samples
+        int32_t depth;
+    };
+    const Case cases[] = {
+        {"Y16", MKTAG('Y', '1', '6', ' '), 0, 16},
+        {"Y1[0][16]", MKTAG('Y', '1', 0, 16), 0, 16},
+        {"BY8 (taken as RGGB)", MKTAG('B', 'Y', '8', ' '), 8, 8},
+        {"RGGB", MKTAG('R', 'G', 'G', 'B'), 8, 8},
+        {"GRBG", MKTAG('G', 'R', 'B', 'G'), 9, 8},
+        {"GBRG", MKTAG('G', 'B', 'R', 'G'), 10, 8},
+        {"BGGR", MKTAG('B', 'G', 'G', 'R'), 11, 8},
+        {"BA81", MKTAG('B', 'A', '8', '1'), 11, 8},
+        {"[BA]GR[8]", MKTAG(0xBA, 'G', 'R', 8), 9, 8},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerCapture capture{c.colourId, c.depth};
+        capture.trailer = true;
+        const std::vector<uint8_t> serBytes = MakeSer(capture);
+        const std::string serPath = (dir.path() / "c.ser").string();
+        const std::string aviPath = (dir.path() / "c.avi").string();
+        WriteFile(serPath, serBytes);
+        test::WriteCameraAvi(aviPath, c.fourcc, uint16_t(c.depth), kWidth, kHeight, SerFrameBytes(serBytes, capture));
+
+        SerReader ser(serPath);
+        std::unique_ptr<AviSource> avi = MakeFfmpegMediaBackend()->OpenAviSource(aviPath);
+        avi->OpenAviFrameDecoder();
+        EXPECT_EQ(avi->frameCount(), capture.frames);
+        for (uint32_t i = 0; i < capture.frames; ++i) {
+            const std::optional<DibView> frame = avi->readFrame(i);
+            ASSERT_TRUE(frame) << "frame " << i << ": " << avi->lastReport().facts.reason;
+            EXPECT_EQ(frame->layout, ser.layout());
+            EXPECT_EQ(SerRows(*frame), SerRows(*ser.readFrame(i))) << "frame " << i;
+            const auto [x, y] = TrackedCentre(*frame);
+            EXPECT_EQ(x, DiscX(i)) << "frame " << i;
+            EXPECT_EQ(y, kHeight - 1 - DiscY(i)) << "frame " << i;
+        }
+        EXPECT_FALSE(avi->readFrame(capture.frames));
+    }
+}
+
+TEST(CameraAvi, AShortChunkIsOneDamagedFrameAndAWrongBitCountIsNoCameraLayout)
+{
+    TempDir dir;
+    const SerCapture capture{0, 16};
+    std::vector<std::vector<uint8_t>> frames = SerFrameBytes(MakeSer(capture), capture);
+    frames[1].resize(frames[1].size() / 2);
+    const std::string path = (dir.path() / "short.avi").string();
+    test::WriteCameraAvi(path, MKTAG('Y', '1', '6', ' '), 16, kWidth, kHeight, frames);
+    std::unique_ptr<AviSource> avi = MakeFfmpegMediaBackend()->OpenAviSource(path);
+    avi->OpenAviFrameDecoder();
+    ASSERT_TRUE(avi->readFrame(0));
+    EXPECT_FALSE(avi->readFrame(1));
+    EXPECT_EQ(avi->lastReport().state, FrameState::Damaged);
+    const std::optional<DibView> last = avi->readFrame(2);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(TrackedCentre(*last).first, DiscX(2));
+
+    // 'Y16 ' of 8 bits a pixel is no layout of ours; FFmpeg knows no codec
+    // for it either, and the message names the FourCC.
+    frames.pop_back();
+    const std::string odd = (dir.path() / "odd.avi").string();
+    test::WriteCameraAvi(odd, MKTAG('Y', '1', '6', ' '), 8, kWidth, kHeight * 2, frames);
+    try {
+        std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(odd);
+        source->OpenAviFrameDecoder();
+        ADD_FAILURE() << "opened";
+    } catch (const RunError& e) {
+        EXPECT_NE(e.facts().reason.find("'Y16 '"), std::string::npos) << e.facts().reason;
+    }
 }
 
 TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
