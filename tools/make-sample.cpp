@@ -5,6 +5,9 @@
 // the true centre of every frame, to check the tracker against. An output
 // ending in .ser is a SER capture instead, as planetary cameras write one:
 // mono, a Bayer mosaic or colour, 8 to 16 bits a sample, every frame dated.
+// An AVI is 24-bit colour unless told otherwise: 8-bit mono (Y800), 16-bit
+// mono (Y16) or an 8-bit mosaic (BY8 for RGGB, the pattern's name for the
+// others), uncompressed as camera programs write them.
 //
 // Same options, same bytes: the noise and the path come from a fixed-seed
 // generator of our own, not from a library distribution.
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "frame/PackedDib.h"
 #include "video/FfmpegMedia.h"
@@ -56,9 +60,108 @@ struct SampleOptions {
     double diameter = 0;  // pixels; 0: a quarter of the smaller side
     std::optional<double> driftDirection;  // degrees, 0 = right, 90 = up
     std::optional<double> driftSpeed;      // pixels per frame
-    std::string colour = "rgb";  // SER: mono, rggb, grbg, gbrg, bggr or rgb
-    int bits = 8;                // SER: significant bits of a sample, 1 … 16
+    std::string colour = "rgb";  // mono, rggb, grbg, gbrg, bggr or rgb
+    int bits = 8;                // significant bits of a sample, 1 … 16 (AVI: 8, or 16 for mono)
 };
+
+/// An uncompressed AVI of a camera's own samples, frames top row first with
+/// unpadded rows, written as it goes; Finish adds idx1 and the sizes. The
+/// FFmpeg writer knows no FourCC for these layouts.
+class CameraAviWriter {
+public:
+    CameraAviWriter(const std::string& path, const char* fourcc, int bitCount, int width, int height, int fps)
+        : file_(path, std::ios::binary), frameBytes_(uint32_t(width) * uint32_t(height) * uint32_t(bitCount) / 8)
+    {
+        if (!file_)
+            throw std::runtime_error("cannot create '" + path + "'");
+        Tag("RIFF"), Put32(0), Tag("AVI ");
+        Tag("LIST"), Put32(4 + 8 + 56 + 8 + 4 + 8 + 56 + 8 + 40), Tag("hdrl");
+        Tag("avih"), Put32(56);
+        for (uint32_t v : {uint32_t(1000000 / fps), 0u, 0u, 0x10u /* has idx1 */, 0u, 0u, 1u, frameBytes_,
+                           uint32_t(width), uint32_t(height), 0u, 0u, 0u, 0u})
+            Put32(v);
+        Tag("LIST"), Put32(4 + 8 + 56 + 8 + 40), Tag("strl");
+        Tag("strh"), Put32(56), Tag("vids"), Tag(fourcc);
+        for (uint32_t v : {0u, 0u, 0u, 1u, uint32_t(fps), 0u, 0u, frameBytes_, 0xFFFFFFFFu, 0u})
+            Put32(v);
+        Put16(0), Put16(0), Put16(uint32_t(width)), Put16(uint32_t(height));
+        Tag("strf"), Put32(40), Put32(40), Put32(uint32_t(width)), Put32(uint32_t(height)), Put16(1), Put16(uint32_t(bitCount));
+        Tag(fourcc), Put32(frameBytes_), Put32(0), Put32(0), Put32(0), Put32(0);
+        Tag("LIST"), Put32(0), Tag("movi");
+        moviAt_ = uint32_t(file_.tellp()) - 4;
+    }
+    /// One frame: `rows` rows of `rowBytes` bytes, the top row first.
+    void Add(const std::vector<const uint8_t*>& rows, size_t rowBytes)
+    {
+        offsets_.push_back(uint32_t(file_.tellp()) - moviAt_);
+        Tag("00db"), Put32(frameBytes_);
+        for (const uint8_t* row : rows)
+            file_.write(reinterpret_cast<const char*>(row), std::streamsize(rowBytes));
+        if (!file_)
+            throw std::runtime_error("writing a frame failed");
+    }
+    void Finish()
+    {
+        const auto moviEnd = uint32_t(file_.tellp());
+        Tag("idx1"), Put32(uint32_t(16 * offsets_.size()));
+        for (uint32_t offset : offsets_)
+            Tag("00db"), Put32(0x10 /* key frame */), Put32(offset), Put32(frameBytes_);
+        const auto end = uint32_t(file_.tellp());
+        const auto frames = uint32_t(offsets_.size());
+        Patch(4, end - 8);
+        Patch(12 + 8 + 4 + 8 + 16, frames);            // avih: total frames
+        Patch(12 + 8 + 4 + 8 + 56 + 12 + 8 + 32, frames);  // strh: length
+        Patch(moviAt_ - 4, moviEnd - moviAt_);
+        file_.close();
+        if (!file_)
+            throw std::runtime_error("completing the AVI failed");
+    }
+
+private:
+    void Put(uint32_t v, int n)
+    {
+        for (int k = 0; k < n; ++k)
+            file_.put(char(uint8_t(v >> (8 * k))));
+    }
+    void Put16(uint32_t v) { Put(v, 2); }
+    void Put32(uint32_t v) { Put(v, 4); }
+    void Tag(const char* tag) { file_.write(tag, 4); }
+    void Patch(uint32_t at, uint32_t v)
+    {
+        const auto back = file_.tellp();
+        file_.seekp(at);
+        Put32(v);
+        file_.seekp(back);
+    }
+
+    std::ofstream file_;
+    uint32_t frameBytes_;
+    uint32_t moviAt_ = 0;  ///< where "movi" stands: idx1's offsets count from it
+    std::vector<uint32_t> offsets_;
+};
+
+/// The FourCC of an AVI of `options`' samples; nullptr for 24-bit colour,
+/// which the FFmpeg writer writes.
+const char* CameraFourCc(const SampleOptions& options)
+{
+    if (options.colour == "rgb" && options.bits == 8)
+        return nullptr;
+    if (options.colour == "mono" && (options.bits == 8 || options.bits == 16))
+        return options.bits == 8 ? "Y800" : "Y16 ";
+    if (options.bits == 8) {
+        // BY8 does not name its pattern; readers take it for RGGB.
+        if (options.colour == "rggb")
+            return "BY8 ";
+        if (options.colour == "grbg")
+            return "GRBG";
+        if (options.colour == "gbrg")
+            return "GBRG";
+        if (options.colour == "bggr")
+            return "BGGR";
+    }
+    throw std::runtime_error("an AVI holds 8-bit rgb or mono, 16-bit mono or an 8-bit mosaic (--bits 8 or 16), not " +
+                             std::to_string(options.bits) + "-bit " + options.colour);
+}
 
 /// The SER frame's samples from the rendered 24-bit frame: mono the mean of
 /// the channels, a mosaic the channel of each pixel's filter, colour all
@@ -192,6 +295,7 @@ int Run(const SampleOptions& options)
     const bool ser = out.size() > 4 && out.compare(out.size() - 4, 4, ".ser") == 0;
     if (ser && (options.bits < 1 || options.bits > 16))
         throw std::runtime_error("--bits: a SER sample has 1 to 16 bits");
+    const char* fourcc = ser ? nullptr : CameraFourCc(options);
     std::string truthPath = options.truth;
     if (truthPath.empty()) {
         const bool avi = out.size() > 4 && out.compare(out.size() - 4, 4, ".avi") == 0;
@@ -208,13 +312,17 @@ int Run(const SampleOptions& options)
     // finished.
     const std::string partial = options.output + ".part";
     std::unique_ptr<FrameWriter> writer;
+    std::optional<CameraAviWriter> cameraAvi;
     PackedDib samples;
     Random lowBits(options.seed ^ 0x5E5E5E5Eu);  // apart, so the path is the AVI sample's
     // A fixed date, so that the same options give the same bytes; frames
     // 1/fps apart from 2024-01-01 00:00 UTC.
     constexpr int64_t kStart = 638396640000000000;
-    if (ser) {
-        writer = std::make_unique<SerWriter>(partial, CaptureFacts{"make-sample", "synthetic", "", kStart, kStart});
+    if (ser || fourcc) {
+        if (ser)
+            writer = std::make_unique<SerWriter>(partial, CaptureFacts{"make-sample", "synthetic", "", kStart, kStart});
+        else
+            cameraAvi.emplace(partial, fourcc, options.bits == 16 ? 16 : 8, options.width, options.height, options.fps);
         const PixelLayout layout = SerLayout(options);
         samples = AllocPackedDib(uint32_t(options.width), options.height, layout.bitCount());
         if (samples.empty())
@@ -247,16 +355,25 @@ int Run(const SampleOptions& options)
         const double light = clouded ? 0.3 : 1.0;
         const double cx = path.CentreX(), cy = path.CentreY();
         RenderFrame(frame, cx, cy, radius, light, random);
-        if (ser) {
+        if (ser || cameraAvi)
             ToSerSamples(frame, samples, options.bits, lowBits);
-            writer->NextFrameTime(kStart + int64_t(i) * 10000000 / options.fps);
+        if (cameraAvi) {
+            std::vector<const uint8_t*> rows;
+            for (int y = options.height - 1; y >= 0; --y)
+                rows.push_back(samples.pixels() + size_t(y) * samples.stride());
+            cameraAvi->Add(rows, size_t(options.width) * samples.layout().bytesPerPixel());
+        } else {
+            if (ser)
+                writer->NextFrameTime(kStart + int64_t(i) * 10000000 / options.fps);
+            if (!writer->AddFrame(ser ? samples : frame, options.fps, 24))
+                throw std::runtime_error("writing '" + partial + "' failed: " + writer->failureReason());
         }
-        if (!writer->AddFrame(ser ? samples : frame, options.fps, 24))
-            throw std::runtime_error("writing '" + partial + "' failed: " + writer->failureReason());
         truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','
               << (clouded ? 1 : 0) << '\n';
     }
     writer.reset();  // completes the file
+    if (cameraAvi)
+        cameraAvi->Finish();
     std::error_code renameError;
     std::filesystem::rename(partial, options.output, renameError);
     if (renameError)
@@ -277,9 +394,12 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--truth", options.truth,
                    "the CSV of true centres; default: OUTPUT without .avi or .ser + _truth.csv");
-    app.add_option("--colour", options.colour, "SER: mono, rggb, grbg, gbrg, bggr (a Bayer mosaic) or rgb")
+    app.add_option("--colour", options.colour,
+                   "mono, rggb, grbg, gbrg, bggr (a Bayer mosaic) or rgb; an AVI of a mosaic is BY8 for rggb, "
+                   "the pattern's FourCC for the others")
         ->capture_default_str();
-    app.add_option("--bits", options.bits, "SER: significant bits of a sample, 1 to 16 (above 8: 16-bit samples)")
+    app.add_option("--bits", options.bits,
+                   "significant bits of a sample, 1 to 16 (above 8: 16-bit samples); an AVI: 8, or 16 for mono (Y16)")
         ->capture_default_str();
     app.add_option("--width", options.width, "frame width")->capture_default_str();
     app.add_option("--height", options.height, "frame height")->capture_default_str();
