@@ -178,6 +178,48 @@ TEST_F(CliTest, SerCapturesOfEverySampleFormatLandCentredAndStayInTheirFormat)
     }
 }
 
+TEST_F(CliTest, CameraAvisOfMonoAndMosaicSamplesRunAsTheSameSerCaptureDoes)
+{
+    // make-sample writes the same samples into a SER capture and into an AVI
+    // of the camera's FourCC: the runs must find the same centres and write
+    // the same crops, in the capture's own layout.
+    for (const char* colour : {"mono --bits 16", "rggb", "gbrg"}) {
+        SCOPED_TRACE(colour);
+        std::vector<std::vector<std::vector<std::string>>> logs;
+        std::vector<fs::path> outputs;
+        for (const char* kind : {"ser", "avi"}) {
+            const std::string stem = std::string(kind) + "_capture";
+            const fs::path input = dir_ / (stem + "." + kind);
+            ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(input.string()) + " --colour " + colour +
+                          " --width 200 --height 150 --frames 20 --seed 5").exitCode, 0);
+            const fs::path csv = dir_ / (stem + ".csv");
+            outputs.push_back(dir_ / (stem + "_crop.ser"));
+            const CommandResult run = Cli(Quote(input.string()) + " --crop-width 60 --crop-height 50 --search-factor 2"
+                                          " --codec ser -q --frames-csv " + Quote(csv.string()));
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            logs.push_back(Csv(csv));
+        }
+        EXPECT_EQ(logs[1], logs[0]);
+        const auto truth = Csv(dir_ / "avi_capture_truth.csv");
+        ASSERT_EQ(logs[1].size(), truth.size());
+        for (size_t i = 0; i < truth.size(); ++i) {
+            if (truth[i][3] == "1")
+                continue;  // clouded: marked, no centre
+            EXPECT_NEAR(std::stoi(logs[1][i][1]), std::stod(truth[i][1]), 1.6) << "frame " << i;
+            EXPECT_NEAR(std::stoi(logs[1][i][2]), std::stod(truth[i][2]), 1.6) << "frame " << i;
+        }
+        SerReader fromSer(outputs[0].string()), fromAvi(outputs[1].string());
+        EXPECT_EQ(fromAvi.layout(), fromSer.layout());
+        ASSERT_EQ(fromAvi.wholeFrames(), fromSer.wholeFrames());
+        for (uint32_t k = 0; k < fromAvi.wholeFrames(); ++k) {
+            const DibView a = *fromAvi.readFrame(k);
+            std::vector<uint8_t> avi(a.pixels, a.pixels + a.stride * size_t(a.height));
+            const DibView s = *fromSer.readFrame(k);
+            EXPECT_EQ(avi, std::vector<uint8_t>(s.pixels, s.pixels + s.stride * size_t(s.height))) << "crop " << k;
+        }
+    }
+}
+
 TEST_F(CliTest, MonoAndMosaicCapturesGoIntoAnAviAsGreyOrDebayeredColour)
 {
     struct Case {
