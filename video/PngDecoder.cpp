@@ -1,5 +1,6 @@
 #include "video/PngDecoder.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +100,60 @@ bool DecodePngWithSpng(const uint8_t* data, size_t size, PackedDib& frame)
     return spng_decode_chunks(ctx) == 0;
 }
 
+bool DecodePngSignificantBits(const uint8_t* data, size_t size, PackedDib& frame)
+{
+    std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
+    spng_ctx* ctx = owner.get();
+    spng_ihdr ihdr{};
+    if (!ctx || spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0)
+        return false;
+    const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE;
+    if (ihdr.bit_depth != 16 || (!grey && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR))
+        return false;
+    spng_sbit sbit{};
+    spng_trns trns{};
+    if (spng_get_sbit(ctx, &sbit) != 0 || spng_get_trns(ctx, &trns) != SPNG_ECHUNKAVAIL)
+        return false;
+    const int bits = grey ? sbit.grayscale_bits
+                          : std::max({sbit.red_bits, sbit.green_bits, sbit.blue_bits});
+    if (bits < 1 || bits > 16)
+        return false;
+
+    // The PNG's own layout in host byte order: G, or R G B.
+    size_t bytes = 0;
+    if (spng_decoded_image_size(ctx, SPNG_FMT_PNG, &bytes) != 0)
+        return false;
+    std::vector<uint16_t> image(bytes / 2);
+    if (spng_decode_image(ctx, image.data(), bytes, SPNG_FMT_PNG, 0) != 0)
+        return false;
+    const PixelLayout layout = PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(bits));
+    if (!DibDescribable(ihdr.width, ihdr.height, layout.bitCount()))
+        return false;
+    if (frame.empty() || frame.width() != int32_t(ihdr.width) || frame.height() != int32_t(ihdr.height) ||
+        frame.bitCount() != layout.bitCount()) {
+        frame = AllocPackedDib(ihdr.width, int32_t(ihdr.height), layout.bitCount());
+        if (frame.empty())
+            return false;
+    }
+    frame.setLayout(layout);
+    const size_t samples = size_t(ihdr.width) * layout.samplesPerPixel();
+    const int shift = 16 - bits;
+    for (uint32_t y = 0; y < ihdr.height; ++y) {
+        const uint16_t* in = image.data() + size_t(y) * samples;
+        auto* out = reinterpret_cast<uint16_t*>(frame.pixels() + size_t(ihdr.height - 1 - y) * frame.stride());
+        for (size_t i = 0; i < samples; ++i) {
+            // Colour goes B, G, R: the first and third samples trade places.
+            const size_t from = grey ? i : i - i % 3 + (2 - i % 3);
+            out[i] = uint16_t(in[from] >> shift);
+        }
+    }
+    return true;
+}
+
 void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
 {
+    if (DecodePngSignificantBits(data, size, frame))
+        return;
     if (!DecodePngWithSpng(data, size, frame))
         DecodePngWithLibpng(data, size, frame);
 }

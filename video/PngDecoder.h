@@ -1,6 +1,8 @@
 #pragma once
 /// @file PNG files to 24-bit bottom-up frames: libspng for the plain kinds
-/// it decodes to the same pixels, libpng's simplified API for the rest.
+/// it decodes to the same pixels, libpng's simplified API for the rest; and
+/// 16-bit pictures that say how many of their bits are significant to
+/// frames of their own samples.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +14,21 @@ namespace tessavo {
 /// Decodes the PNG in `data` (grey, palette, 16-bit, with alpha, interlaced)
 /// into `frame` as 24-bit bottom-up BGR at its own size, replacing `frame`
 /// with AllocPackedDib(width, height, 24) unless it already has that size.
-/// Transparent pixels are laid over black. Throws RunError with libpng's
-/// message (the caller adds the file).
+/// Transparent pixels are laid over black. A 16-bit grey or colour picture
+/// without transparency that has an sBIT chunk keeps its samples instead
+/// (DecodePngSignificantBits). Throws RunError with libpng's message (the
+/// caller adds the file).
 void DecodePng(const uint8_t* data, size_t size, PackedDib& frame);
+
+/// A 16-bit grey or colour picture without transparency whose sBIT chunk
+/// says how many bits of its samples are significant, decoded through
+/// libspng as a frame of its own samples: 16-bit mono or colour (B, G, R),
+/// each sample shifted down to those bits (the PNG stores them scaled up to
+/// 16), the layout's significant bits the chunk's (for colour the most of
+/// its three). Its gamma is not applied: the samples are the camera's.
+/// Returns false, `frame` in any state, for every other picture and any
+/// failure, which are DecodePng's to decode.
+bool DecodePngSignificantBits(const uint8_t* data, size_t size, PackedDib& frame);
 
 /// DecodePng through libpng alone.
 void DecodePngWithLibpng(const uint8_t* data, size_t size, PackedDib& frame);

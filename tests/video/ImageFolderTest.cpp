@@ -18,7 +18,9 @@
 #include "frame/RunError.h"
 #include "video/ImageFolderList.h"
 #include "video/ImageFolderSource.h"
+#include "video/OutputFile.h"
 #include "video/PngDecoder.h"
+#include "tracking/Tracker.h"
 
 namespace tessavo::test {
 namespace {
@@ -334,6 +336,96 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
                 EXPECT_EQ(TightRows(byEither.view()), TightRows(byLibpng.view()));
             }
         }
+    }
+}
+
+// A 16-bit PNG whose sBIT chunk says how many bits are significant stores
+// its samples scaled up to 16: the frame keeps them at their own depth, so
+// that a 12-bit camera's picture is tracked, and brought to 8 bits, as its
+// SER capture would be. Without sBIT, or with transparency, it is 24-bit
+// colour as before.
+TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamples)
+{
+    struct Kind {
+        const char* name;
+        int colourType;
+        int bits;  ///< the sBIT chunk's; 0: none
+        bool interlaced;
+        bool transparent;
+    };
+    const Kind kinds[] = {
+        {"grey 12", PNG_COLOR_TYPE_GRAY, 12, false, false},
+        {"grey 12 interlaced", PNG_COLOR_TYPE_GRAY, 12, true, false},
+        {"rgb 10", PNG_COLOR_TYPE_RGB, 10, false, false},
+        {"rgb 16", PNG_COLOR_TYPE_RGB, 16, false, false},
+        {"grey 5", PNG_COLOR_TYPE_GRAY, 5, false, false},
+        {"grey without sBIT", PNG_COLOR_TYPE_GRAY, 0, false, false},
+        {"grey 12 with tRNS", PNG_COLOR_TYPE_GRAY, 12, false, true},
+    };
+    constexpr int32_t kDiscX = 17, kDiscTop = 11;
+    TempDir dir;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const bool grey = kind.colourType == PNG_COLOR_TYPE_GRAY;
+        const int channels = grey ? 1 : 3;
+        const uint32_t largest = (1u << (kind.bits ? kind.bits : 16)) - 1;
+        // A disc on a dim, uneven sky; the file holds each sample v scaled
+        // to 16 bits, the frame must hold v, B G R, bottom row first.
+        std::vector<uint16_t> expected(size_t(40 * 30 * channels));
+        const Picture p = MakePicture(40, 30, [&](int32_t x, int32_t top, std::vector<uint8_t>& file) {
+            for (int k = 0; k < channels; ++k) {
+                const int32_t dx = x - kDiscX, dy = top - kDiscTop;
+                const uint32_t sky = uint32_t(x * 7 + top * 3 + k) % (largest / 16 + 1);
+                const uint32_t v = dx * dx + dy * dy <= 36 ? uint32_t(largest * (k == 0 && !grey ? 0.7 : 1.0)) - sky : sky;
+                const uint32_t stored = v * 65535 / largest;
+                file.push_back(uint8_t(stored >> 8));
+                file.push_back(uint8_t(stored));
+                expected[(size_t(29 - top) * 40 + size_t(x)) * size_t(channels) + size_t(channels - 1 - k)] =
+                    uint16_t(v);
+            }
+            return std::array<uint8_t, 3>{};
+        });
+        const std::string path = dir.file("deep.png");
+        WritePng(path, p, {kind.colourType, 16, kind.interlaced}, {}, [&](png_structp png, png_infop info) {
+            if (kind.bits) {
+                png_color_8 significant{};
+                significant.gray = significant.red = significant.green = significant.blue = png_byte(kind.bits);
+                png_set_sBIT(png, info, &significant);
+            }
+            if (kind.transparent) {
+                png_color_16 black{};
+                png_set_tRNS(png, info, nullptr, 0, &black);
+            }
+        });
+        const std::vector<uint8_t> file = FileBytes(path);
+        PackedDib frame;
+        DecodePng(file.data(), file.size(), frame);
+        if (!kind.bits || kind.transparent) {
+            EXPECT_EQ(frame.layout(), PixelLayout::Bgr24());
+            continue;
+        }
+        ASSERT_EQ(frame.layout(), PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(kind.bits)));
+        std::vector<uint16_t> samples;
+        for (int32_t y = 0; y < frame.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(frame.view().row(y));
+            samples.insert(samples.end(), row, row + 40 * channels);
+        }
+        EXPECT_EQ(samples, expected);
+
+        TrackerState state;
+        state.needFullSearch = true;
+        TrackingSettings settings;
+        settings.cropWidth = settings.cropHeight = 20;
+        settings.searchWidth = settings.searchHeight = 30;
+        settings.brightnessFactor = 0.5f;
+        TrackFrame(state, settings, frame.view(), 0);
+        EXPECT_EQ(state.centerX, kDiscX);
+        EXPECT_EQ(state.centerY, 29 - kDiscTop);
+        // Brought to 8 bits by its significant bits, the disc is near full
+        // scale (taken as 16 bits, a 12-bit disc would be 15 at most).
+        PackedDib eight;
+        ToEightBit(frame, eight);
+        EXPECT_GT(*std::max_element(eight.pixels(), eight.pixels() + eight.stride() * 30), 240);
     }
 }
 
