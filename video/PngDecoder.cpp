@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -119,15 +120,22 @@ bool DecodePngSignificantBits(const uint8_t* data, size_t size, PackedDib& frame
     if (bits < 1 || bits > 16)
         return false;
 
+    const PixelLayout layout = PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(bits));
+    // A picture no frame can hold is libpng's to refuse, before any memory
+    // is asked for.
+    if (!DibDescribable(ihdr.width, ihdr.height, layout.bitCount()))
+        return false;
     // The PNG's own layout in host byte order: G, or R G B.
     size_t bytes = 0;
     if (spng_decoded_image_size(ctx, SPNG_FMT_PNG, &bytes) != 0)
         return false;
-    std::vector<uint16_t> image(bytes / 2);
-    if (spng_decode_image(ctx, image.data(), bytes, SPNG_FMT_PNG, 0) != 0)
+    std::vector<uint16_t> image;
+    try {
+        image.resize(bytes / 2);
+    } catch (const std::bad_alloc&) {
         return false;
-    const PixelLayout layout = PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(bits));
-    if (!DibDescribable(ihdr.width, ihdr.height, layout.bitCount()))
+    }
+    if (spng_decode_image(ctx, image.data(), bytes, SPNG_FMT_PNG, 0) != 0)
         return false;
     if (frame.empty() || frame.width() != int32_t(ihdr.width) || frame.height() != int32_t(ihdr.height) ||
         frame.bitCount() != layout.bitCount()) {
