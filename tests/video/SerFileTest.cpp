@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "RiffReader.h"
+#include "Shell.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "tracking/Tracker.h"
@@ -347,16 +348,23 @@ TEST(CameraAvi, AShortChunkIsOneDamagedFrameAndAWrongBitCountIsNoCameraLayout)
 
 TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
 {
-    const PixelLayout layouts[] = {
-        PixelLayout::Of(SampleKind::Mono, 1, 8),
-        PixelLayout::Of(SampleKind::Mono, 2, 12),
-        PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::GBRG),
-        PixelLayout::Of(SampleKind::Mosaic, 2, 16, MosaicPattern::BGGR),
-        PixelLayout::Bgr24(),
-        PixelLayout::Of(SampleKind::Colour, 2, 10),
+    // With each layout, the pixel format FFmpeg's SER demuxer reads it as:
+    // the flag 0 we write, as capture programs do, it takes for big-endian.
+    struct Case {
+        PixelLayout layout;
+        const char* ffmpegFormat;
+    };
+    const Case cases[] = {
+        {PixelLayout::Of(SampleKind::Mono, 1, 8), "gray"},
+        {PixelLayout::Of(SampleKind::Mono, 2, 12), "gray16be"},
+        {PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::GBRG), "bayer_gbrg8"},
+        {PixelLayout::Of(SampleKind::Mosaic, 2, 16, MosaicPattern::BGGR), "bayer_bggr16be"},
+        {PixelLayout::Bgr24(), "bgr24"},
+        {PixelLayout::Of(SampleKind::Colour, 2, 10), "bgr48be"},
     };
     TempDir dir;
-    for (const PixelLayout& layout : layouts) {
+    for (const Case& c : cases) {
+        const PixelLayout& layout = c.layout;
         SCOPED_TRACE(std::to_string(int(layout.kind)) + "/" + std::to_string(layout.significantBits));
         const std::string path = (dir.path() / "out.ser").string();
         std::vector<PackedDib> crops;
@@ -385,15 +393,24 @@ TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
             EXPECT_EQ(SerRows(*reader.readFrame(i)), SerRows(crops[i].view())) << "frame " << i;
             EXPECT_EQ(reader.frameTime(i), TimeOf(i));
         }
-        // FFmpeg's demuxer: the same frames, packet for packet.
-        const std::string raw = (dir.path() / "out.raw").string();
-        test::Ffmpeg("-i " + path + " -map 0:v -c copy -f rawvideo " + raw);
+        // FFmpeg's demuxer: the same frames, packet for packet, and decoded
+        // in the pixel format it reads them as (the layout and pattern
+        // right; 16-bit samples taken for big-endian, so only their bytes
+        // are the crops').
         std::vector<uint8_t> expected;
         for (const PackedDib& crop : crops) {
             const std::vector<uint8_t> rows = SerRows(crop.view());
             expected.insert(expected.end(), rows.begin(), rows.end());
         }
+        const test::CommandResult probe =
+            test::RunCommand("ffprobe -v error -show_entries stream=pix_fmt -of csv=p=0 " + path);
+        EXPECT_EQ(probe.out, std::string(c.ffmpegFormat) + "\n") << probe.err;
+        const std::string raw = (dir.path() / "out.raw").string();
+        test::Ffmpeg("-i " + path + " -map 0:v -c copy -f rawvideo " + raw);
         EXPECT_EQ(ReadBytes(raw), expected);
+        const std::string decoded = (dir.path() / "decoded.raw").string();
+        test::Ffmpeg("-i " + path + " -map 0:v -f rawvideo -pix_fmt " + c.ffmpegFormat + " " + decoded);
+        EXPECT_EQ(ReadBytes(decoded), expected);
     }
 }
 
