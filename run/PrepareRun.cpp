@@ -69,10 +69,16 @@ void RefuseUnwritableCrop(const RunSettings& settings)
 
 /// An output file that is the input video would be replaced at the first
 /// frame while the rest of the capture is still to be read: the capture
-/// would be lost.
+/// would be lost. Each output may still become a SER file (STEM.ser for
+/// STEM.avi) when the codec is chosen, so both names are checked.
 void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::string& input)
 {
+    std::vector<std::string> names;
     for (const std::string& output : outputs) {
+        names.push_back(output);
+        names.push_back(output.substr(0, output.size() - 4) + ".ser");
+    }
+    for (const std::string& output : names) {
         std::error_code error;
         if (std::filesystem::equivalent(output, input, error)) {
             ErrorFacts facts;

@@ -251,6 +251,8 @@ TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
         {false, "capture.avi", "capture"},
         {true, "clipb.avi", "clip"},
         {false, "capture.avi", "./capture"},  // another spelling of the same file
+        {false, "capture.ser", "capture"},    // the writer may yet choose SER
+        {true, "clipg.ser", "clip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
