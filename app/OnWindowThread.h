@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 
 namespace tessavo {
@@ -21,16 +22,25 @@ void OnThreadOf(QObject* context, const Call& call)
         return;
     }
     std::exception_ptr failure;
+    // Qt's blocking call already orders the two threads, but inside Qt, where
+    // tools that check threads cannot see it: the release and acquire of
+    // `handed` say the same in our code, both ways (what this thread wrote
+    // before the call is seen there; what the call wrote is seen here after).
+    std::atomic<bool> handed{false};
+    handed.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
         context,
-        [&call, &failure] {
+        [&call, &failure, &handed] {
+            static_cast<void>(handed.load(std::memory_order_acquire));
             try {
                 call();
             } catch (...) {
                 failure = std::current_exception();
             }
+            handed.store(false, std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
+    static_cast<void>(handed.load(std::memory_order_acquire));
     if (failure)
         std::rethrow_exception(failure);
 }

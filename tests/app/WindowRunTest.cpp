@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Shell.h"
 #include "app/TForm1.h"
 #include "video/FfmpegMedia.h"
 
@@ -49,6 +49,19 @@ private:
     QLabel* label_;
 };
 
+/// Runs ffmpeg with `args` (already quoted for sh) and returns its exit code.
+/// Not through QProcess: it starts the child in this process's memory until
+/// the child's exec, and ThreadSanitizer's state for the calling thread is
+/// changed there by the child, so that afterwards the window's thread's locks
+/// and thread starts are invisible to it and every hand-over looks like a race.
+int RunFfmpeg(const std::string& args)
+{
+    const test::CommandResult result = test::RunCommand("ffmpeg -v error " + args);
+    if (result.exitCode != 0)
+        ADD_FAILURE() << result.err;
+    return result.exitCode;
+}
+
 class WindowRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -57,14 +70,10 @@ protected:
         samplePath_ = sampleDir_->filePath(QStringLiteral("disc.avi")).toStdString();
         // A bright disc drifting right by two pixels a frame on a dark sky.
         const QString disc = QStringLiteral("if(lt(hypot(X-30-2*N,Y-36),8),240,12)");
-        const QStringList args = {
-            QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-            QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("color=c=black:s=%1x%2:r=10:d=%3,format=rgb24,geq=r='%4':g='%4':b='%4'")
-                .arg(kWidth).arg(kHeight).arg(kFrames / 10.0).arg(disc),
-            QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("bgr24"),
-            QString::fromStdString(samplePath_)};
-        ffmpegResult_ = QProcess::execute(QStringLiteral("ffmpeg"), args);
+        const QString source = QStringLiteral("color=c=black:s=%1x%2:r=10:d=%3,format=rgb24,geq=r='%4':g='%4':b='%4'")
+                                   .arg(kWidth).arg(kHeight).arg(kFrames / 10.0).arg(disc);
+        ffmpegResult_ = RunFfmpeg("-y -f lavfi -i " + test::Quote(source.toStdString()) +
+                                  " -c:v rawvideo -pix_fmt bgr24 " + test::Quote(samplePath_));
     }
     static void TearDownTestSuite() { delete sampleDir_; }
 
@@ -366,10 +375,9 @@ TEST_F(WindowRun, ClosingDuringARunCompletesTheFilesThenCloses)
 TEST_F(WindowRun, ImageFolderRunReadsThePicturesInOrder)
 {
     QTemporaryDir pictures;
-    const QStringList args = {
-        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QString::fromStdString(samplePath_),
-        QStringLiteral("-frames:v"), QStringLiteral("3"), pictures.filePath(QStringLiteral("img%03d.png"))};
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), args), 0);
+    ASSERT_EQ(RunFfmpeg("-i " + test::Quote(samplePath_) + " -frames:v 3 " +
+                        test::Quote(pictures.filePath(QStringLiteral("img%03d.png")).toStdString())),
+              0);
     std::string startedAt;
     DialogHooks hooks = form_->dialogHooks();
     hooks.chooseImageFolder = [&](const std::string& start) {
