@@ -1,56 +1,46 @@
 #pragma once
-/// @file Runs a call on the thread of a window object and waits for it: how
-/// the run's thread has the window's dialogs shown and its questions asked.
+/// @file How the run's thread has work done on the window's thread: the
+/// window's dialogs shown, its questions asked, its fields updated.
 
-#include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
-#include <atomic>
-#include <exception>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 namespace tessavo {
 
-/// Calls `call` on the thread of `context` and returns once it has run; a
-/// failure it throws there is thrown again here. Called on that thread
-/// itself, it runs at once. When `context` is gone, nothing runs.
-template <class Call>
-void OnThreadOf(QObject* context, const Call& call)
-{
-    if (QThread::currentThread() == context->thread()) {
-        call();  // waiting for our own thread would never end
-        return;
-    }
-    std::exception_ptr failure;
-    // Qt's blocking call already orders the two threads, but inside Qt, where
-    // tools that check threads cannot see it: the release and acquire of
-    // `handed` say the same in our code, both ways (what this thread wrote
-    // before the call is seen there; what the call wrote is seen here after).
-    std::atomic<bool> handed{false};
-    handed.store(true, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        context,
-        [&call, &failure, &handed] {
-            static_cast<void>(handed.load(std::memory_order_acquire));
-            try {
-                call();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            handed.store(false, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
-    static_cast<void>(handed.load(std::memory_order_acquire));
-    if (failure)
-        std::rethrow_exception(failure);
-}
+/// Calls handed from the run's thread to the thread the mailbox was made on.
+/// The calls wait in a queue of its own, under a std::mutex, and Qt is only
+/// asked to wake the window's thread (a queued call of Drain with no data):
+/// every byte that crosses threads is ordered by a lock of ours, which tools
+/// that check threads can see, rather than by Qt's event queue, which they
+/// cannot.
+class WindowMailbox : public QObject {
+    Q_OBJECT
+public:
+    /// Made on the window's thread, which then runs the calls.
+    explicit WindowMailbox(QObject* parent = nullptr) : QObject(parent) {}
 
-/// Posts `call` to the thread of `context` without waiting; calls posted
-/// from one thread run in the order they were posted.
-template <class Call>
-void PostToThreadOf(QObject* context, Call call)
-{
-    QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
-}
+    /// Runs `call` on the window's thread and returns once it has run; a
+    /// failure it throws there is thrown again here. On the window's thread
+    /// itself it runs at once. The window's thread must keep serving events
+    /// until the call has run (the window does so until its run has ended).
+    void Call(const std::function<void()>& call);
+
+    /// Queues `call` for the window's thread without waiting; calls posted
+    /// from one thread run in the order they were posted.
+    void Post(std::function<void()> call);
+
+private slots:
+    /// On the window's thread: runs every queued call.
+    void Drain();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ran_;
+    std::deque<std::function<void()>> calls_;
+};
 
 }  // namespace tessavo

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "app/CodecDialog.h"
-#include "app/OnWindowThread.h"
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
 #include "app/WindowReport.h"
@@ -52,7 +51,7 @@ std::string WindowControls::text(Field field) const
 void WindowControls::setText(Field fieldName, const std::string& text)
 {
     texts_[fieldName] = text;
-    PostToThreadOf(&form_, [form = &form_, fieldName, value = QString::fromStdString(text)] {
+    mailbox_.Post([form = &form_, fieldName, value = QString::fromStdString(text)] {
         QLineEdit* field = EditOf(*form, fieldName);
         field->setText(value);
         field->setCursorPosition(0);
@@ -66,13 +65,13 @@ bool WindowControls::checked(Switch option) const
 
 void WindowControls::showDropCount(int32_t dropped)
 {
-    PostToThreadOf(&form_, [form = &form_, dropped] { TForm1::SetCaption(form->Label10, DropSummary(dropped)); });
+    mailbox_.Post([form = &form_, dropped] { TForm1::SetCaption(form->Label10, DropSummary(dropped)); });
 }
 
 std::optional<std::string> WindowControls::chooseAviFile()
 {
     std::optional<std::string> chosen;
-    OnThreadOf(&form_, [&] {
+    mailbox_.Call([&] {
         if (std::optional<QString> given = form_.takeStartInput()) {
             chosen = given->toStdString();
             return;
@@ -91,7 +90,7 @@ std::optional<std::string> WindowControls::chooseAviFile()
 std::optional<std::string> WindowControls::chooseImageFolder(const std::string& startFolder)
 {
     std::optional<std::string> chosen;
-    OnThreadOf(&form_, [&] {
+    mailbox_.Call([&] {
         if (std::optional<QString> given = form_.takeStartInput()) {
             chosen = given->toStdString();
             return;
@@ -120,7 +119,7 @@ std::optional<std::string> WindowControls::chooseCodec(const std::string& output
         plane = letter == 'r' ? Plane::Red : letter == 'g' ? Plane::Green : Plane::Blue;
     }
     std::optional<std::string> chosen;
-    OnThreadOf(&form_, [&] {
+    mailbox_.Call([&] {
         if (form_.dialogHooks().chooseCodec) {
             chosen = form_.dialogHooks().chooseCodec(outputPath, bitCount);
             return;
@@ -138,7 +137,7 @@ bool WindowControls::confirmRun(const RunPlan& plan)
         if (QFileInfo::exists(QString::fromStdString(output)))
             existing.push_back(output);
     bool goOn = true;
-    OnThreadOf(&form_, [&] {
+    mailbox_.Call([&] {
         if (plan.frameWidth > 0 && plan.frameHeight > 0 &&
             (plan.cropWidth > plan.frameWidth || plan.cropHeight > plan.frameHeight))
             goOn = form_.Ask(CropLargerThanFrameQuestion(plan));
