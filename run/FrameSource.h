@@ -68,6 +68,12 @@ public:
     /// What the last readFrame found. A source that reports nothing leaves
     /// the default: a whole picture, or the end when readFrame gave none.
     virtual FrameReport lastReport() const { return {}; }
+
+    /// True when the frame read last may hold zeros in the place of bytes
+    /// its file lost while the frame was read (a mapped capture that shrank):
+    /// the frame must not be used, and the source has reached its end.
+    /// Sources that copy their frames never lose one.
+    virtual bool lastFrameLost() const { return false; }
 };
 
 /// The first video stream of an AVI file. The frame size is known once the

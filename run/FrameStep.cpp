@@ -38,6 +38,18 @@ void LeaveOut(RunState& run, Preview& preview, const std::function<void(const Fr
     run.lastWriteOk = true;  // a frame that writes nothing never ends the run
 }
 
+/// A frame whose file shrank while it was analysed or cut read zeros in the
+/// place of the lost bytes: it is neither logged nor written, and the run
+/// ends there as at the end of a capture cut short.
+bool FrameLost(RunState& run)
+{
+    if (!run.source->lastFrameLost())
+        return false;
+    --run.framesProcessed;
+    run.sourceExhausted = true;
+    return true;
+}
+
 }  // namespace
 
 void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
@@ -104,6 +116,9 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     std::optional<CropRect> rect = PlaceCrop(CropPlacement{
         tracker.centerX, tracker.centerY, tracker.dropFrame, settings.cropWidth, settings.cropHeight,
         settings.dropOutOfBounds, settings.dropOnFall, frame.width, frame.height});
+    const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
+    if (FrameLost(run))
+        return;
     if (frameDone) {
         FrameRecord record;
         record.frameIndex = run.frameIndex;
@@ -146,9 +161,10 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     preview.ShowProgress(run.frameIndex, run.frameCount);
     preview.RefreshWrittenFrame(settings.channelMode);
 
+    if (FrameLost(run))
+        return;
     // In per-channel mode the blue write, the last, decides whether the run
     // goes on; a red or green failure shows in the final message.
-    const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
     for (size_t i = 0; i < crops.size(); ++i) {
         run.writers[i]->NextFrameTime(time);
         run.lastWriteOk = run.writers[i]->AddFrame(crops[i], settings.framesPerSecond,

@@ -34,8 +34,10 @@ void AviFrameSource::OpenAviFrameDecoder()
         // The classic layout is already the picture the analysis reads: no
         // decoder, no copy.
         mapped_ = MappedRawAvi::Open(decoder_.path(), width_, height_);
-        if (mapped_)
+        if (mapped_) {
+            mapped_->afterSizeCheck = afterSizeCheck_;
             return;
+        }
     }
     if (decodeAhead_ && decoder_.codecId() == AV_CODEC_ID_MJPEG) {
         // Two decoders, each decoding ahead on its own thread.

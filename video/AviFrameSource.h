@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ public:
     /// same.
     std::optional<DibView> readFrame(uint32_t index) override;
     FrameReport lastReport() const override { return report_; }
+    bool lastFrameLost() const override { return mapped_ && mapped_->lastFrameLost(); }
+
+    /// Tests only: passed on to the mapping (MappedRawAvi::afterSizeCheck)
+    /// when the frames are served from one.
+    void setAfterSizeCheck(std::function<void(uint32_t)> hook) { afterSizeCheck_ = std::move(hook); }
 
     /// The frame from which a motion-JPEG stream is decoded on one decoder
     /// because the two that take turns gave another outcome than one decoder
@@ -85,6 +91,7 @@ private:
 
     AviDecoder decoder_;
     std::unique_ptr<MappedRawAvi> mapped_;  ///< serves the frames in its stead when set
+    std::function<void(uint32_t)> afterSizeCheck_;
     std::optional<ParallelJpegDecoder> jpegDecoder_;  ///< decodes in its stead when set
     const bool decodeAhead_;
     const uint32_t frameCount_;

@@ -16,6 +16,7 @@ extern "C" {
 #include "video/CodecRegistry.h"
 #include "video/ImageFolderList.h"
 #include "video/ImageFolderSource.h"
+#include "video/MappingGuard.h"
 #include "video/OutputFile.h"
 #include "video/SerFile.h"
 
@@ -38,6 +39,9 @@ public:
         av_log_set_level(AV_LOG_QUIET);
         av_log_set_callback(&DropLibraryLog);
         KeepFrameSizedBlocks();
+        // A mapped capture that shrinks under a run ends that capture, not
+        // the process: the handler is in place before the first is opened.
+        MappingGuard::Install();
     }
 
     std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override

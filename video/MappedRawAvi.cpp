@@ -34,18 +34,22 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
     if (map == MAP_FAILED)
         return nullptr;
     avi->bytes_ = static_cast<const uint8_t*>(map);
+    avi->watch_ = MappingGuard::Add(map, avi->size_);
+    if (!avi->watch_.watching())
+        return nullptr;
     avi->width_ = width;
     avi->height_ = height;
     avi->stride_ = (size_t(width) * 3 + 3) & ~size_t(3);
     // The frames are read in order, each once.
     madvise(map, avi->size_, MADV_SEQUENTIAL);
-    if (!avi->readIndex())
+    if (!avi->readIndex() || avi->watch_.shrunk())
         return nullptr;
     return avi;
 }
 
 MappedRawAvi::~MappedRawAvi()
 {
+    watch_ = MappingGuard::Watch();
     if (bytes_)
         munmap(const_cast<uint8_t*>(bytes_), size_);
     if (fd_ >= 0)
@@ -179,9 +183,9 @@ bool MappedRawAvi::readOpenDml(uint64_t indxAt, uint64_t indxSize)
     return !offsets_.empty();
 }
 
-std::optional<DibView> MappedRawAvi::frame(uint32_t index) const
+std::optional<DibView> MappedRawAvi::frame(uint32_t index)
 {
-    if (index >= offsets_.size())
+    if (index >= offsets_.size() || watch_.shrunk())
         return std::nullopt;
     const uint64_t end = offsets_[index] + stride_ * size_t(height_);
     if (index > 0) {
@@ -194,10 +198,23 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index) const
         if (to > from)
             madvise(const_cast<uint8_t*>(bytes_) + from, to - from, MADV_DONTNEED);
     }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < end)
+    if (!holds(end))
         return std::nullopt;
+    if (afterSizeCheck)
+        afterSizeCheck(index);
+    lastEnd_ = end;
     return DibView{bytes_ + offsets_[index], width_, height_, stride_};
+}
+
+bool MappedRawAvi::holds(uint64_t end) const
+{
+    struct stat st {};
+    return fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
+}
+
+bool MappedRawAvi::lastFrameLost() const
+{
+    return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_));
 }
 
 }  // namespace tessavo

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/PackedDib.h"
+#include "video/MappingGuard.h"
 
 namespace tessavo {
 
@@ -35,9 +37,21 @@ public:
     /// Frame `index` as a bottom-up view into the mapping, valid while this
     /// object lives. Returns nullopt when the file no longer holds the whole
     /// frame: it has shrunk since it was mapped (a capture being rewritten,
-    /// a drive pulled out), and touching the missing pages would raise
-    /// SIGBUS. The size is checked before each frame is handed out.
-    std::optional<DibView> frame(uint32_t index) const;
+    /// a drive pulled out). The size is checked before each frame is handed
+    /// out; a file that shrinks after the check is caught by MappingGuard,
+    /// and lost() then tells.
+    std::optional<DibView> frame(uint32_t index);
+
+    /// True when the frame served last may hold zeros in the place of the
+    /// file's bytes: a read of the mapping met a page the file no longer
+    /// holds, or the file now ends before the frame does (the bytes past the
+    /// end in the file's last page read as zeros without a fault). No later
+    /// frame is served then.
+    bool lastFrameLost() const;
+
+    /// Tests only: runs in frame() between the size check and the return,
+    /// so a test can shrink the file exactly there.
+    std::function<void(uint32_t index)> afterSizeCheck;
 
 private:
     MappedRawAvi() = default;
@@ -45,14 +59,17 @@ private:
     bool readIdx1(uint64_t at, uint64_t size, uint64_t moviStart);
     bool readOpenDml(uint64_t indxAt, uint64_t indxSize);
     bool addFrame(uint64_t offset, uint64_t size);
+    bool holds(uint64_t end) const;
 
     int fd_ = -1;
     const uint8_t* bytes_ = nullptr;
+    MappingGuard::Watch watch_;  ///< cleared before the mapping goes
     uint64_t size_ = 0;  ///< bytes mapped: the file's size when opened
     int32_t width_ = 0;
     int32_t height_ = 0;
     size_t stride_ = 0;
     std::vector<uint64_t> offsets_;  ///< where each frame's rows begin
+    uint64_t lastEnd_ = 0;  ///< where the frame served last ends
 };
 
 }  // namespace tessavo

@@ -186,14 +186,19 @@ SerReader::SerReader(std::string path) : path_(std::move(path))
     }
     void* map = mmap(nullptr, static_cast<size_t>(fileSize), PROT_READ, MAP_PRIVATE, fd, 0);
     const int mapError = errno;
-    ::close(fd);
-    if (map == MAP_FAILED)
+    if (map == MAP_FAILED) {
+        ::close(fd);
         throw OpenError(path_, std::string("mmap: ") + std::strerror(mapError));
+    }
+    fd_ = fd;
     map_ = static_cast<const uint8_t*>(map);
     mapSize_ = static_cast<size_t>(fileSize);
     madvise(map, mapSize_, MADV_SEQUENTIAL);
+    watch_ = MappingGuard::Add(map_, mapSize_);
 
     try {
+        if (!watch_.watching())
+            throw OpenError(path_, "too many captures are open at once");
         const std::optional<SerHeader> header = SerHeader::Parse(map_);
         if (!header)
             throw OpenError(path_, "no SER signature (LUCAM-RECORDER)");
@@ -233,16 +238,21 @@ SerReader::SerReader(std::string path) : path_(std::move(path))
                       data >= promised * frameBytes_ + 8 * promised;
         bigEndian_ = layout_.bytesPerSample == 2 && wholeFrames_ > 0 && decideBigEndian();
     } catch (...) {
+        watch_ = MappingGuard::Watch();
         munmap(const_cast<uint8_t*>(map_), mapSize_);
         map_ = nullptr;
+        ::close(fd_);
         throw;
     }
 }
 
 SerReader::~SerReader()
 {
+    watch_ = MappingGuard::Watch();
     if (map_)
         munmap(const_cast<uint8_t*>(map_), mapSize_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 uint32_t SerReader::frameCount() const { return static_cast<uint32_t>(header_.frameCount); }
@@ -278,9 +288,16 @@ bool SerReader::decideBigEndian() const
 
 std::optional<DibView> SerReader::readFrame(uint32_t index)
 {
-    if (index >= wholeFrames_)
+    if (index >= wholeFrames_ || watch_.shrunk())
         return std::nullopt;
-    const uint8_t* stored = map_ + kSerHeaderSize + size_t{index} * frameBytes_;
+    // A file cut since it was opened ends at its last whole frame.
+    const size_t at = kSerHeaderSize + size_t{index} * frameBytes_;
+    if (!holds(at + frameBytes_))
+        return std::nullopt;
+    if (afterSizeCheck)
+        afterSizeCheck(index);
+    lastEnd_ = at + frameBytes_;
+    const uint8_t* stored = map_ + at;
     DibView view{stored, header_.width, header_.height, rowBytes_, layout_, true};
     if (!bigEndian_ && !rgbOrder_)
         return view;
@@ -318,7 +335,19 @@ std::optional<int64_t> SerReader::frameTime(uint32_t index) const
     if (!hasTrailer_ || index >= wholeFrames_)
         return std::nullopt;
     const size_t at = kSerHeaderSize + size_t(uint32_t(header_.frameCount)) * frameBytes_ + 8 * size_t{index};
+    lastEnd_ = std::max<uint64_t>(lastEnd_, at + 8);
     return Read64(map_ + at);
+}
+
+bool SerReader::holds(uint64_t end) const
+{
+    struct stat info {};
+    return fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
+}
+
+bool SerReader::lastFrameLost() const
+{
+    return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_));
 }
 
 SerWriter::SerWriter(std::string path, CaptureFacts capture)

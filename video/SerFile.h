@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "run/FrameSource.h"
 #include "run/FrameWriter.h"
+#include "video/MappingGuard.h"
 
 namespace tessavo {
 
@@ -64,7 +66,9 @@ bool LooksLikeSer(const std::string& path);
 /// Reads a SER file in place: the file is mapped, and a frame whose samples
 /// are already as the analysis reads them (8-bit, or 16-bit little-endian,
 /// and BGR order for colour) is a view into the mapping, top row first; only
-/// big-endian samples and RGB colour are copied into a buffer.
+/// big-endian samples and RGB colour are copied into a buffer. The mapping
+/// is watched by MappingGuard: a file that shrinks ends the frames, never
+/// the process.
 ///
 /// 16-bit samples: the header's byte-order flag is not trusted, since
 /// writers disagree on what it means; most write little-endian samples with
@@ -91,6 +95,12 @@ public:
     void OpenAviFrameDecoder() override {}
     /// Frame `index`, or nullopt past the last whole frame in the file.
     std::optional<DibView> readFrame(uint32_t index) override;
+    /// True when the frame read last, or its time, may hold zeros in the
+    /// place of the file's bytes: a read of the mapping met a page the file
+    /// no longer holds (see MappingGuard), or the file now ends before them
+    /// (bytes past the end in the file's last page read as zeros without a
+    /// fault).
+    bool lastFrameLost() const override;
     CaptureFacts captureFacts() const override;
     /// The trailer's time of frame `index`, when the file has a trailer.
     std::optional<int64_t> frameTime(uint32_t index) const override;
@@ -104,8 +114,13 @@ public:
     /// 16-bit samples found big-endian (and swapped on reading).
     bool bigEndianSamples() const { return bigEndian_; }
 
+    /// Tests only: runs in readFrame between the size check and the reading
+    /// of the frame, so a test can shrink the file exactly there.
+    std::function<void(uint32_t index)> afterSizeCheck;
+
 private:
     bool decideBigEndian() const;
+    bool holds(uint64_t end) const;
 
     std::string path_;
     SerHeader header_;
@@ -113,8 +128,11 @@ private:
     bool rgbOrder_ = false;  ///< colour stored R, G, B
     bool bigEndian_ = false;
     bool hasTrailer_ = false;
+    int fd_ = -1;  ///< kept open to check the file's size before each frame
     const uint8_t* map_ = nullptr;
     size_t mapSize_ = 0;
+    MappingGuard::Watch watch_;  ///< cleared before the mapping goes
+    mutable uint64_t lastEnd_ = 0;  ///< where the bytes read last for a frame end
     size_t rowBytes_ = 0;
     size_t frameBytes_ = 0;
     uint32_t wholeFrames_ = 0;

@@ -1,0 +1,212 @@
+// Captures read in place from a mapping of the file: a file that shrinks
+// after the reader checked its size and before the analysis reads the frame
+// (the worst moment) ends the run cleanly, with outputs and per-frame
+// records exactly as for the same capture cut short before the run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../run/Fakes.h"
+#include "VideoTestSupport.h"
+#include "run/RunLoop.h"
+#include "video/AviFrameSource.h"
+#include "video/CAVIFile.h"
+#include "video/FfmpegMedia.h"
+#include "video/SerFile.h"
+
+namespace tessavo {
+namespace {
+
+using test::TempDir;
+
+constexpr int32_t kWidth = 96, kHeight = 80;
+constexpr uint32_t kFrames = 6;
+constexpr uint32_t kCutFrame = 3;  ///< the frame the file shrinks under
+
+/// The real backend, whose sources shrink their file at the given frame,
+/// between their size check and the reading of the frame.
+class ShrinkingMedia : public MediaBackend {
+public:
+    std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
+    {
+        auto hook = [this, path](uint32_t index) {
+            if (index == kCutFrame && cutTo)
+                std::filesystem::resize_file(path, *cutTo);
+        };
+        if (LooksLikeSer(path)) {
+            auto source = std::make_unique<SerReader>(path);
+            source->afterSizeCheck = hook;
+            return source;
+        }
+        auto source = std::make_unique<AviFrameSource>(path);
+        source->setAfterSizeCheck(hook);
+        return source;
+    }
+    FolderListing ListImageFolder(const std::string& folder) override
+    {
+        return real->ListImageFolder(folder);
+    }
+    std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
+                                                 const std::vector<std::string>& names) override
+    {
+        return real->OpenImageFolder(folder, names);
+    }
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
+    {
+        return real->CreateWriter(path, std::move(choose));
+    }
+    std::vector<CodecInfo> Codecs() const override { return real->Codecs(); }
+
+    std::unique_ptr<MediaBackend> real = MakeFfmpegMediaBackend();
+    std::optional<uint64_t> cutTo;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+/// Frame i: a bright 9 × 9 square moving right and up on a dim sky, in BGR.
+PackedDib MovingSquare(uint32_t i)
+{
+    return testing::FrameWithSquare(kWidth, kHeight, 30 + 4 * int32_t(i), 30 + 2 * int32_t(i), 9);
+}
+
+/// The capture and where each frame's bytes begin in it.
+struct Capture {
+    std::string path;
+    std::vector<uint64_t> frameAt;
+    uint64_t frameBytes = 0;
+};
+
+Capture WriteRawAvi(const std::string& path)
+{
+    Capture capture{path, {}, 0};
+    std::vector<PackedDib> frames;
+    {
+        CAVIFile writer(path);
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            frames.push_back(MovingSquare(i));
+            EXPECT_TRUE(writer.AddFrame(frames.back(), 25, 24));
+        }
+    }
+    const std::string bytes = ReadFile(path);
+    capture.frameBytes = frames[0].header().biSizeImage;
+    for (const PackedDib& frame : frames) {
+        const std::string rows(reinterpret_cast<const char*>(frame.pixels()), capture.frameBytes);
+        capture.frameAt.push_back(bytes.find(rows));
+        EXPECT_NE(capture.frameAt.back(), std::string::npos);
+    }
+    return capture;
+}
+
+/// A mono 8-bit SER capture, top row first, dated by a trailer.
+Capture WriteMonoSer(const std::string& path)
+{
+    SerHeader header;
+    header.width = kWidth;
+    header.height = kHeight;
+    header.pixelDepth = 8;
+    header.frameCount = int32_t(kFrames);
+    header.dateTime = header.dateTimeUtc = 638000000000000000;
+    const auto head = header.bytes();
+    std::string bytes(head.begin(), head.end());
+    Capture capture{path, {}, size_t(kWidth) * kHeight};
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const PackedDib frame = MovingSquare(i);
+        capture.frameAt.push_back(bytes.size());
+        for (int32_t row = kHeight - 1; row >= 0; --row)
+            for (int32_t x = 0; x < kWidth; ++x)
+                bytes += char(frame.view().row(row)[3 * x + 1]);
+    }
+    for (uint32_t i = 0; i < kFrames; ++i)
+        for (int k = 0; k < 8; ++k)
+            bytes += char(uint64_t(638000000000000000 + 333333 * int64_t(i)) >> (8 * k));
+    std::ofstream(path, std::ios::binary) << bytes;
+    return capture;
+}
+
+struct RunResultFiles {
+    RunOutcome outcome;
+    std::vector<FrameRecord> records;
+    std::string output;
+};
+
+RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<uint64_t> cutTo)
+{
+    ProcessState state;
+    testing::FakeControls controls;
+    controls.aviChoice = input;
+    controls.texts[Field::OutputStem] = outputStem;
+    controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = "32";
+    testing::RecordingPreview preview;
+    ShrinkingMedia media;
+    media.cutTo = cutTo;
+    RunHooks hooks;
+    RunResultFiles result;
+    hooks.frameDone = [&result](const FrameRecord& record) { result.records.push_back(record); };
+    result.outcome = ExecuteRun(state, controls, preview, media, hooks);
+    result.output = ReadFile(outputStem + ".avi");
+    return result;
+}
+
+TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrameBefore)
+{
+    struct Case {
+        const char* name;
+        bool ser;
+        /// Where the file is cut, from frame kCutFrame's start and its size.
+        uint64_t (*cut)(uint64_t frameAt, uint64_t frameBytes);
+    };
+    const Case cases[] = {
+        // The frame's later pages are gone: reading them faults.
+        {"avi_pages_gone", false, [](uint64_t at, uint64_t) { return at; }},
+        // Only the frame's last bytes are gone: they lie in the file's last
+        // page and read as zeros without a fault.
+        {"avi_tail_gone", false, [](uint64_t at, uint64_t size) { return at + size - 16; }},
+        {"avi_to_nothing", false, [](uint64_t, uint64_t) { return uint64_t{0}; }},
+        {"ser_pages_gone", true, [](uint64_t at, uint64_t) { return at; }},
+        {"ser_tail_gone", true, [](uint64_t at, uint64_t size) { return at + size - 16; }},
+        {"ser_trailer_gone", true, [](uint64_t at, uint64_t size) { return at + (kFrames - kCutFrame) * size; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string name = c.ser ? "capture.ser" : "capture.avi";
+        const Capture capture = c.ser ? WriteMonoSer(dir.file(name)) : WriteRawAvi(dir.file(name));
+        ASSERT_EQ(capture.frameAt.size(), kFrames);
+        const uint64_t cutTo = c.cut(capture.frameAt[kCutFrame], capture.frameBytes);
+
+        // The same capture cut before the run, where the frame begins.
+        std::filesystem::create_directory(dir.path() / "before");
+        const std::string cutBefore = dir.file("before/" + name);
+        std::filesystem::copy_file(capture.path, cutBefore);
+        std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
+        const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt);
+        ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
+        ASSERT_EQ(expected.records.size(), kCutFrame);
+
+        const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo);
+        EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
+        EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
+        EXPECT_FALSE(cut.outcome.failure);
+        EXPECT_TRUE(cut.outcome.sourceExhausted);
+        EXPECT_EQ(cut.outcome.framesProcessed, kCutFrame);
+        ASSERT_EQ(cut.records.size(), kCutFrame);
+        for (uint32_t i = 0; i < kCutFrame; ++i) {
+            EXPECT_EQ(cut.records[i].centerX, expected.records[i].centerX) << "frame " << i;
+            EXPECT_EQ(cut.records[i].centerY, expected.records[i].centerY) << "frame " << i;
+        }
+        EXPECT_TRUE(cut.output == expected.output) << "the crops of frames 0 to " << kCutFrame - 1
+                                                   << " and nothing else";
+    }
+}
+
+}  // namespace
+}  // namespace tessavo

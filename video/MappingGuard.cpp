@@ -1,0 +1,131 @@
+#include "video/MappingGuard.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace tessavo {
+namespace {
+
+/// One watched range. `begin` is written last when a range is added and
+/// cleared first when it goes, so the handler never sees half a range.
+struct Range {
+    std::atomic<bool> taken{false};
+    std::atomic<uintptr_t> begin{0};
+    std::atomic<uintptr_t> end{0};
+    std::atomic<bool> shrunk{false};
+};
+
+/// Enough for every capture a process reads at once (one per job).
+constexpr int kRanges = 256;
+Range g_ranges[kRanges];
+struct sigaction g_previous {};
+uintptr_t g_pageSize = 4096;
+std::once_flag g_installed;
+
+void PassOn(int signal, siginfo_t* info, void* context)
+{
+    if (g_previous.sa_flags & SA_SIGINFO) {
+        g_previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (g_previous.sa_handler == SIG_DFL || g_previous.sa_handler == SIG_IGN) {
+        // Back to the previous disposition: the faulting access runs again
+        // on return and raises the signal as it would have without us.
+        sigaction(SIGBUS, &g_previous, nullptr);
+        return;
+    }
+    g_previous.sa_handler(signal);
+}
+
+void OnSigbus(int signal, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    // Only faults the kernel raised carry an address (not kill -BUS).
+    if (info && info->si_code > 0) {
+        const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+        for (Range& range : g_ranges) {
+            const uintptr_t begin = range.begin.load(std::memory_order_acquire);
+            if (begin == 0 || at < begin)
+                continue;
+            const uintptr_t end = range.end.load(std::memory_order_relaxed);
+            if (at >= end)
+                continue;
+            // mmap is a plain system call, safe here in practice though
+            // POSIX does not list it; it replaces the pages atomically.
+            const uintptr_t page = at & ~(g_pageSize - 1);
+            void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (zeros == MAP_FAILED)
+                break;
+            range.shrunk.store(true, std::memory_order_relaxed);
+            errno = savedErrno;
+            return;
+        }
+    }
+    errno = savedErrno;
+    PassOn(signal, info, context);
+}
+
+}  // namespace
+
+void MappingGuard::Install()
+{
+    std::call_once(g_installed, [] {
+        g_pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = OnSigbus;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &g_previous);
+    });
+}
+
+MappingGuard::Watch MappingGuard::Add(const void* begin, size_t size)
+{
+    Install();
+    if (!begin || size == 0)
+        return Watch();
+    for (int i = 0; i < kRanges; ++i) {
+        Range& range = g_ranges[i];
+        if (range.taken.exchange(true, std::memory_order_acquire))
+            continue;
+        range.shrunk.store(false, std::memory_order_relaxed);
+        const auto at = reinterpret_cast<uintptr_t>(begin);
+        range.end.store(at + size, std::memory_order_relaxed);
+        range.begin.store(at, std::memory_order_release);
+        return Watch(i);
+    }
+    return Watch();
+}
+
+MappingGuard::Watch::~Watch()
+{
+    if (slot_ < 0)
+        return;
+    Range& range = g_ranges[slot_];
+    range.begin.store(0, std::memory_order_release);
+    range.end.store(0, std::memory_order_relaxed);
+    range.taken.store(false, std::memory_order_release);
+}
+
+MappingGuard::Watch& MappingGuard::Watch::operator=(Watch&& other) noexcept
+{
+    if (this != &other) {
+        this->~Watch();
+        slot_ = other.slot_;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+bool MappingGuard::Watch::shrunk() const
+{
+    return slot_ >= 0 && g_ranges[slot_].shrunk.load(std::memory_order_relaxed);
+}
+
+}  // namespace tessavo

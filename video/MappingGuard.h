@@ -1,0 +1,68 @@
+#pragma once
+/// @file Mapped inputs that shrink under the process end a run instead of
+/// killing it.
+///
+/// A capture read in place from a mapping of its file can lose pages while
+/// it is read: the capture program rewrites it, a drive is pulled out. The
+/// kernel answers a read of a page past the file's new end with SIGBUS, and
+/// a size check before each frame cannot close the gap: the file can shrink
+/// between the check and the analysis reading the frame.
+///
+/// The mechanism: the mapping stays (frames are still read in place, at no
+/// cost while nothing shrinks), and the process's SIGBUS handler knows the
+/// address ranges of the mapped inputs. When a fault lands in one of them,
+/// the handler maps zero pages over the range from the faulting page to its
+/// end (MAP_FIXED | MAP_ANONYMOUS: the pages behind the file's new end are
+/// gone anyway) and marks the range as shrunk; the interrupted read then
+/// reads zeros and goes on. The reader asks the mark after it has analysed
+/// and cut the frame and before the frame is written: a frame that read a
+/// zero page is not written but ends the run as the end of the capture, so
+/// outputs hold only bytes of the file. A fault at any other address goes to
+/// the handler that was there before (the sanitizers', or the default one,
+/// which ends the process as without this guard).
+///
+/// The handler is installed once per process, by the media backend when it
+/// is made, and by the first watch when readers are used without a backend
+/// (tests); installing it again does nothing. The table of ranges is a fixed
+/// array of atomics, so that the handler reads it without locks.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessavo {
+
+class MappingGuard {
+public:
+    /// Installs the process's SIGBUS handler; later calls do nothing.
+    static void Install();
+
+    /// One mapped range, watched while this object lives. An empty watch
+    /// (no free place in the table) watches nothing: the reader must then
+    /// not read the mapping.
+    class Watch {
+    public:
+        Watch() = default;
+        ~Watch();
+        Watch(Watch&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+        Watch& operator=(Watch&& other) noexcept;
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+        bool watching() const { return slot_ >= 0; }
+        /// True once a read of the range found the file shorter than the
+        /// mapping: the range from the faulting page on reads as zeros.
+        bool shrunk() const;
+
+    private:
+        friend class MappingGuard;
+        explicit Watch(int slot) : slot_(slot) {}
+        int slot_ = -1;
+    };
+
+    /// Watches [begin, begin + size), a mapping that lives longer than the
+    /// returned watch (unmap it only after the watch is gone). Installs the
+    /// handler first if needed.
+    static Watch Add(const void* begin, size_t size);
+};
+
+}  // namespace tessavo
