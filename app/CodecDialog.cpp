@@ -28,8 +28,7 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& pu
     : QDialog(parent), codecs_(codecs)
 {
     // SER on top, then uncompressed AVI, which stays the one chosen at first.
-    std::stable_partition(codecs_.begin(), codecs_.end(),
-                          [](const CodecInfo& c) { return c.name == "raw"; });
+    std::stable_partition(codecs_.begin(), codecs_.end(), [](const CodecInfo& c) { return c.name == "raw"; });
     std::stable_partition(codecs_.begin(), codecs_.end(),
                           [](const CodecInfo& c) { return c.name == kSerCodecName; });
 
@@ -54,10 +53,11 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& pu
     }
     for (int column = 0; column < 3; ++column)
         list_->resizeColumnToContents(column);
-    const auto raw = std::find_if(codecs_.begin(), codecs_.end(),
-                                  [](const CodecInfo& c) { return c.name == "raw"; });
+    const auto raw =
+        std::find_if(codecs_.begin(), codecs_.end(), [](const CodecInfo& c) { return c.name == "raw"; });
     if (list_->topLevelItemCount() > 0)
-        list_->setCurrentItem(list_->topLevelItem(raw == codecs_.end() ? 0 : static_cast<int>(raw - codecs_.begin())));
+        list_->setCurrentItem(
+            list_->topLevelItem(raw == codecs_.end() ? 0 : static_cast<int>(raw - codecs_.begin())));
     // Every row whole: the columns, the frame and room for a scroll bar.
     const int rowsWidth = list_->header()->length() + 2 * list_->frameWidth() + 24;
     list_->setMinimumWidth(std::max(rowsWidth, line->sizeHint().width()));

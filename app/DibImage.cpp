@@ -21,7 +21,8 @@ void ShowAnyLayout(const DibView& picture, QImage& image)
             uint32_t v[3] = {0, 0, 0};
             for (uint32_t c = 0; c < samples; ++c) {
                 const size_t at = (size_t(x) * samples + c) * layout.bytesPerSample;
-                const uint32_t sample = layout.bytesPerSample == 2 ? uint32_t(row[at] | row[at + 1] << 8) : row[at];
+                const uint32_t sample =
+                    layout.bytesPerSample == 2 ? uint32_t(row[at] | row[at + 1] << 8) : row[at];
                 v[c] = std::min<uint32_t>((sample >> shift) << up, 255);
             }
             if (samples == 1)

@@ -5,10 +5,7 @@
 
 namespace tessavo {
 
-ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 QSize ImageControl::fittedSize(QSize natural) const
 {

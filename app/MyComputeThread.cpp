@@ -4,8 +4,7 @@
 
 namespace tessavo {
 
-MyComputeThread::MyComputeThread(ProcessState& state, RunControls& controls, Preview& preview,
-                                 MediaBackend& media)
+MyComputeThread::MyComputeThread(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media)
     : state_(state), controls_(controls), preview_(preview), media_(media)
 {
     // QThread gives the system thread this name when it starts, for debuggers.

@@ -16,7 +16,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Runs the Tessavo window on a capture and saves a screenshot."));
+    parser.setApplicationDescription(
+        QStringLiteral("Runs the Tessavo window on a capture and saves a screenshot."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("input"), QStringLiteral("The AVI capture."), QStringLiteral("file")},

@@ -24,8 +24,7 @@ constexpr int kPresentIntervalMs = 30;
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
-    : QWidget(parent), media_(std::move(media))
+TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent) : QWidget(parent), media_(std::move(media))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tessavo ver." TESSAVO_VERSION));
@@ -34,7 +33,8 @@ TForm1::TForm1(std::unique_ptr<MediaBackend> media, QWidget* parent)
     setMinimumSize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();
-        move(desktop.x() + (desktop.width() - kOuterWidth) / 2, desktop.y() + (desktop.height() - kOuterHeight) / 2);
+        move(desktop.x() + (desktop.width() - kOuterWidth) / 2,
+             desktop.y() + (desktop.height() - kOuterHeight) / 2);
     }
     CreateComponents();
     controls_ = std::make_unique<WindowControls>(*this);
@@ -56,10 +56,7 @@ TForm1::~TForm1()
     delete OpenDialog1;
 }
 
-void TForm1::setDialogHooks(DialogHooks hooks)
-{
-    hooks_ = std::move(hooks);
-}
+void TForm1::setDialogHooks(DialogHooks hooks) { hooks_ = std::move(hooks); }
 
 void TForm1::SetCaption(QLabel* label, const QString& text)
 {

@@ -27,8 +27,8 @@ QFont WindowFont(int pixelHeight, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Sans Serif")});
+    font.setFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Sans Serif")});
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
 
@@ -80,8 +80,7 @@ ImageControl* MakeImage(QWidget* form, const char* name, int left, int top, int 
     return image;
 }
 
-QLineEdit* MakeEdit(QWidget* form, const char* name, int left, int top, int width, int height,
-                    const QString& text)
+QLineEdit* MakeEdit(QWidget* form, const char* name, int left, int top, int width, int height, const QString& text)
 {
     auto* edit = new QLineEdit(form);
     edit->setObjectName(QString::fromLatin1(name));
@@ -162,8 +161,8 @@ void TForm1::CreateComponents()
     CheckBox2 = MakeCheckBox(this, "CheckBox2", 16, 592, 201, 17, QStringLiteral("Дроп при выходе за границы"));
     Edit9 = MakeEdit(this, "Edit9", 416, 592, 81, 21, DefaultText(Field::DropFallFactor));
     CheckBox3 = MakeCheckBox(this, "CheckBox3", 392, 592, 17, 17, QString());
-    CheckBox4 = MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17,
-                             QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
+    CheckBox4 =
+        MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17, QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
     CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, QStringLiteral("Дебайер"));
 
@@ -187,8 +186,9 @@ void TForm1::CreateComponents()
     Image1->setPicture(FrameViewPlaceholder());
     Image2->setPicture(CropViewPlaceholder());
 
-    QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3, BitBtn1,   Edit4, Edit5,     Edit6,     Edit7,
-                                 CheckBox1, BitBtn2, Edit8, CheckBox2, Edit9, CheckBox3, CheckBox4, CheckBox5, CheckBox6};
+    QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3,     BitBtn1,   Edit4,    Edit5,
+                                 Edit6, Edit7,     CheckBox1, BitBtn2,   Edit8,    CheckBox2,
+                                 Edit9, CheckBox3, CheckBox4, CheckBox5, CheckBox6};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 

@@ -11,16 +11,13 @@
 namespace tessavo {
 namespace {
 
-constexpr Field kFields[] = {Field::CropWidth,    Field::CropHeight, Field::BrightnessFactor,
-                             Field::OutputStem,   Field::FramesPerSecond, Field::SearchFactor,
-                             Field::FallFactor,   Field::Threshold,  Field::DropFallFactor};
-constexpr Switch kSwitches[] = {Switch::PerChannel, Switch::DropOutOfBounds, Switch::DropOnFall,
-                                Switch::FullFrame, Switch::ImageFolderInput, Switch::Debayer};
+constexpr Field kFields[] = {Field::CropWidth,  Field::CropHeight,      Field::BrightnessFactor,
+                             Field::OutputStem, Field::FramesPerSecond, Field::SearchFactor,
+                             Field::FallFactor, Field::Threshold,       Field::DropFallFactor};
+constexpr Switch kSwitches[] = {Switch::PerChannel, Switch::DropOutOfBounds,  Switch::DropOnFall,
+                                Switch::FullFrame,  Switch::ImageFolderInput, Switch::Debayer};
 
-size_t IndexOf(Switch option)
-{
-    return static_cast<size_t>(option);
-}
+size_t IndexOf(Switch option) { return static_cast<size_t>(option); }
 
 }  // namespace
 
@@ -58,10 +55,7 @@ void WindowControls::setText(Field fieldName, const std::string& text)
     });
 }
 
-bool WindowControls::checked(Switch option) const
-{
-    return checks_[IndexOf(option)].load();
-}
+bool WindowControls::checked(Switch option) const { return checks_[IndexOf(option)].load(); }
 
 void WindowControls::showDropCount(int32_t dropped)
 {
@@ -100,8 +94,9 @@ std::optional<std::string> WindowControls::chooseImageFolder(const std::string& 
             return;
         }
         const QString start = QString::fromStdString(startFolder);
-        const QString folder = QFileDialog::getExistingDirectory(
-            &form_, ImageFolderDialogTitle(), QDir(start).exists() ? start : QDir::currentPath());
+        const QString folder =
+            QFileDialog::getExistingDirectory(&form_, ImageFolderDialogTitle(),
+                                              QDir(start).exists() ? start : QDir::currentPath());
         if (!folder.isEmpty())
             chosen = folder.toStdString();
     });

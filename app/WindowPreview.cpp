@@ -13,15 +13,9 @@ constexpr QRgb kWhite = 0xffffffffu;
 
 }  // namespace
 
-void WindowPreview::SetOverlayPen()
-{
-    pen_ = kWhite;
-}
+void WindowPreview::SetOverlayPen() { pen_ = kWhite; }
 
-void WindowPreview::ShowFrame(const DibView& frame)
-{
-    frame_ = frame;
-}
+void WindowPreview::ShowFrame(const DibView& frame) { frame_ = frame; }
 
 void WindowPreview::DrawCropOverlay(const OverlayInput& overlay)
 {
@@ -29,10 +23,7 @@ void WindowPreview::DrawCropOverlay(const OverlayInput& overlay)
     overlayGiven_ = true;
 }
 
-void WindowPreview::ShowColourCrop(const PackedDib& crop)
-{
-    crops_ = {&crop, nullptr, nullptr};
-}
+void WindowPreview::ShowColourCrop(const PackedDib& crop) { crops_ = {&crop, nullptr, nullptr}; }
 
 void WindowPreview::ShowPlaneCrop(Plane plane, const PackedDib& crop)
 {
@@ -45,15 +36,9 @@ void WindowPreview::ShowProgress(uint32_t frameIndex, uint32_t frameCount)
     frameCount_ = frameCount;
 }
 
-void WindowPreview::RefreshWrittenFrame(ChannelMode mode)
-{
-    Refresh(true, mode);
-}
+void WindowPreview::RefreshWrittenFrame(ChannelMode mode) { Refresh(true, mode); }
 
-void WindowPreview::RefreshDroppedFrame()
-{
-    Refresh(false, ChannelMode::ColourMode);
-}
+void WindowPreview::RefreshDroppedFrame() { Refresh(false, ChannelMode::ColourMode); }
 
 void WindowPreview::Refresh(bool written, ChannelMode mode)
 {
@@ -142,7 +127,7 @@ void WindowPreview::Present()
         // frameIndex + 1 in 64 bits: the last index of a 2^32-frame count
         // still prints as a plain count.
         TForm1::SetCaption(form_.Label5, QString::number(shown.progressShown) + QStringLiteral(" из ") +
-                                              QString::number(shown.progressCount));
+                                             QString::number(shown.progressCount));
     }
     frameWanted_.store(true);
     cropsWanted_.store(true);

@@ -16,7 +16,10 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QString Quoted(const std::string& file) { return QStringLiteral("«") + Text(file) + QStringLiteral("»"); }
 
-QString Size(const ErrorFacts& f) { return QString::number(f.width) + QStringLiteral(" × ") + QString::number(f.height); }
+QString Size(const ErrorFacts& f)
+{
+    return QString::number(f.width) + QStringLiteral(" × ") + QString::number(f.height);
+}
 
 QString Expected(FieldProblem problem)
 {
@@ -47,7 +50,8 @@ QString FactsMessage(const ErrorFacts& f)
 {
     switch (f.kind) {
     case ErrorKind::OpenInput: return WithReason(QStringLiteral("не удалось открыть ") + Quoted(f.file), f);
-    case ErrorKind::ListFolder: return WithReason(QStringLiteral("не удалось прочитать папку ") + Quoted(f.file), f);
+    case ErrorKind::ListFolder:
+        return WithReason(QStringLiteral("не удалось прочитать папку ") + Quoted(f.file), f);
     case ErrorKind::ReadFrame: return WithReason(QStringLiteral("не удалось прочитать ") + FrameOf(f), f);
     case ErrorKind::DecodeFrame: return WithReason(QStringLiteral("не удалось декодировать ") + FrameOf(f), f);
     case ErrorKind::NoMemory:
@@ -59,7 +63,8 @@ QString FactsMessage(const ErrorFacts& f)
         return WithReason(QStringLiteral("не удалось запустить потоки декодирования ") + Quoted(f.file), f);
     case ErrorKind::Setting: return WithReason(QStringLiteral("недопустимое значение"), f);
     case ErrorKind::CropEmpty:
-        return QStringLiteral("размер кропа ") + Size(f) + QStringLiteral(" пуст: ширина и высота должны быть не меньше 1");
+        return QStringLiteral("размер кропа ") + Size(f) +
+               QStringLiteral(" пуст: ширина и высота должны быть не меньше 1");
     case ErrorKind::CropSideTooLarge:
         return QStringLiteral("размер кропа ") + Size(f) +
                QStringLiteral(" больше, чем допускает AVI: ширина и высота не больше ") + QString::number(f.limit);
@@ -67,8 +72,8 @@ QString FactsMessage(const ErrorFacts& f)
         return QStringLiteral("кроп ") + Size(f) + QStringLiteral(" занимает ") + QString::number(f.bytes) +
                QStringLiteral(" байт — больше, чем вмещает кадр AVI (4 ГиБ)");
     case ErrorKind::OutputIsInput:
-        return QStringLiteral("результат ") + Quoted(f.file) + QStringLiteral(" — это исходное видео ") + Quoted(f.other) +
-               QStringLiteral(": выберите другое имя");
+        return QStringLiteral("результат ") + Quoted(f.file) + QStringLiteral(" — это исходное видео ") +
+               Quoted(f.other) + QStringLiteral(": выберите другое имя");
     case ErrorKind::NoPixels:
         return QStringLiteral("кадры ") + Quoted(f.file) + QStringLiteral(" размером ") + Size(f) +
                QStringLiteral(": вырезать нечего");
@@ -197,8 +202,8 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
             if (outcome.filesWritten.empty())
                 text = QStringLiteral("Запись отменена: ") + which;
             else
-                text = QStringLiteral("AVI created") + FileList(outcome.filesWritten) + QStringLiteral("\nЗапись отменена: ") +
-                       which + QStringLiteral(", этот файл не записан");
+                text = QStringLiteral("AVI created") + FileList(outcome.filesWritten) +
+                       QStringLiteral("\nЗапись отменена: ") + which + QStringLiteral(", этот файл не записан");
         } else {
             text = QStringLiteral("Error");
             if (outcome.writerFailure)
@@ -212,8 +217,8 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
     }
     if (stopped && outcome.result != RunResult::Failed && !outcome.sourceExhausted &&
         outcome.framesProcessed < outcome.frameCount)
-        text += QStringLiteral("\nостановлено после ") + QString::number(outcome.framesProcessed) + QStringLiteral(" ") +
-                OfFrames(outcome.frameCount);
+        text += QStringLiteral("\nостановлено после ") + QString::number(outcome.framesProcessed) +
+                QStringLiteral(" ") + OfFrames(outcome.frameCount);
     if (outcome.sourceExhausted)
         text += QStringLiteral("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
                 QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
@@ -291,10 +296,7 @@ QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts)
     return QString();
 }
 
-QString NotStartedMessage(const QString& refusal)
-{
-    return QStringLiteral("Обработка не начата: ") + refusal;
-}
+QString NotStartedMessage(const QString& refusal) { return QStringLiteral("Обработка не начата: ") + refusal; }
 
 QString CropLargerThanFrameQuestion(const RunPlan& plan)
 {
@@ -325,9 +327,6 @@ QString CodecPurpose(const std::string& outputPath, std::optional<Plane> plane)
     return line;
 }
 
-QString ImageFolderDialogTitle()
-{
-    return QStringLiteral("Папка с кадрами Jpg\\Png");
-}
+QString ImageFolderDialogTitle() { return QStringLiteral("Папка с кадрами Jpg\\Png"); }
 
 }  // namespace tessavo

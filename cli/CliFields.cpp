@@ -9,7 +9,9 @@ OptionWords WordsOf(Field field)
     case Field::CropHeight: return {"crop-height", "crop height in pixels (odd values are made even)"};
     case Field::BrightnessFactor: return {"brightness-factor", "threshold = brightest pixel of frame 0 × this"};
     case Field::OutputStem:
-        return {"output", "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\"; \".ser\" with --codec ser) is appended"};
+        return {
+            "output",
+            "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\"; \".ser\" with --codec ser) is appended"};
     case Field::FramesPerSecond: return {"fps", "frames per second of the output"};
     case Field::SearchFactor: return {"search-factor", "search window = crop size × this"};
     case Field::FallFactor:

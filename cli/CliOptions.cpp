@@ -148,8 +148,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                    "inputs, a folder (made if missing) that gets one log per input, named as its\n"
                    "output stem plus \".csv\"")
         ->type_name("FILE");
-    app.add_option("-j,--jobs", jobs, "with several inputs, how many run at once, each on one thread\n"
-                                      "(default: the number of cores)")
+    app.add_option("-j,--jobs", jobs,
+                   "with several inputs, how many run at once, each on one thread\n"
+                   "(default: the number of cores)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
     app.add_flag("-q,--quiet", options.quiet, "no progress, summary only");

@@ -28,11 +28,13 @@ std::string FaultText(const FrameFault& fault)
     switch (fault.state) {
     case FrameState::Damaged: return EnglishLine(f) + "; the frame is left out";
     case FrameState::Concealed:
-        return "frame " + std::to_string(f.frame.value_or(0)) + " of '" + f.file + "' is damaged and was repaired by the decoder" +
-               (f.reason.empty() ? "" : " (" + f.reason + ")") + "; it is kept";
+        return "frame " + std::to_string(f.frame.value_or(0)) + " of '" + f.file +
+               "' is damaged and was repaired by the decoder" + (f.reason.empty() ? "" : " (" + f.reason + ")") +
+               "; it is kept";
     case FrameState::OtherSize: return EnglishLine(f) + "; the frame is left out";
     case FrameState::Skipped:
-        return "frame " + std::to_string(f.frame.value_or(0)) + " is an empty marker of a frame the capture dropped";
+        return "frame " + std::to_string(f.frame.value_or(0)) +
+               " is an empty marker of a frame the capture dropped";
     case FrameState::Whole:
     case FrameState::End: break;
     }
@@ -91,7 +93,7 @@ std::string ResultText(const RunOutcome& outcome)
     if (outcome.otherFilesLeftOut > 0)
         text += "\n" + std::to_string(outcome.otherFilesLeftOut) +
                 (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out."
-                                                 : " files that are not PNG or JPEG images were left out.");
+                                                : " files that are not PNG or JPEG images were left out.");
     return text;
 }
 

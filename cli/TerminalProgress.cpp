@@ -18,8 +18,7 @@ std::string Duration(double seconds)
 
 TerminalProgress::TerminalProgress(bool quiet, std::FILE* out)
     : out_(out), quiet_(quiet), terminal_(isatty(fileno(out)) != 0)
-{
-}
+{}
 
 void TerminalProgress::ShowProgress(uint32_t frameIndex, uint32_t frameCount)
 {

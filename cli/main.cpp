@@ -26,10 +26,7 @@ namespace {
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void RequestStop(int)
-{
-    stopRequested.store(true);
-}
+extern "C" void RequestStop(int) { stopRequested.store(true); }
 
 /// Ctrl-C and SIGTERM act as Stop: the frame in progress is finished and the
 /// files completed. A second one ends the process at once.

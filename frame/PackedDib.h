@@ -42,10 +42,7 @@ inline constexpr uint32_t kBitmapInfoHeaderSize = 40;
 
 /// Bytes of one pixel row: the row's bits made up to a multiple of 32, in
 /// unsigned 32-bit arithmetic. 24-bit: width 40 → 120, 41 → 124, 42 → 128.
-constexpr uint32_t DibRowStride(uint32_t width, uint32_t bitCount)
-{
-    return ((width * bitCount + 31) / 32) * 4;
-}
+constexpr uint32_t DibRowStride(uint32_t width, uint32_t bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
 /// Read-only view of the pixel rows of a picture, addressed bottom-up (row 0
 /// is the bottom row). Rows lie `stride` bytes apart, bottom row first in
@@ -81,18 +78,12 @@ public:
     size_t size() const { return size_; }
 
     BitmapInfoHeader& header() { return *reinterpret_cast<BitmapInfoHeader*>(block_.get()); }
-    const BitmapInfoHeader& header() const
-    {
-        return *reinterpret_cast<const BitmapInfoHeader*>(block_.get());
-    }
+    const BitmapInfoHeader& header() const { return *reinterpret_cast<const BitmapInfoHeader*>(block_.get()); }
 
     int32_t width() const { return header().biWidth; }
     int32_t height() const { return header().biHeight; }
     uint32_t bitCount() const { return header().biBitCount; }
-    uint32_t stride() const
-    {
-        return DibRowStride(static_cast<uint32_t>(header().biWidth), header().biBitCount);
-    }
+    uint32_t stride() const { return DibRowStride(static_cast<uint32_t>(header().biWidth), header().biBitCount); }
 
     /// First colour-table entry: right behind the header.
     uint8_t* colourTable() { return block_.get() + header().biSize; }

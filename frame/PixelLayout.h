@@ -14,15 +14,20 @@ enum class SampleKind : uint8_t {
 
 /// The colours of the upper left 2 × 2 pixels of a mosaic picture seen
 /// upright (the top row first), read left to right, top to bottom.
-enum class MosaicPattern : uint8_t { RGGB, GRBG, GBRG, BGGR };
+enum class MosaicPattern : uint8_t {
+    RGGB,
+    GRBG,
+    GBRG,
+    BGGR
+};
 
 /// The sample format of a frame or a crop. 8-bit colour (the default) is the
 /// picture every decoder gives; the others come from raw captures that keep
 /// the camera's own samples.
 struct PixelLayout {
     SampleKind kind = SampleKind::Colour;
-    uint8_t bytesPerSample = 1;   ///< 1 or 2 (16-bit samples, native byte order)
-    uint8_t significantBits = 8;  ///< 1 … 8 or 1 … 16: the largest sample is 2^bits − 1
+    uint8_t bytesPerSample = 1;                   ///< 1 or 2 (16-bit samples, native byte order)
+    uint8_t significantBits = 8;                  ///< 1 … 8 or 1 … 16: the largest sample is 2^bits − 1
     MosaicPattern pattern = MosaicPattern::RGGB;  ///< mosaic only
 
     constexpr uint32_t samplesPerPixel() const { return kind == SampleKind::Colour ? 3u : 1u; }

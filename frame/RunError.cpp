@@ -44,8 +44,8 @@ std::string EnglishLine(const ErrorFacts& f)
     case ErrorKind::CropEmpty:
         return "the crop size " + Size(f) + " is empty: width and height must be at least 1";
     case ErrorKind::CropSideTooLarge:
-        return "the crop size " + Size(f) + " is larger than an AVI frame can be: width and height must be at most " +
-               std::to_string(f.limit);
+        return "the crop size " + Size(f) +
+               " is larger than an AVI frame can be: width and height must be at most " + std::to_string(f.limit);
     case ErrorKind::CropTooManyBytes:
         return "a crop of " + Size(f) + " pixels takes " + std::to_string(f.bytes) +
                " bytes, more than an AVI frame can hold (4 GiB)";
@@ -63,7 +63,8 @@ std::string EnglishLine(const ErrorFacts& f)
 
 RunError::RunError(ErrorFacts facts) : std::runtime_error(EnglishLine(facts)), facts_(std::move(facts)) {}
 
-RunError::RunError(ErrorKind kind, std::string reason) : RunError(Input(kind, {}, std::nullopt, std::move(reason))) {}
+RunError::RunError(ErrorKind kind, std::string reason) : RunError(Input(kind, {}, std::nullopt, std::move(reason)))
+{}
 
 RunError RunError::Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame, std::string reason)
 {

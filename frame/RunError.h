@@ -31,15 +31,15 @@ enum class ErrorKind {
 
 struct ErrorFacts {
     ErrorKind kind = ErrorKind::OpenInput;
-    std::string file;                ///< the file or folder concerned, as given; may be empty
-    std::optional<uint32_t> frame;   ///< 0-based index of the frame in its source
-    std::string reason;              ///< the library's or the reader's own words; may be empty
-    int64_t width = 0;               ///< sizes in pixels, where the kind has them
+    std::string file;               ///< the file or folder concerned, as given; may be empty
+    std::optional<uint32_t> frame;  ///< 0-based index of the frame in its source
+    std::string reason;             ///< the library's or the reader's own words; may be empty
+    int64_t width = 0;              ///< sizes in pixels, where the kind has them
     int64_t height = 0;
-    int64_t limit = 0;               ///< CropSideTooLarge: the largest side
-    uint64_t bytes = 0;              ///< CropTooManyBytes: what the crop takes
-    std::string other;               ///< OutputIsInput: the input video
-    int64_t expectedWidth = 0;       ///< OtherFrameSize: the size of the run's frames
+    int64_t limit = 0;          ///< CropSideTooLarge: the largest side
+    uint64_t bytes = 0;         ///< CropTooManyBytes: what the crop takes
+    std::string other;          ///< OutputIsInput: the input video
+    int64_t expectedWidth = 0;  ///< OtherFrameSize: the size of the run's frames
     int64_t expectedHeight = 0;
 };
 
@@ -51,12 +51,10 @@ public:
     RunError(ErrorKind kind, std::string reason);
     RunError(ErrorFacts facts, const std::string& englishLine)
         : std::runtime_error(englishLine), facts_(std::move(facts))
-    {
-    }
+    {}
 
     /// A failure to read a frame or open a file: the commonest shape.
-    static RunError Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame,
-                          std::string reason);
+    static RunError Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame, std::string reason);
 
     const ErrorFacts& facts() const { return facts_; }
 

@@ -18,8 +18,7 @@ constexpr int32_t kLargestAviSide = 65535;
 /// which codec compresses `outputPath` (pictures of `bitCount` bits per pixel).
 /// Returns the codec's name ("raw" for uncompressed), or nullopt when the user
 /// cancels, which makes the writer fail.
-using CodecChooser =
-    std::function<std::optional<std::string>(const std::string& outputPath, int32_t bitCount)>;
+using CodecChooser = std::function<std::optional<std::string>(const std::string& outputPath, int32_t bitCount)>;
 
 /// One output AVI file with one video stream. Deleting it completes the file,
 /// so that every frame written so far stays readable.

@@ -54,8 +54,7 @@ public:
                                                          const std::vector<std::string>& names) = 0;
 
     /// A writer for `path`; no file is created before its first frame.
-    virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path,
-                                                      CodecChooser chooseCodec) = 0;
+    virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec) = 0;
     /// The same, for crops in any sample format: where the chooser answers
     /// kSerCodecName the file is `path` with ".ser" in place of ".avi".
     virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,

@@ -150,8 +150,8 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     // give the same result whatever ran before in the process.
     state.tracker = TrackerForNewRun();
     preview.SetOverlayPen();
-    settings.channelMode = controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode
-                                                                 : ChannelMode::ColourMode;
+    settings.channelMode =
+        controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode : ChannelMode::ColourMode;
     ReadCropSize(settings, controls);
     ReadFactors(settings, controls);
     DeriveSearchWindow(settings);

@@ -27,7 +27,11 @@ struct OverlayInput {
 };
 
 /// The three crops of per-channel mode.
-enum class Plane { Red, Green, Blue };
+enum class Plane {
+    Red,
+    Green,
+    Blue
+};
 
 class Preview {
 public:

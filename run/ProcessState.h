@@ -19,12 +19,12 @@ namespace tessavo {
 
 /// The state of the run in progress.
 struct RunState {
-    uint32_t frameIndex = 0;   ///< 0-based index of the frame being processed
-    uint32_t frameCount = 0;   ///< frames the source promises
-    int32_t frameWidth = 0;    ///< size of the current frame
+    uint32_t frameIndex = 0;  ///< 0-based index of the frame being processed
+    uint32_t frameCount = 0;  ///< frames the source promises
+    int32_t frameWidth = 0;   ///< size of the current frame
     int32_t frameHeight = 0;
-    int32_t droppedCount = 0;  ///< frames dropped in this run
-    bool lastWriteOk = true;   ///< false when the frame step's last write failed
+    int32_t droppedCount = 0;      ///< frames dropped in this run
+    bool lastWriteOk = true;       ///< false when the frame step's last write failed
     bool sourceExhausted = false;  ///< the source delivered fewer frames than it promised
     uint32_t framesProcessed = 0;
     std::vector<FrameFault> frameFaults;  ///< as RunOutcome::frameFaults

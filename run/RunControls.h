@@ -39,7 +39,7 @@ enum class Switch {
 /// What a run is about to do once its input is open, before any output file
 /// is created or replaced.
 struct RunPlan {
-    int32_t frameWidth = 0;   ///< 0 when not known before the first frame (image folders)
+    int32_t frameWidth = 0;  ///< 0 when not known before the first frame (image folders)
     int32_t frameHeight = 0;
     int32_t cropWidth = 0;
     int32_t cropHeight = 0;

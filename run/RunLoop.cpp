@@ -7,10 +7,7 @@
 namespace tessavo {
 namespace {
 
-bool StopRequested(const RunHooks& hooks)
-{
-    return hooks.stopRequested && hooks.stopRequested->load();
-}
+bool StopRequested(const RunHooks& hooks) { return hooks.stopRequested && hooks.stopRequested->load(); }
 
 /// Closes the source and deletes the writers in their order (colour, or red,
 /// green, blue), which completes their files; records the files written and
@@ -33,8 +30,8 @@ void CloseRun(RunState& run, RunOutcome& outcome)
 
 }  // namespace
 
-RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview,
-                      MediaBackend& media, const RunHooks& hooks)
+RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media,
+                      const RunHooks& hooks)
 {
     RunState& run = state.run;
     // What the previous run of the process left here is done with; settings,

@@ -17,7 +17,7 @@
 namespace tessavo {
 
 struct RunHooks {
-    const std::atomic<bool>* stopRequested = nullptr;  ///< Stop: end after the frame in progress
+    const std::atomic<bool>* stopRequested = nullptr;   ///< Stop: end after the frame in progress
     std::function<void(const FrameRecord&)> frameDone;  ///< optional, called inside the frame step
 };
 
@@ -25,7 +25,7 @@ struct RunHooks {
 /// and every file written is complete. Never throws for a failure inside the
 /// run: that ends it with RunResult::Failed and the failure in the outcome.
 /// Shows no message: the front end words the outcome.
-RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview,
-                      MediaBackend& media, const RunHooks& hooks);
+RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media,
+                      const RunHooks& hooks);
 
 }  // namespace tessavo

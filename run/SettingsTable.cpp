@@ -18,8 +18,8 @@ constexpr std::array kInputFields{
     FieldDefault{Field::DropFallFactor, FieldValue::Decimal, "0,6"},
 };
 
-constexpr std::array kSwitches{Switch::PerChannel, Switch::DropOutOfBounds, Switch::DropOnFall,
-                               Switch::FullFrame, Switch::ImageFolderInput, Switch::Debayer};
+constexpr std::array kSwitches{Switch::PerChannel, Switch::DropOutOfBounds,  Switch::DropOnFall,
+                               Switch::FullFrame,  Switch::ImageFolderInput, Switch::Debayer};
 
 }  // namespace
 

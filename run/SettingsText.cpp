@@ -73,8 +73,7 @@ bool IsDecimalNumber(const std::string& s)
 
 FieldError::FieldError(Field field, std::string text, FieldProblem problem)
     : RunError(SettingFacts(text, problem)), field_(field), text_(std::move(text)), problem_(problem)
-{
-}
+{}
 
 int32_t ReadIntegerField(Field field, const std::string& text)
 {

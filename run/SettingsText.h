@@ -11,11 +11,11 @@ namespace tessavo {
 
 /// What is wrong with a field's text.
 enum class FieldProblem {
-    NotInteger,        ///< not a decimal integer
-    IntegerOutOfRange, ///< an integer outside the 32-bit range
-    NotDecimal,        ///< not a decimal number
-    DecimalOutOfRange, ///< beyond what a 32-bit float holds
-    CannotMakeEven,    ///< the largest integer, which has no even successor
+    NotInteger,         ///< not a decimal integer
+    IntegerOutOfRange,  ///< an integer outside the 32-bit range
+    NotDecimal,         ///< not a decimal number
+    DecimalOutOfRange,  ///< beyond what a 32-bit float holds
+    CannotMakeEven,     ///< the largest integer, which has no even successor
 };
 
 /// A field whose text the run cannot use; kind() is ErrorKind::Setting.

@@ -56,12 +56,12 @@ struct SampleOptions {
     uint64_t seed = 1;
     int fps = 30;
     std::string output = "sample.avi";
-    std::string truth;  // default: OUTPUT without .avi + "_truth.csv"
-    double diameter = 0;  // pixels; 0: a quarter of the smaller side
+    std::string truth;                     // default: OUTPUT without .avi + "_truth.csv"
+    double diameter = 0;                   // pixels; 0: a quarter of the smaller side
     std::optional<double> driftDirection;  // degrees, 0 = right, 90 = up
     std::optional<double> driftSpeed;      // pixels per frame
-    std::string colour = "rgb";  // mono, rggb, grbg, gbrg, bggr or rgb
-    int bits = 8;                // significant bits of a sample, 1 … 16 (AVI: 8, or 16 for mono)
+    std::string colour = "rgb";            // mono, rggb, grbg, gbrg, bggr or rgb
+    int bits = 8;                          // significant bits of a sample, 1 … 16 (AVI: 8, or 16 for mono)
 };
 
 /// An uncompressed AVI of a camera's own samples, frames top row first with
@@ -85,7 +85,8 @@ public:
         for (uint32_t v : {0u, 0u, 0u, 1u, uint32_t(fps), 0u, 0u, frameBytes_, 0xFFFFFFFFu, 0u})
             Put32(v);
         Put16(0), Put16(0), Put16(uint32_t(width)), Put16(uint32_t(height));
-        Tag("strf"), Put32(40), Put32(40), Put32(uint32_t(width)), Put32(uint32_t(height)), Put16(1), Put16(uint32_t(bitCount));
+        Tag("strf"), Put32(40), Put32(40), Put32(uint32_t(width)), Put32(uint32_t(height)), Put16(1),
+            Put16(uint32_t(bitCount));
         Tag(fourcc), Put32(frameBytes_), Put32(0), Put32(0), Put32(0), Put32(0);
         Tag("LIST"), Put32(0), Tag("movi");
         moviAt_ = uint32_t(file_.tellp()) - 4;
@@ -109,7 +110,7 @@ public:
         const auto end = uint32_t(file_.tellp());
         const auto frames = uint32_t(offsets_.size());
         Patch(4, end - 8);
-        Patch(12 + 8 + 4 + 8 + 16, frames);            // avih: total frames
+        Patch(12 + 8 + 4 + 8 + 16, frames);                // avih: total frames
         Patch(12 + 8 + 4 + 8 + 56 + 12 + 8 + 32, frames);  // strh: length
         Patch(moviAt_ - 4, moviEnd - moviAt_);
         file_.close();
@@ -159,8 +160,9 @@ const char* CameraFourCc(const SampleOptions& options)
         if (options.colour == "bggr")
             return "BGGR";
     }
-    throw std::runtime_error("an AVI holds 8-bit rgb or mono, 16-bit mono or an 8-bit mosaic (--bits 8 or 16), not " +
-                             std::to_string(options.bits) + "-bit " + options.colour);
+    throw std::runtime_error(
+        "an AVI holds 8-bit rgb or mono, 16-bit mono or an 8-bit mosaic (--bits 8 or 16), not " +
+        std::to_string(options.bits) + "-bit " + options.colour);
 }
 
 /// The SER frame's samples from the rendered 24-bit frame: mono the mean of
@@ -287,10 +289,12 @@ int Run(const SampleOptions& options)
 {
     using namespace tessavo;
     if (options.width < 16 || options.height < 16 || options.frames < 1 || options.fps <= 0)
-        throw std::runtime_error("the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
+        throw std::runtime_error(
+            "the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
     if (!(options.diameter >= 0) || (options.driftSpeed && !std::isfinite(*options.driftSpeed)) ||
         (options.driftDirection && !std::isfinite(*options.driftDirection)))
-        throw std::runtime_error("the diameter must be 0 or more, and the drift's direction and speed finite numbers");
+        throw std::runtime_error(
+            "the diameter must be 0 or more, and the drift's direction and speed finite numbers");
     const std::string& out = options.output;
     const bool ser = out.size() > 4 && out.compare(out.size() - 4, 4, ".ser") == 0;
     if (ser && (options.bits < 1 || options.bits > 16))
@@ -320,9 +324,11 @@ int Run(const SampleOptions& options)
     constexpr int64_t kStart = 638396640000000000;
     if (ser || fourcc) {
         if (ser)
-            writer = std::make_unique<SerWriter>(partial, CaptureFacts{"make-sample", "synthetic", "", kStart, kStart});
+            writer =
+                std::make_unique<SerWriter>(partial, CaptureFacts{"make-sample", "synthetic", "", kStart, kStart});
         else
-            cameraAvi.emplace(partial, fourcc, options.bits == 16 ? 16 : 8, options.width, options.height, options.fps);
+            cameraAvi.emplace(partial, fourcc, options.bits == 16 ? 16 : 8, options.width, options.height,
+                              options.fps);
         const PixelLayout layout = SerLayout(options);
         samples = AllocPackedDib(uint32_t(options.width), options.height, layout.bitCount());
         if (samples.empty())
@@ -333,11 +339,12 @@ int Run(const SampleOptions& options)
     }
 
     Random random(options.seed);
-    const double radius = (options.diameter > 0 ? options.diameter : std::min(options.width, options.height) / 4.0) / 2;
+    const double radius =
+        (options.diameter > 0 ? options.diameter : std::min(options.width, options.height) / 4.0) / 2;
     // Start left of and below the middle and, unless told otherwise, drift
     // across a fifth of the picture over the whole capture.
-    Path path{options.width * 0.42, options.height * 0.45,
-              options.width * 0.2 / std::max(options.frames, 1), options.height * 0.1 / std::max(options.frames, 1)};
+    Path path{options.width * 0.42, options.height * 0.45, options.width * 0.2 / std::max(options.frames, 1),
+              options.height * 0.1 / std::max(options.frames, 1)};
     if (options.driftDirection || options.driftSpeed) {
         const double speed = options.driftSpeed.value_or(std::hypot(path.driftX, path.driftY));
         const double angle = options.driftDirection.value_or(std::atan2(path.driftY, path.driftX) * 180 / M_PI);
@@ -347,7 +354,7 @@ int Run(const SampleOptions& options)
     PackedDib frame = AllocPackedDib(uint32_t(options.width), options.height, 24);
     if (frame.empty())
         throw std::runtime_error("no memory for a frame of " + std::to_string(options.width) + " × " +
-                       std::to_string(options.height));
+                                 std::to_string(options.height));
     for (int i = 0; i < options.frames; ++i) {
         path.Step(random);
         // About one frame in twenty-five passes behind a cloud.
@@ -377,9 +384,11 @@ int Run(const SampleOptions& options)
     std::error_code renameError;
     std::filesystem::rename(partial, options.output, renameError);
     if (renameError)
-        throw std::runtime_error("renaming '" + partial + "' to '" + options.output + "' failed: " + renameError.message());
+        throw std::runtime_error("renaming '" + partial + "' to '" + options.output +
+                                 "' failed: " + renameError.message());
     std::cout << options.output << ": " << options.frames << " frames of " << options.width << " × "
-              << options.height << "\n" << truthPath << ": the true centres (rows from the bottom)\n";
+              << options.height << "\n"
+              << truthPath << ": the true centres (rows from the bottom)\n";
     return 0;
 }
 
@@ -398,8 +407,9 @@ int main(int argc, char** argv)
                    "mono, rggb, grbg, gbrg, bggr (a Bayer mosaic) or rgb; an AVI of a mosaic is BY8 for rggb, "
                    "the pattern's FourCC for the others")
         ->capture_default_str();
-    app.add_option("--bits", options.bits,
-                   "significant bits of a sample, 1 to 16 (above 8: 16-bit samples); an AVI: 8, or 16 for mono (Y16)")
+    app.add_option(
+           "--bits", options.bits,
+           "significant bits of a sample, 1 to 16 (above 8: 16-bit samples); an AVI: 8, or 16 for mono (Y16)")
         ->capture_default_str();
     app.add_option("--width", options.width, "frame width")->capture_default_str();
     app.add_option("--height", options.height, "frame height")->capture_default_str();

@@ -61,12 +61,10 @@ void FindCentre(const DibView& frame, Area area, uint32_t threshold, BrightSpot&
 
 /// Brightness of the pixels of the crop window at the centre that reach the
 /// threshold.
-void SumWindow(const DibView& frame, const SpotSearchParams& params, uint32_t threshold,
-               BrightSpot& spot)
+void SumWindow(const DibView& frame, const SpotSearchParams& params, uint32_t threshold, BrightSpot& spot)
 {
     const RowKernelSet& kernels = RowKernelsFor(frame.layout);
-    const CropWindow window =
-        CropWindowAround(spot.centerX, spot.centerY, params.cropWidth, params.cropHeight);
+    const CropWindow window = CropWindowAround(spot.centerX, spot.centerY, params.cropWidth, params.cropHeight);
     const Area area = Clip(frame, window.Left, window.Top, window.Right, window.Bottom);
     uint64_t sum = 0;
     for (int32_t y = area.y0; y < area.y1 && area.x0 < area.x1; ++y)
@@ -124,8 +122,7 @@ BrightSpot FindBrightSpot(const DibView& frame, const SpotSearchParams& params)
     return spot;
 }
 
-BrightSpot FindBrightSpotInWindow(const DibView& frame, int32_t x0, int32_t y0,
-                                  const SpotSearchParams& params)
+BrightSpot FindBrightSpotInWindow(const DibView& frame, int32_t x0, int32_t y0, const SpotSearchParams& params)
 {
     BrightSpot spot;
     if (frame.width <= 0 || frame.height <= 0)

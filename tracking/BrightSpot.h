@@ -20,9 +20,9 @@ namespace tessavo {
 
 struct SpotSearchParams {
     int32_t threshold = 0;
-    int32_t cropWidth = 0;     ///< crop window size: what the window sum covers
+    int32_t cropWidth = 0;  ///< crop window size: what the window sum covers
     int32_t cropHeight = 0;
-    int32_t searchWidth = 0;   ///< search window size (windowed search only)
+    int32_t searchWidth = 0;  ///< search window size (windowed search only)
     int32_t searchHeight = 0;
 };
 
@@ -46,7 +46,6 @@ BrightSpot FindBrightSpot(const DibView& frame, const SpotSearchParams& params);
 /// edges (the caller passes x0, y0 ≥ 0; a negative one is clipped at 0 as
 /// well). Then the window sum at that centre, which is not limited to the
 /// search window.
-BrightSpot FindBrightSpotInWindow(const DibView& frame, int32_t x0, int32_t y0,
-                                  const SpotSearchParams& params);
+BrightSpot FindBrightSpotInWindow(const DibView& frame, int32_t x0, int32_t y0, const SpotSearchParams& params);
 
 }  // namespace tessavo

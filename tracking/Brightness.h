@@ -1,8 +1,8 @@
 #pragma once
 /// @file Whole-frame brightness measures. The brightness of a pixel is
 /// B + G + R, 0 … 765, for 8-bit colour; for other sample formats see
-/// RowKernelSet (the sum of the samples, or the one sample, as stored). A frame with no pixels (zero or negative width or height) is not
-/// scanned: both measures are 0.
+/// RowKernelSet (the sum of the samples, or the one sample, as stored). A frame with no pixels (zero or negative
+/// width or height) is not scanned: both measures are 0.
 
 #include <cstdint>
 

@@ -25,8 +25,8 @@ struct Block {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-Block CopiedBlock(const CropRect& rect, int32_t sourceWidth, int32_t sourceHeight,
-                  int32_t destinationWidth, int32_t destinationHeight)
+Block CopiedBlock(const CropRect& rect, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                  int32_t destinationHeight)
 {
     const int64_t x0 = std::max<int64_t>(rect.Left, 0);
     const int64_t y0 = std::max<int64_t>(rect.Top, 0);
@@ -34,7 +34,7 @@ Block CopiedBlock(const CropRect& rect, int32_t sourceWidth, int32_t sourceHeigh
     const int64_t y1 = std::min<int64_t>({rect.Bottom, sourceHeight, int64_t{rect.Top} + destinationHeight});
     if (x0 >= x1 || y0 >= y1)
         return Block{};
-    return Block{int32_t(x0), int32_t(x1), int32_t(y0), int32_t(y1), int32_t(x0 - rect.Left),
+    return Block{int32_t(x0),           int32_t(x1), int32_t(y0), int32_t(y1), int32_t(x0 - rect.Left),
                  int32_t(y0 - rect.Top)};
 }
 
@@ -47,15 +47,12 @@ std::optional<CropRect> PlaceCrop(const CropPlacement& p)
         return std::nullopt;
     if (p.dropOnFall && p.dropFrame)
         return std::nullopt;
-    return CropRect{Saturate(window.Left), Saturate(window.Top), Saturate(window.Right),
-                    Saturate(window.Bottom)};
+    return CropRect{Saturate(window.Left), Saturate(window.Top), Saturate(window.Right), Saturate(window.Bottom)};
 }
 
-void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination,
-                    CopyMode mode)
+void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination, CopyMode mode)
 {
-    const Block block =
-        CopiedBlock(rect, source.width, source.height, destination.width(), destination.height());
+    const Block block = CopiedBlock(rect, source.width, source.height, destination.width(), destination.height());
     if (block.empty())
         return;
     const size_t columns = size_t(block.x1 - block.x0);
@@ -91,8 +88,8 @@ namespace {
 
 bool HasShape(const PackedDib& dib, int32_t width, int32_t height, const PixelLayout& layout)
 {
-    return !dib.empty() && dib.width() == width && dib.height() == height &&
-           dib.bitCount() == layout.bitCount() && dib.layout() == layout;
+    return !dib.empty() && dib.width() == width && dib.height() == height && dib.bitCount() == layout.bitCount() &&
+           dib.layout() == layout;
 }
 
 /// Zeroes every byte of the crop's rows that the copy of `rect` from `frame`
@@ -120,8 +117,8 @@ void ClearAroundCopy(PackedDib& crop, const DibView& frame, const CropRect& rect
 
 }  // namespace
 
-void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect,
-                  ChannelMode mode, int32_t cropWidth, int32_t cropHeight)
+void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect, ChannelMode mode,
+                  int32_t cropWidth, int32_t cropHeight)
 {
     const auto width = static_cast<uint32_t>(cropWidth);
     const bool colour = mode == ChannelMode::ColourMode;
@@ -161,8 +158,8 @@ CropRect AlignToMosaic(const CropRect& rect, int32_t frameHeight, int32_t cropHe
                     Saturate(rect.Bottom + up)};
 }
 
-std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,
-                                int32_t cropWidth, int32_t cropHeight)
+std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode, int32_t cropWidth,
+                                int32_t cropHeight)
 {
     std::vector<PackedDib> crops;
     CutCropsInto(crops, frame, rect, mode, cropWidth, cropHeight);

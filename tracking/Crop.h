@@ -59,8 +59,7 @@ enum class CopyMode {
 /// place in the destination: source (x, y) to destination (x − Left, y − Top),
 /// as far as the destination reaches. Other destination pixels are left as
 /// they are.
-void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination,
-                    CopyMode mode);
+void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination, CopyMode mode);
 
 /// The crops of a kept frame: one crop in the frame's own sample format in
 /// ColourMode, or the red, green and blue planes in PerChannelMode (grey, of
@@ -68,8 +67,8 @@ void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& dest
 /// three), each cropWidth × cropHeight and zero-filled before the copy;
 /// 8-bit crops have the grey colour table. An element is empty when its
 /// memory could not be had.
-std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode,
-                                int32_t cropWidth, int32_t cropHeight);
+std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode, int32_t cropWidth,
+                                int32_t cropHeight);
 
 /// `rect` moved by at most one column left and one row up so that a crop
 /// cut with it from a mosaic frame starts on the same colour as the frame,
@@ -81,7 +80,7 @@ CropRect AlignToMosaic(const CropRect& rect, int32_t frameHeight, int32_t cropHe
 /// the crop's size and depth: only the bytes the copy does not write are
 /// cleared, where a new block would be allocated and cleared whole. A run
 /// keeps one such vector from frame to frame.
-void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect,
-                  ChannelMode mode, int32_t cropWidth, int32_t cropHeight);
+void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect, ChannelMode mode,
+                  int32_t cropWidth, int32_t cropHeight);
 
 }  // namespace tessavo

@@ -29,8 +29,7 @@ struct CropWindow {
 
 /// The crop window of centre (centerX, centerY). A size of 0 or less gives an
 /// empty (or inverted) window.
-constexpr CropWindow CropWindowAround(int32_t centerX, int32_t centerY, int32_t cropWidth,
-                                      int32_t cropHeight)
+constexpr CropWindow CropWindowAround(int32_t centerX, int32_t centerY, int32_t cropWidth, int32_t cropHeight)
 {
     const int64_t left = int64_t{centerX} - (int64_t{cropWidth} - 1) / 2;
     const int64_t top = int64_t{centerY} - (int64_t{cropHeight} - 1) / 2;

@@ -80,8 +80,7 @@ namespace {
 
 /// Pixels of N samples of type T. Each kernel adds in 32-bit lanes, which
 /// vectorise well, over pieces short enough that the lanes cannot overflow.
-template <class T, unsigned N>
-struct Pixels {
+template <class T, unsigned N> struct Pixels {
     static constexpr uint32_t kLargest = N * std::numeric_limits<T>::max();
     /// Pixels whose brightness, summed, fits in 32 bits: a power of two.
     static constexpr uint32_t kPiece = std::bit_floor(uint32_t(std::numeric_limits<uint32_t>::max() / kLargest));
@@ -144,25 +143,24 @@ template <class T, unsigned N>
     return moments;
 }
 
-#define TESSAVO_LAYOUT_KERNELS(Name, T, N)                                                                \
-    TESSAVO_VECTOR_CLONES uint32_t Max##Name(const uint8_t* row, uint32_t x0, uint32_t x1)              \
-    {                                                                                                    \
-        return MaxOf<T, N>(row, x0, x1);                                                                 \
-    }                                                                                                    \
-    TESSAVO_VECTOR_CLONES uint64_t Sum##Name(const uint8_t* row, uint32_t x0, uint32_t x1)              \
-    {                                                                                                    \
-        return SumOf<T, N>(row, x0, x1, 0);                                                              \
-    }                                                                                                    \
-    TESSAVO_VECTOR_CLONES RowMoments Moments##Name(const uint8_t* row, uint32_t x0, uint32_t x1,        \
-                                                   uint32_t threshold)                                   \
-    {                                                                                                    \
-        return MomentsOf<T, N>(row, x0, x1, threshold);                                                  \
-    }                                                                                                    \
-    TESSAVO_VECTOR_CLONES uint64_t SumAt##Name(const uint8_t* row, uint32_t x0, uint32_t x1,            \
-                                               uint32_t threshold)                                       \
-    {                                                                                                    \
-        return SumOf<T, N>(row, x0, x1, threshold);                                                      \
-    }                                                                                                    \
+#define TESSAVO_LAYOUT_KERNELS(Name, T, N)                                                                       \
+    TESSAVO_VECTOR_CLONES uint32_t Max##Name(const uint8_t* row, uint32_t x0, uint32_t x1)                       \
+    {                                                                                                            \
+        return MaxOf<T, N>(row, x0, x1);                                                                         \
+    }                                                                                                            \
+    TESSAVO_VECTOR_CLONES uint64_t Sum##Name(const uint8_t* row, uint32_t x0, uint32_t x1)                       \
+    {                                                                                                            \
+        return SumOf<T, N>(row, x0, x1, 0);                                                                      \
+    }                                                                                                            \
+    TESSAVO_VECTOR_CLONES RowMoments Moments##Name(const uint8_t* row, uint32_t x0, uint32_t x1,                 \
+                                                   uint32_t threshold)                                           \
+    {                                                                                                            \
+        return MomentsOf<T, N>(row, x0, x1, threshold);                                                          \
+    }                                                                                                            \
+    TESSAVO_VECTOR_CLONES uint64_t SumAt##Name(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold) \
+    {                                                                                                            \
+        return SumOf<T, N>(row, x0, x1, threshold);                                                              \
+    }                                                                                                            \
     constexpr RowKernelSet k##Name{Max##Name, Sum##Name, Moments##Name, SumAt##Name};
 
 TESSAVO_LAYOUT_KERNELS(Grey8, uint8_t, 1)

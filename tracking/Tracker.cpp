@@ -64,8 +64,8 @@ TrackOutcome TrackFrame(TrackerState& state, const TrackingSettings& settings, c
     }
     state.dropFrame = false;
 
-    const SpotSearchParams params{state.threshold, settings.cropWidth, settings.cropHeight,
-                                  settings.searchWidth, settings.searchHeight};
+    const SpotSearchParams params{state.threshold, settings.cropWidth, settings.cropHeight, settings.searchWidth,
+                                  settings.searchHeight};
     if (state.needFullSearch) {
         Store(state, FindBrightSpot(frame, params));
     } else {

@@ -14,8 +14,8 @@ struct TrackerState {
     int32_t threshold = 0;        ///< B + G + R a pixel must reach; fixed on a run's first frame
     int32_t centerX = 0;          ///< centre found in the current frame
     int32_t centerY = 0;
-    int64_t windowSum = 0;     ///< brightness of the current frame's sum window (or whole frame)
-    int32_t lastX = 0;         ///< centre of the last accepted frame
+    int64_t windowSum = 0;  ///< brightness of the current frame's sum window (or whole frame)
+    int32_t lastX = 0;      ///< centre of the last accepted frame
     int32_t lastY = 0;
     int64_t lastSum = 0;       ///< window sum of the last accepted frame
     int64_t referenceSum = 0;  ///< full-frame mode: total of the last frame not marked

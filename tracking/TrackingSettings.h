@@ -16,10 +16,10 @@ enum class ChannelMode : int32_t {
 struct TrackingSettings {
     int32_t cropWidth = 0;  ///< even when typed; the frame width in full-frame AVI runs
     int32_t cropHeight = 0;
-    int32_t searchWidth = 0;   ///< cropWidth × search factor, truncated toward zero
-    int32_t searchHeight = 0;  ///< cropHeight × search factor, truncated toward zero
-    int32_t marginX = 0;       ///< (searchWidth − cropWidth) / 2, truncated toward zero
-    int32_t marginY = 0;       ///< (searchHeight − cropHeight) / 2, truncated toward zero
+    int32_t searchWidth = 0;     ///< cropWidth × search factor, truncated toward zero
+    int32_t searchHeight = 0;    ///< cropHeight × search factor, truncated toward zero
+    int32_t marginX = 0;         ///< (searchWidth − cropWidth) / 2, truncated toward zero
+    int32_t marginY = 0;         ///< (searchHeight − cropHeight) / 2, truncated toward zero
     float fallFactor = 0;        ///< search the whole frame below lastSum × this
     float brightnessFactor = 0;  ///< threshold = brightest pixel of frame 0 × this
     float dropFallFactor = 0;    ///< mark a frame below lastSum × this

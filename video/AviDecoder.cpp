@@ -99,8 +99,8 @@ int AviDecoder::readMemory(void* opaque, uint8_t* buffer, int size)
     // Past the end reads nothing, as a file does after a seek beyond it.
     if (size <= 0 || file.position >= file.bytes.size())
         return AVERROR_EOF;
-    const size_t count = std::min(static_cast<size_t>(size),
-                                  file.bytes.size() - static_cast<size_t>(file.position));
+    const size_t count =
+        std::min(static_cast<size_t>(size), file.bytes.size() - static_cast<size_t>(file.position));
     std::memcpy(buffer, file.bytes.data() + file.position, count);
     file.position += count;
     return static_cast<int>(count);
@@ -133,8 +133,8 @@ const AVInputFormat* AviDecoder::openMemory(AVFormatContext*& context)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, "this FFmpeg cannot read AVI files");
     memory_->position = 0;
     if (auto* buffer = static_cast<uint8_t*>(av_malloc(kMemoryBufferSize))) {
-        io_.reset(avio_alloc_context(buffer, kMemoryBufferSize, 0, memory_.get(), &readMemory,
-                                     nullptr, &seekMemory));
+        io_.reset(
+            avio_alloc_context(buffer, kMemoryBufferSize, 0, memory_.get(), &readMemory, nullptr, &seekMemory));
         if (!io_)
             av_free(buffer);
     }
@@ -209,10 +209,7 @@ uint32_t AviDecoder::countPackets()
     return count;
 }
 
-AVCodecID AviDecoder::codecId() const
-{
-    return input_->streams[streamIndex_]->codecpar->codec_id;
-}
+AVCodecID AviDecoder::codecId() const { return input_->streams[streamIndex_]->codecpar->codec_id; }
 
 namespace {
 
@@ -439,8 +436,8 @@ AviDecoder::Decoded AviDecoder::picture(AVFrame& slotPicture)
     }
     // Whether more follows is asked of the file only near the estimate's
     // end, where the progress count needs it.
-    decoded.more = !sent_.empty() || !notes_.empty() ||
-                   (!draining_ && (decoded.index + 1 < frameCount_ || anyPacketLeft()));
+    decoded.more =
+        !sent_.empty() || !notes_.empty() || (!draining_ && (decoded.index + 1 < frameCount_ || anyPacketLeft()));
     return decoded;
 }
 
@@ -502,8 +499,7 @@ AviDecoder::Decoded AviDecoder::next(AVFrame& slotPicture)
         for (uint32_t k = read.skipped; k > 0; --k)
             note(read.position - k, Decoded::Skipped);
         switch (read.kind) {
-        case PacketRead::Failed:
-            fail("reading", read.error, read.position);
+        case PacketRead::Failed: fail("reading", read.error, read.position);
         case PacketRead::Damaged:
             if (anyPacketLeft()) {
                 note(read.position, Decoded::Damaged, "its chunk is damaged");
@@ -553,7 +549,8 @@ RunError AviDecoder::damageError(const Decoded& d) const
 
 void AviDecoder::fail(const char* operation, int error, uint32_t index) const
 {
-    const ErrorKind kind = std::string_view(operation) == "reading" ? ErrorKind::ReadFrame : ErrorKind::DecodeFrame;
+    const ErrorKind kind =
+        std::string_view(operation) == "reading" ? ErrorKind::ReadFrame : ErrorKind::DecodeFrame;
     throw RunError::Input(kind, path_, index, AvErrorText(error));
 }
 

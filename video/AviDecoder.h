@@ -163,7 +163,7 @@ private:
 
     std::string path_;
     std::unique_ptr<MemoryFile> memory_;  ///< none when reading a file by path
-    IoContextPtr io_;                      ///< reads memory_; outlives input_
+    IoContextPtr io_;                     ///< reads memory_; outlives input_
     InputContextPtr input_;
     CodecContextPtr codec_;
     PacketPtr packet_{av_packet_alloc()};
@@ -172,8 +172,8 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     uint32_t frameCount_ = 0;
-    bool positionsFromTimes_ = false;  ///< AVI: a packet's time is its chunk's index
-    uint32_t nextPosition_ = 0;         ///< position of the next packet read
+    bool positionsFromTimes_ = false;     ///< AVI: a packet's time is its chunk's index
+    uint32_t nextPosition_ = 0;           ///< position of the next packet read
     PacketPtr ahead_{av_packet_alloc()};  ///< the packet anyPacketLeft read
     std::optional<PacketRead> aheadRead_;
     /// Positions whose packets the decoder has and has not answered, in order.

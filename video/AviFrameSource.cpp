@@ -5,14 +5,9 @@
 namespace tessavo {
 
 AviFrameSource::AviFrameSource(const std::string& path, bool decodeAhead)
-    : decoder_(path),
-      decodeAhead_(decodeAhead),
-      frameCount_(decoder_.frameCount()),
-      width_(decoder_.width()),
-      height_(decoder_.height()),
-      cameraLayout_(decoder_.cameraLayout())
-{
-}
+    : decoder_(path), decodeAhead_(decodeAhead), frameCount_(decoder_.frameCount()), width_(decoder_.width()),
+      height_(decoder_.height()), cameraLayout_(decoder_.cameraLayout())
+{}
 
 AviFrameSource::~AviFrameSource()
 {
@@ -123,15 +118,15 @@ std::optional<DibView> AviFrameSource::convert(const AVFrame& picture, uint32_t 
     if (cameraLayout_ && picture.linesize[0] > 0) {
         // The raw decoder's picture is the packet's samples, top row first.
         return DibView{picture.data[0], picture.width, picture.height, static_cast<size_t>(picture.linesize[0]),
-                       *cameraLayout_, true};
+                       *cameraLayout_,  true};
     }
     try {
         return converter_.view(picture, converted_);
     } catch (const RunError& e) {
         report_.state = FrameState::Damaged;
-        report_.facts = RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), index,
-                                        "converting: " + std::string(e.what()))
-                            .facts();
+        report_.facts =
+            RunError::Input(ErrorKind::DecodeFrame, decoder_.path(), index, "converting: " + std::string(e.what()))
+                .facts();
         return std::nullopt;
     }
 }

@@ -106,9 +106,9 @@ private:
     uint32_t nextIndex_ = 0;  ///< positions below it have been delivered or passed over
     bool more_ = true;        ///< the file may hold positions from nextIndex_ on
     FrameReport report_;
-    bool finished_ = false;   ///< the end or a failure has been delivered
+    bool finished_ = false;  ///< the end or a failure has been delivered
     std::exception_ptr failure_;
-    int fillSlot_ = 0;        ///< slot the next frame is decoded into
+    int fillSlot_ = 0;  ///< slot the next frame is decoded into
 
     // Hand-over between readFrame and the decoding thread.
     std::mutex mutex_;

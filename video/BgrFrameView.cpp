@@ -51,17 +51,15 @@ void BgrFrameView::prepare(int width, int height, AVPixelFormat format)
     SwsContext* c = sws_.get();
     // One band per core (threads 0); every output row depends on one input
     // row only (point sampling at the same size), so bands are independent.
-    const bool set = av_opt_set_int(c, "srcw", width, 0) >= 0 &&
-                     av_opt_set_int(c, "srch", height, 0) >= 0 &&
-                     av_opt_set_int(c, "src_format", format, 0) >= 0 &&
-                     av_opt_set_int(c, "dstw", width, 0) >= 0 &&
+    const bool set = av_opt_set_int(c, "srcw", width, 0) >= 0 && av_opt_set_int(c, "srch", height, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", format, 0) >= 0 && av_opt_set_int(c, "dstw", width, 0) >= 0 &&
                      av_opt_set_int(c, "dsth", height, 0) >= 0 &&
                      av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
-                     av_opt_set_int(c, "sws_flags", kSwsFlags, 0) >= 0 &&
-                     av_opt_set_int(c, "threads", 0, 0) >= 0;
+                     av_opt_set_int(c, "sws_flags", kSwsFlags, 0) >= 0 && av_opt_set_int(c, "threads", 0, 0) >= 0;
     if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
         sws_.reset();
-        throw RunError(ErrorKind::DecodeFrame, "no conversion from pixel format " + FormatName(format) + " to BGR24");
+        throw RunError(ErrorKind::DecodeFrame,
+                       "no conversion from pixel format " + FormatName(format) + " to BGR24");
     }
 }
 
@@ -90,8 +88,8 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
     av_frame_unref(&target);
     if (const int r = av_frame_ref(&source, &frame); r < 0)
         throw RunError(ErrorKind::DecodeFrame, "av_frame_ref: " + AvErrorText(r));
-    target.buf[0] = av_buffer_create(buffer.pixels(), static_cast<size_t>(buffer.header().biSizeImage),
-                                     KeepBuffer, nullptr, 0);
+    target.buf[0] = av_buffer_create(buffer.pixels(), static_cast<size_t>(buffer.header().biSizeImage), KeepBuffer,
+                                     nullptr, 0);
     if (!target.buf[0])
         throw RunError(ErrorKind::NoMemory, "a conversion");
     target.format = AV_PIX_FMT_BGR24;

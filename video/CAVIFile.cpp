@@ -20,12 +20,8 @@ void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
 }
 
 CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser chooseCodec)
-    : path_(std::move(path)),
-      expectedWidth_(width),
-      expectedHeight_(height),
-      chooseCodec_(std::move(chooseCodec))
-{
-}
+    : path_(std::move(path)), expectedWidth_(width), expectedHeight_(height), chooseCodec_(std::move(chooseCodec))
+{}
 
 CAVIFile::~CAVIFile() { Complete(); }
 
@@ -55,8 +51,7 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
     bool written = false;
     if (encoder_) {
         try {
-            written = encoder_->encode(frame, framesWritten_,
-                                       [this](AVPacket& p) { return writePacket(p); });
+            written = encoder_->encode(frame, framesWritten_, [this](AVPacket& p) { return writePacket(p); });
         } catch (const RunError& e) {
             return fail(std::string(e.what()) + " for '" + path_ + "'");
         }
@@ -87,8 +82,7 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     if (!codec)
         return fail("the codec '" + *choice + "' is not available for '" + path_ + "'");
     if (rate <= 0)
-        return fail("frame rate " + std::to_string(rate) + " for '" + path_ +
-                    "' is not a positive number");
+        return fail("frame rate " + std::to_string(rate) + " for '" + path_ + "' is not a positive number");
     if (bitCount != 24 && bitCount != 8)
         return fail(std::to_string(bitCount) + "-bit frames cannot be written to '" + path_ + "'");
     // The stream header keeps each side in 16 bits; the muxer would refuse
@@ -111,9 +105,8 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     // refuses the frames leaves no file behind.
     if (codec->info.name != kRawCodecName) {
         try {
-            encoder_ = std::make_unique<FrameEncoder>(
-                *codec, frame.width(), frame.height(), bitCount, rate,
-                (output_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
+            encoder_ = std::make_unique<FrameEncoder>(*codec, frame.width(), frame.height(), bitCount, rate,
+                                                      (output_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
         } catch (const RunError& e) {
             return fail(std::string(e.what()) + " for '" + path_ + "'");
         }
@@ -127,8 +120,7 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     if (encoder_) {
         ret = avcodec_parameters_from_context(stream_->codecpar, &encoder_->context());
         if (ret < 0)
-            return fail("avcodec_parameters_from_context for '" + path_ +
-                        "' failed: " + AvErrorText(ret));
+            return fail("avcodec_parameters_from_context for '" + path_ + "' failed: " + AvErrorText(ret));
     } else {
         describeRawStream(*stream_, frame);
     }

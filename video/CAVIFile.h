@@ -22,8 +22,7 @@ class CAVIFile : public FrameWriter {
 public:
     /// `width` and `height` ≥ 0 fix the frame size; −1 lets the first frame
     /// fix it. An empty `chooseCodec` means uncompressed.
-    explicit CAVIFile(std::string path, int32_t width = -1, int32_t height = -1,
-                      CodecChooser chooseCodec = {});
+    explicit CAVIFile(std::string path, int32_t width = -1, int32_t height = -1, CodecChooser chooseCodec = {});
     /// Completes the file (drains the encoder, writes the index), if one was
     /// begun.
     ~CAVIFile() override;
@@ -70,7 +69,7 @@ private:
     int32_t rate_ = 0;  ///< frames per second, fixed by the first frame
 
     std::unique_ptr<AVFormatContext, OutputFree> output_;
-    AVStream* stream_ = nullptr;  ///< owned by output_
+    AVStream* stream_ = nullptr;             ///< owned by output_
     std::unique_ptr<FrameEncoder> encoder_;  ///< none when uncompressed
     PacketPtr packet_;
     bool headerWritten_ = false;

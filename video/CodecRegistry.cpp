@@ -53,9 +53,13 @@ bool Supports(const AVCodec* encoder, AVPixelFormat format)
 std::vector<CodecEntry> BuildRegistry()
 {
     std::vector<CodecEntry> entries;
-    entries.push_back(CodecEntry{
-        CodecInfo{kRawCodecName, "Uncompressed (full frames)", true},
-        AV_PIX_FMT_BGR24, AV_PIX_FMT_PAL8, AV_PIX_FMT_NONE, {}, true, 0});
+    entries.push_back(CodecEntry{CodecInfo{kRawCodecName, "Uncompressed (full frames)", true},
+                                 AV_PIX_FMT_BGR24,
+                                 AV_PIX_FMT_PAL8,
+                                 AV_PIX_FMT_NONE,
+                                 {},
+                                 true,
+                                 0});
 
     const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
     for (Candidate& c : Candidates()) {
@@ -67,9 +71,8 @@ std::vector<CodecEntry> BuildRegistry()
             continue;
         std::string description = encoder->long_name ? encoder->long_name : c.name;
         description += c.lossless ? " (lossless)" : " (lossy)";
-        entries.push_back(CodecEntry{CodecInfo{c.name, description, c.lossless}, c.colour,
-                                     c.plane, c.oddSize, std::move(c.options), c.everyFrameKey,
-                                     c.fixedQuality});
+        entries.push_back(CodecEntry{CodecInfo{c.name, description, c.lossless}, c.colour, c.plane, c.oddSize,
+                                     std::move(c.options), c.everyFrameKey, c.fixedQuality});
     }
     return entries;
 }
@@ -85,8 +88,7 @@ const std::vector<CodecEntry>& AvailableCodecs()
 std::optional<CodecEntry> FindCodec(const std::string& name)
 {
     const auto& all = AvailableCodecs();
-    auto it = std::find_if(all.begin(), all.end(),
-                           [&](const CodecEntry& e) { return e.info.name == name; });
+    auto it = std::find_if(all.begin(), all.end(), [&](const CodecEntry& e) { return e.info.name == name; });
     if (it == all.end())
         return std::nullopt;
     return *it;

@@ -53,10 +53,7 @@ public:
         return std::make_unique<AviFrameSource>(path);
     }
 
-    FolderListing ListImageFolder(const std::string& folder) override
-    {
-        return tessavo::ListImageFolder(folder);
-    }
+    FolderListing ListImageFolder(const std::string& folder) override { return tessavo::ListImageFolder(folder); }
 
     std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
                                                  const std::vector<std::string>& names) override
@@ -64,8 +61,7 @@ public:
         return std::make_unique<ImageFolderSource>(folder, names);
     }
 
-    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path,
-                                              CodecChooser chooseCodec) override
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec) override
     {
         return std::make_unique<OutputFile>(path, std::move(chooseCodec), OutputOptions{});
     }
@@ -101,9 +97,6 @@ void KeepFrameSizedBlocks()
 
 }  // namespace
 
-std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend()
-{
-    return std::make_unique<FfmpegMediaBackend>();
-}
+std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend() { return std::make_unique<FfmpegMediaBackend>(); }
 
 }  // namespace tessavo

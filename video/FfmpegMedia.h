@@ -12,11 +12,10 @@ namespace tessavo {
 /// folders with ImageFolderSource, and writing with CAVIFile and the codecs of
 /// AvailableCodecs(). Silences FFmpeg's own log (nothing of it reaches the
 /// terminal or the window): every failure reaches the caller as a RunError,
-/// a damaged frame's facts or a writer's reason carrying FFmpeg's message. With glibc, also fixes the allocator's thresholds so that
-/// frame-sized blocks are reused rather than returned to the system at every
-/// frame (process-wide; call it once, at start-up). Installs the SIGBUS
-/// handler of MappingGuard, so that a mapped capture that shrinks ends its
-/// run instead of the process.
+/// a damaged frame's facts or a writer's reason carrying FFmpeg's message. With glibc, also fixes the allocator's
+/// thresholds so that frame-sized blocks are reused rather than returned to the system at every frame
+/// (process-wide; call it once, at start-up). Installs the SIGBUS handler of MappingGuard, so that a mapped
+/// capture that shrinks ends its run instead of the process.
 std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend();
 
 }  // namespace tessavo

@@ -16,8 +16,8 @@ namespace {
 
 }  // namespace
 
-FrameEncoder::FrameEncoder(const CodecEntry& entry, int32_t width, int32_t height,
-                           int32_t bitCount, int32_t rate, bool globalHeader)
+FrameEncoder::FrameEncoder(const CodecEntry& entry, int32_t width, int32_t height, int32_t bitCount, int32_t rate,
+                           bool globalHeader)
     : name_(entry.info.name)
 {
     const AVCodec* encoder = avcodec_find_encoder_by_name(name_.c_str());
@@ -28,9 +28,9 @@ FrameEncoder::FrameEncoder(const CodecEntry& entry, int32_t width, int32_t heigh
         Fail("avcodec_alloc_context3", AVERROR(ENOMEM));
 
     const bool oddSize = (width | height) & 1;
-    const AVPixelFormat target = oddSize && entry.oddSizeFormat != AV_PIX_FMT_NONE
-                                     ? entry.oddSizeFormat
-                                     : bitCount == 8 ? entry.planeFormat : entry.colourFormat;
+    const AVPixelFormat target = oddSize && entry.oddSizeFormat != AV_PIX_FMT_NONE ? entry.oddSizeFormat
+                                 : bitCount == 8                                   ? entry.planeFormat
+                                                                                   : entry.colourFormat;
     codec_->width = width;
     codec_->height = height;
     codec_->pix_fmt = target;
@@ -66,11 +66,10 @@ FrameEncoder::FrameEncoder(const CodecEntry& entry, int32_t width, int32_t heigh
 
     // Lossless entries must give back every value; lossy ones may filter the
     // chroma for a better picture.
-    const int flags = entry.info.lossless ? SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND
-                                          : SWS_BICUBIC | SWS_ACCURATE_RND;
+    const int flags =
+        entry.info.lossless ? SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND : SWS_BICUBIC | SWS_ACCURATE_RND;
     const AVPixelFormat source = bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
-    sws_.reset(sws_getContext(width, height, source, width, height, target, flags, nullptr,
-                              nullptr, nullptr));
+    sws_.reset(sws_getContext(width, height, source, width, height, target, flags, nullptr, nullptr, nullptr));
     if (!sws_)
         throw RunError(ErrorKind::OpenInput, "no conversion to the " + name_ + " encoder's pixel format");
 }
@@ -88,8 +87,7 @@ bool FrameEncoder::encode(const PackedDib& frame, int64_t index, const PacketSin
     sws_scale(sws_.get(), src, srcStride, 0, h, picture_->data, picture_->linesize);
     picture_->pts = index;
     if (const int r = avcodec_send_frame(codec_.get(), picture_.get()); r < 0)
-        Fail("encoding frame " + std::to_string(index) + " with " + name_ + " (avcodec_send_frame)",
-             r);
+        Fail("encoding frame " + std::to_string(index) + " with " + name_ + " (avcodec_send_frame)", r);
     return drain(sink);
 }
 

@@ -22,8 +22,8 @@ public:
 
     /// Opens `entry`'s encoder for width × height frames of `bitCount` bits
     /// (24: BGR, 8: grey intensities) at `rate` frames per second.
-    FrameEncoder(const CodecEntry& entry, int32_t width, int32_t height, int32_t bitCount,
-                 int32_t rate, bool globalHeader);
+    FrameEncoder(const CodecEntry& entry, int32_t width, int32_t height, int32_t bitCount, int32_t rate,
+                 bool globalHeader);
 
     const AVCodecContext& context() const { return *codec_; }
 

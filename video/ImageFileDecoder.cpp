@@ -31,8 +31,7 @@ std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
         return error.message();
     bytes.resize(static_cast<size_t>(size));
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::ferror(file.get()) ? std::generic_category().message(errno)
-                                       : "the file ended early";
+        return std::ferror(file.get()) ? std::generic_category().message(errno) : "the file ended early";
     return {};
 }
 
@@ -56,8 +55,8 @@ void ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib
     decode(index, path, file_.data(), file_.size(), frame);
 }
 
-void ImageFileDecoder::decode(uint32_t index, const std::string& name, const uint8_t* data,
-                              size_t size, PackedDib& frame)
+void ImageFileDecoder::decode(uint32_t index, const std::string& name, const uint8_t* data, size_t size,
+                              PackedDib& frame)
 {
     try {
         if (IsPng(data, size))

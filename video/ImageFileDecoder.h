@@ -29,8 +29,7 @@ public:
     /// memory, as the path entry decodes the file's bytes; `name` stands for
     /// the file in messages. Throws RunError naming the frame, the name and
     /// the decoder's message.
-    void decode(uint32_t index, const std::string& name, const uint8_t* data, size_t size,
-                PackedDib& frame);
+    void decode(uint32_t index, const std::string& name, const uint8_t* data, size_t size, PackedDib& frame);
 
 private:
     JpegDecoder jpeg_;

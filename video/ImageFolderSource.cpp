@@ -7,13 +7,10 @@
 
 namespace tessavo {
 
-ImageFolderSource::ImageFolderSource(std::string folder, std::vector<std::string> names,
-                                     int workers)
-    : folder_(std::move(folder)),
-      names_(std::move(names)),
+ImageFolderSource::ImageFolderSource(std::string folder, std::vector<std::string> names, int workers)
+    : folder_(std::move(folder)), names_(std::move(names)),
       decoders_(static_cast<size_t>(workers > 0 ? workers : 1))
-{
-}
+{}
 
 ImageFolderSource::~ImageFolderSource()
 {

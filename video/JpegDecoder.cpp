@@ -47,15 +47,16 @@ void JpegDecoder::HandleFree::operator()(void* handle) const { tjDestroy(handle)
 JpegDecoder::JpegDecoder() : handle_(tjInitDecompress())
 {
     if (!handle_)
-        throw RunError(ErrorKind::DecodeFrame, std::string("starting the JPEG decoder: ") + tjGetErrorStr2(nullptr));
+        throw RunError(ErrorKind::DecodeFrame,
+                       std::string("starting the JPEG decoder: ") + tjGetErrorStr2(nullptr));
 }
 
 void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
 {
     void* tj = handle_.get();
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height,
-                            &subsampling, &colourspace) != 0)
+    if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height, &subsampling,
+                            &colourspace) != 0)
         throw RunError(ErrorKind::DecodeFrame, tjGetErrorStr2(tj));
     if (width <= 0 || height <= 0)  // a header cut off before the frame's size
         throw RunError(ErrorKind::DecodeFrame, "the file holds no picture");
@@ -68,8 +69,8 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
     uint8_t* pixels = cmyk ? cmyk_.data() : frame.pixels();
     const size_t stride = cmyk ? size_t(width) * 4 : frame.stride();
     auto decompress = [&](uint8_t* into) {
-        return tjDecompress2(tj, data, static_cast<unsigned long>(size), into, width,
-                             static_cast<int>(stride), height, cmyk ? TJPF_CMYK : TJPF_BGR, kFlags);
+        return tjDecompress2(tj, data, static_cast<unsigned long>(size), into, width, static_cast<int>(stride),
+                             height, cmyk ? TJPF_CMYK : TJPF_BGR, kFlags);
     };
     const auto finish = [&] {
         if (cmyk)
@@ -89,8 +90,8 @@ void JpegDecoder::decode(const uint8_t* data, size_t size, PackedDib& frame)
     const size_t rowBytes = size_t(width) * (cmyk ? 4 : 3);
     const std::unique_ptr<uint8_t[]> other(new (std::nothrow) uint8_t[stride * size_t(height)]);
     if (!other)
-        throw RunError(ErrorKind::NoMemory, "checking a damaged " + std::to_string(width) + "x" +
-                                                  std::to_string(height) + " picture");
+        throw RunError(ErrorKind::NoMemory,
+                       "checking a damaged " + std::to_string(width) + "x" + std::to_string(height) + " picture");
     FillRows(pixels, stride, height, rowBytes, 0x00);
     FillRows(other.get(), stride, height, rowBytes, 0xFF);
     decompress(pixels);

@@ -40,8 +40,7 @@ class SegmentReader {
 public:
     SegmentReader(std::span<const uint8_t> bytes, int32_t width, int32_t height)
         : bytes_(bytes), width_(width), height_(height)
-    {
-    }
+    {}
 
     std::optional<JpegPacketTables> read()
     {
@@ -130,8 +129,8 @@ private:
             return false;
         // Of "AVI1" FFmpeg reads the field polarity alone; the field sizes
         // behind it change from packet to packet.
-        const bool avi1 = end - body >= 7 && std::equal(bytes_.begin() + body + 2,
-                                                        bytes_.begin() + body + 6, "AVI1");
+        const bool avi1 =
+            end - body >= 7 && std::equal(bytes_.begin() + body + 2, bytes_.begin() + body + 6, "AVI1");
         keepSettings(marker, avi1 ? body + 7 : end);
         end -= 1;
         return true;
@@ -144,8 +143,7 @@ private:
             return false;
         const size_t components = bytes_[body + 7];
         if (components == 0 || end - body != 8 + 3 * components ||
-            u16(body + 3) != static_cast<uint32_t>(height_) ||
-            u16(body + 5) != static_cast<uint32_t>(width_))
+            u16(body + 3) != static_cast<uint32_t>(height_) || u16(body + 5) != static_cast<uint32_t>(width_))
             return false;
         components_ = components;
         for (size_t c = 0; c < components; ++c) {
@@ -237,8 +235,8 @@ private:
 
 }  // namespace
 
-std::optional<JpegPacketTables> ReadJpegPacketTables(std::span<const uint8_t> packet,
-                                                     int32_t width, int32_t height)
+std::optional<JpegPacketTables> ReadJpegPacketTables(std::span<const uint8_t> packet, int32_t width,
+                                                     int32_t height)
 {
     return SegmentReader(packet, width, height).read();
 }

@@ -34,7 +34,7 @@ struct JpegPacketTables {
 /// tables agree on what the packet uses but does not define. Segments that
 /// FFmpeg reads whole are stepped over by their length; elsewhere markers
 /// are found as FFmpeg finds them: 0xFF followed by a byte from 0xC0 to 0xFE.
-std::optional<JpegPacketTables> ReadJpegPacketTables(std::span<const uint8_t> packet,
-                                                     int32_t width, int32_t height);
+std::optional<JpegPacketTables> ReadJpegPacketTables(std::span<const uint8_t> packet, int32_t width,
+                                                     int32_t height);
 
 }  // namespace tessavo

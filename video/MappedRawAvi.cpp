@@ -10,7 +10,10 @@
 namespace tessavo {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
 bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
@@ -212,9 +215,6 @@ bool MappedRawAvi::holds(uint64_t end) const
     return fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
 }
 
-bool MappedRawAvi::lastFrameLost() const
-{
-    return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_));
-}
+bool MappedRawAvi::lastFrameLost() const { return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_)); }
 
 }  // namespace tessavo

@@ -64,12 +64,12 @@ private:
     int fd_ = -1;
     const uint8_t* bytes_ = nullptr;
     MappingGuard::Watch watch_;  ///< cleared before the mapping goes
-    uint64_t size_ = 0;  ///< bytes mapped: the file's size when opened
+    uint64_t size_ = 0;          ///< bytes mapped: the file's size when opened
     int32_t width_ = 0;
     int32_t height_ = 0;
     size_t stride_ = 0;
     std::vector<uint64_t> offsets_;  ///< where each frame's rows begin
-    uint64_t lastEnd_ = 0;  ///< where the frame served last ends
+    uint64_t lastEnd_ = 0;           ///< where the frame served last ends
 };
 
 }  // namespace tessavo

@@ -27,8 +27,7 @@ AVPixelFormat BayerFormat(MosaicPattern pattern)
     return AV_PIX_FMT_BAYER_RGGB8;
 }
 
-template <class Sample>
-void ScaleRow(const uint8_t* in, uint8_t* out, size_t samples, int bits)
+template <class Sample> void ScaleRow(const uint8_t* in, uint8_t* out, size_t samples, int bits)
 {
     const auto* s = reinterpret_cast<const Sample*>(in);
     if (bits >= 8) {
@@ -85,8 +84,7 @@ void ToEightBit(const PackedDib& frame, PackedDib& into)
 
 OutputFile::OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options)
     : path_(std::move(path)), chooseCodec_(std::move(chooseCodec)), options_(std::move(options))
-{
-}
+{}
 
 OutputFile::~OutputFile() = default;
 
@@ -132,7 +130,8 @@ bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount
         return false;
     if (!file_) {
         const PixelLayout& layout = frame.layout();
-        const bool colour = layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
+        const bool colour =
+            layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
         const int32_t aviBits = colour ? 24 : 8;
         std::optional<std::string> choice =
             chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
@@ -145,8 +144,8 @@ bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount
             file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture);
         } else {
             const std::string name = *choice;
-            file_ = std::make_unique<CAVIFile>(path_, -1, -1,
-                                               [name](const std::string&, int32_t) { return name; });
+            file_ =
+                std::make_unique<CAVIFile>(path_, -1, -1, [name](const std::string&, int32_t) { return name; });
         }
     }
     if (ser_) {

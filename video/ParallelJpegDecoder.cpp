@@ -34,8 +34,8 @@ bool SamePicture(const AVFrame& a, const AVFrame& b)
         const int rows = chroma ? AV_CEIL_RSHIFT(a.height, desc->log2_chroma_h) : a.height;
         const int bytes = av_image_get_linesize(format, a.width, p);
         for (int y = 0; y < rows; ++y)
-            if (std::memcmp(a.data[p] + ptrdiff_t{y} * a.linesize[p],
-                            b.data[p] + ptrdiff_t{y} * b.linesize[p], static_cast<size_t>(bytes)) != 0)
+            if (std::memcmp(a.data[p] + ptrdiff_t{y} * a.linesize[p], b.data[p] + ptrdiff_t{y} * b.linesize[p],
+                            static_cast<size_t>(bytes)) != 0)
                 return false;
     }
     return true;
@@ -191,9 +191,7 @@ void ParallelJpegDecoder::readAhead()
             job->error = read.error;
             readingDone_ = true;
             break;
-        case AviDecoder::PacketRead::Damaged:
-            job->kind = Job::Damaged;
-            break;
+        case AviDecoder::PacketRead::Damaged: job->kind = Job::Damaged; break;
         case AviDecoder::PacketRead::Packet: {
             // While the probe lasts its decoder may need any packet read:
             // to compare, or to decode alone from a difference on.
@@ -220,17 +218,16 @@ int ParallelJpegDecoder::laneFor(const AVPacket& packet)
         return sharedLane_;
     if (alternateAlways_)
         return static_cast<int>(index % 2);
-    const std::optional<JpegPacketTables> tables = ReadJpegPacketTables(
-        {packet.data, static_cast<size_t>(packet.size)}, file_.width(), file_.height());
+    const std::optional<JpegPacketTables> tables =
+        ReadJpegPacketTables({packet.data, static_cast<size_t>(packet.size)}, file_.width(), file_.height());
     if (tables) {
         if (index == 0)
             firstSettings_ = tables->settings;
         // A table used but not defined here comes from the decoder's state:
         // its default, unless an earlier packet, on either decoder, set it.
-        const bool alone =
-            tables->settings == firstSettings_ &&
-            (tables->quantUsed & ~tables->quantDefined & quantDefined_) == 0 &&
-            (tables->huffmanUsed & ~tables->huffmanDefined & huffmanDefined_) == 0;
+        const bool alone = tables->settings == firstSettings_ &&
+                           (tables->quantUsed & ~tables->quantDefined & quantDefined_) == 0 &&
+                           (tables->huffmanUsed & ~tables->huffmanDefined & huffmanDefined_) == 0;
         quantDefined_ |= tables->quantDefined;
         huffmanDefined_ |= tables->huffmanDefined;
         if (alone)

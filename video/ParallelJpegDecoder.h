@@ -80,11 +80,16 @@ public:
 private:
     /// One packet of the file, and once decoded, its outcome.
     struct Job {
-        enum Kind { Decode, Damaged, Skipped, ReadFailed } kind = Decode;
+        enum Kind {
+            Decode,
+            Damaged,
+            Skipped,
+            ReadFailed
+        } kind = Decode;
         uint32_t position = 0;  ///< the packet's index in the stream
         PacketPtr packet{av_packet_alloc()};
-        int error = 0;   ///< FFmpeg's code: ReadFailed, or a failed Decode
-        FramePtr picture;  ///< a decoded picture; none for a packet without one
+        int error = 0;      ///< FFmpeg's code: ReadFailed, or a failed Decode
+        FramePtr picture;   ///< a decoded picture; none for a packet without one
         bool done = false;  ///< a Decode job's outcome is in
         /// The packet again, for the probe's decoder: set on a Decode job read
         /// while the probe lasts.
@@ -107,9 +112,9 @@ private:
 
     AviDecoder& file_;
     std::vector<uint8_t> firstSettings_;  ///< the settings of packet 0
-    uint8_t quantDefined_ = 0;    ///< the tables packets have defined so far
+    uint8_t quantDefined_ = 0;            ///< the tables packets have defined so far
     uint8_t huffmanDefined_ = 0;
-    int sharedLane_ = -1;             ///< the one decoder all packets go to now
+    int sharedLane_ = -1;  ///< the one decoder all packets go to now
     std::optional<uint32_t> singleDecoderFrom_;
     bool alternateAlways_ = false;
     /// The single decoder of the probe, used on the caller's thread; none
@@ -118,7 +123,7 @@ private:
     uint32_t packetsProbed_ = 0;
     std::optional<uint32_t> fellBackAt_;
     uint32_t packetsHandedOut_ = 0;
-    uint32_t endPosition_ = 0;        ///< the number of positions, once reading is done
+    uint32_t endPosition_ = 0;  ///< the number of positions, once reading is done
     bool readingDone_ = false;
     bool ended_ = false;
     std::deque<std::unique_ptr<Job>> jobs_;  ///< read and not yet delivered

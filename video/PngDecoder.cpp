@@ -45,8 +45,7 @@ void DecodePngWithLibpng(const uint8_t* data, size_t size, PackedDib& frame)
     FitBgrFrame(frame, image.width, image.height);
     // A negative row stride makes libpng fill the buffer bottom row first.
     const png_color black{0, 0, 0};
-    if (!png_image_finish_read(&image, &black, frame.pixels(),
-                               -static_cast<png_int_32>(frame.stride()), nullptr))
+    if (!png_image_finish_read(&image, &black, frame.pixels(), -static_cast<png_int_32>(frame.stride()), nullptr))
         throw RunError(ErrorKind::DecodeFrame, image.message);
 }
 
@@ -115,8 +114,7 @@ bool DecodePngSignificantBits(const uint8_t* data, size_t size, PackedDib& frame
     spng_trns trns{};
     if (spng_get_sbit(ctx, &sbit) != 0 || spng_get_trns(ctx, &trns) != SPNG_ECHUNKAVAIL)
         return false;
-    const int bits = grey ? sbit.grayscale_bits
-                          : std::max({sbit.red_bits, sbit.green_bits, sbit.blue_bits});
+    const int bits = grey ? sbit.grayscale_bits : std::max({sbit.red_bits, sbit.green_bits, sbit.blue_bits});
     if (bits < 1 || bits > 16)
         return false;
 

@@ -228,12 +228,14 @@ SerReader::SerReader(std::string path) : path_(std::move(path))
             throw OpenError(path_, "a negative width, height or frame count in the header");
         rowBytes_ = size_t(uint32_t(header_.width)) * layout_.bytesPerPixel();
         frameBytes_ = rowBytes_ * size_t(uint32_t(header_.height));
-        if (header_.width > 0 && header_.height > 0 && !DibDescribable(uint32_t(header_.width), header_.height, layout_.bitCount()))
+        if (header_.width > 0 && header_.height > 0 &&
+            !DibDescribable(uint32_t(header_.width), header_.height, layout_.bitCount()))
             throw OpenError(path_, "frames of " + std::to_string(header_.width) + " × " +
                                        std::to_string(header_.height) + " pixels are too large");
         const uint64_t data = fileSize - kSerHeaderSize;
         const uint64_t promised = uint64_t(uint32_t(header_.frameCount));
-        wholeFrames_ = frameBytes_ == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(promised, data / frameBytes_));
+        wholeFrames_ =
+            frameBytes_ == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(promised, data / frameBytes_));
         hasTrailer_ = frameBytes_ != 0 && wholeFrames_ == promised && promised > 0 &&
                       data >= promised * frameBytes_ + 8 * promised;
         bigEndian_ = layout_.bytesPerSample == 2 && wholeFrames_ > 0 && decideBigEndian();
@@ -345,15 +347,10 @@ bool SerReader::holds(uint64_t end) const
     return fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
 }
 
-bool SerReader::lastFrameLost() const
-{
-    return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_));
-}
+bool SerReader::lastFrameLost() const { return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_)); }
 
-SerWriter::SerWriter(std::string path, CaptureFacts capture)
-    : path_(std::move(path)), capture_(std::move(capture))
-{
-}
+SerWriter::SerWriter(std::string path, CaptureFacts capture) : path_(std::move(path)), capture_(std::move(capture))
+{}
 
 SerWriter::~SerWriter() { Complete(); }
 

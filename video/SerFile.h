@@ -43,7 +43,7 @@ struct SerHeader {
     int32_t pixelDepth = 0;  ///< significant bits of each sample, 1 … 16
     int32_t frameCount = 0;
     std::string observer, instrument, telescope;  ///< up to 40 bytes each
-    int64_t dateTime = 0;     ///< local time, 100 ns ticks since 1 January of the year 1
+    int64_t dateTime = 0;                         ///< local time, 100 ns ticks since 1 January of the year 1
     int64_t dateTimeUtc = 0;
 
     std::array<uint8_t, kSerHeaderSize> bytes() const;
@@ -131,7 +131,7 @@ private:
     int fd_ = -1;  ///< kept open to check the file's size before each frame
     const uint8_t* map_ = nullptr;
     size_t mapSize_ = 0;
-    MappingGuard::Watch watch_;  ///< cleared before the mapping goes
+    MappingGuard::Watch watch_;     ///< cleared before the mapping goes
     mutable uint64_t lastEnd_ = 0;  ///< where the bytes read last for a frame end
     size_t rowBytes_ = 0;
     size_t frameBytes_ = 0;

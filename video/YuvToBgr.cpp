@@ -25,10 +25,7 @@ int32_t RoundToInt16(int64_t value)
 
 /// A 2.30 fixed-point channel value to 8 bits. Sums past 2^31 have wrapped
 /// to negative, and become 0 as swscale's clip makes them.
-inline uint8_t ToByte(int32_t sum)
-{
-    return static_cast<uint8_t>(std::clamp(sum, 0, (1 << 30) - 1) >> 22);
-}
+inline uint8_t ToByte(int32_t sum) { return static_cast<uint8_t>(std::clamp(sum, 0, (1 << 30) - 1) >> 22); }
 
 /// A context's colour details turned into 16.16 factors, as swscale derives
 /// them before rounding them to its formula's factors and tables.
@@ -42,8 +39,8 @@ std::optional<ColourFactors> ColourFactorsOf(SwsContext& context)
     int* invTable = nullptr;
     int* table = nullptr;
     int fullRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(&context, &invTable, &fullRange, &table, &dstRange, &brightness,
-                                 &contrast, &saturation) < 0 ||
+    if (sws_getColorspaceDetails(&context, &invTable, &fullRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) < 0 ||
         !invTable)
         return std::nullopt;
 
@@ -129,8 +126,8 @@ std::optional<ExactYuvToBgr::Tables> TablesOf(SwsContext& context)
 
 /// Converts one row of a subsampled picture of even `width`: each chroma
 /// sample serves two pixels.
-void ConvertSubsampledRow(const ExactYuvToBgr::Tables& t, const uint8_t* y, const uint8_t* u,
-                          const uint8_t* v, uint8_t* bgr, int width)
+void ConvertSubsampledRow(const ExactYuvToBgr::Tables& t, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                          uint8_t* bgr, int width)
 {
     const uint8_t* ramp = t.ramp.data();
     for (int c = 0; c < width / 2; ++c) {
@@ -160,16 +157,14 @@ RowSamples SamplesOf(const AVFrame& picture, int row, int chromaRowShift)
 {
     const ptrdiff_t chromaRow = row >> chromaRowShift;
     return {picture.data[0] + static_cast<ptrdiff_t>(row) * picture.linesize[0],
-            picture.data[1] + chromaRow * picture.linesize[1],
-            picture.data[2] + chromaRow * picture.linesize[2]};
+            picture.data[1] + chromaRow * picture.linesize[1], picture.data[2] + chromaRow * picture.linesize[2]};
 }
 
 // The loop is written for the vectoriser: every pixel is independent and the
 // arithmetic is 32-bit, wrapping as swscale's does.
 TESSAVO_VECTOR_CLONES
-void ConvertYuvRow(const YuvToBgrFactors& factors, const uint8_t* __restrict y,
-                   const uint8_t* __restrict u, const uint8_t* __restrict v,
-                   uint8_t* __restrict bgr, int width)
+void ConvertYuvRow(const YuvToBgrFactors& factors, const uint8_t* __restrict y, const uint8_t* __restrict u,
+                   const uint8_t* __restrict v, uint8_t* __restrict bgr, int width)
 {
     const uint32_t yOffset = static_cast<uint32_t>(factors.yOffset);
     const uint32_t yCoeff = static_cast<uint32_t>(factors.yCoeff);
@@ -189,10 +184,7 @@ void ConvertYuvRow(const YuvToBgrFactors& factors, const uint8_t* __restrict y,
     }
 }
 
-bool IsYuv444(AVPixelFormat format)
-{
-    return format == AV_PIX_FMT_YUV444P || format == AV_PIX_FMT_YUVJ444P;
-}
+bool IsYuv444(AVPixelFormat format) { return format == AV_PIX_FMT_YUV444P || format == AV_PIX_FMT_YUVJ444P; }
 
 /// A new picture of `format` and this size; null when it cannot be had.
 FramePtr NewPicture(AVPixelFormat format, int width, int height)
@@ -253,8 +245,8 @@ FramePtr PatternProbe(AVPixelFormat format, int width, int height, int chromaRow
 
 bool IsYuv420Or422(AVPixelFormat format)
 {
-    return format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P ||
-           format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    return format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUV420P ||
+           format == AV_PIX_FMT_YUVJ420P;
 }
 
 }  // namespace
@@ -288,8 +280,7 @@ bool ExactYuvToBgr::matchesSwscale(SwsContext& context, const AVFrame& probe) co
     return ours == theirs;
 }
 
-std::optional<ExactYuvToBgr> ExactYuvToBgr::Verified(AVPixelFormat format, int width, int height,
-                                                     int swsFlags)
+std::optional<ExactYuvToBgr> ExactYuvToBgr::Verified(AVPixelFormat format, int width, int height, int swsFlags)
 {
     ExactYuvToBgr converter;
     FramePtr probe;

@@ -36,8 +36,7 @@ public:
     /// (4:4:4: every (Y, U) and (Y, V) pair; 4:2:2 and 4:2:0: a patterned
     /// picture of this very size). nullopt for other formats, odd widths of
     /// subsampled pictures, and any difference.
-    static std::optional<ExactYuvToBgr> Verified(AVPixelFormat format, int width, int height,
-                                                 int swsFlags);
+    static std::optional<ExactYuvToBgr> Verified(AVPixelFormat format, int width, int height, int swsFlags);
 
     /// Converts `picture` (rows top-down in memory or bottom-up) into the
     /// bottom-up rows at `bottomRow`, `stride` bytes apart.

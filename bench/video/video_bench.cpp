@@ -129,8 +129,7 @@ void BM_WriteRawCrops(benchmark::State& state)
 {
     const int32_t side = static_cast<int32_t>(state.range(0));
     PackedDib crop = AllocPackedDib(uint32_t(side), side, 24);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "tessavo-bench-out.avi").string();
+    const std::string path = (std::filesystem::temp_directory_path() / "tessavo-bench-out.avi").string();
     for (auto _ : state) {
         CAVIFile writer(path);
         for (int i = 0; i < kFrames; ++i)

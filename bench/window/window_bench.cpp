@@ -54,9 +54,8 @@ int main(int argc, char* argv[])
     qint64 longestWait = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestWait = std::max(longestWait, sinceTick.restart() - 10);
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestWait = std::max(longestWait, sinceTick.restart() - 10); });
 
     QSignalSpy ended(&form, &tessavo::TForm1::runEnded);
     QElapsedTimer run;

@@ -18,8 +18,10 @@ namespace {
 
 const std::vector<CodecInfo> kCodecs = {{"ffv1", "FFV1 (lossless)", true},
                                         {"raw", "Uncompressed", true},
-                                        {"libx264rgb", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 RGB (lossless)", true},
-                                        {"libx264", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 (lossy)", false}};
+                                        {"libx264rgb",
+                                         "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 RGB (lossless)", true},
+                                        {"libx264", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 (lossy)",
+                                         false}};
 
 TEST(CodecDialog, RowsShowNameAndLosslessnessAndTheLineSaysWhatFor)
 {

@@ -152,10 +152,11 @@ TEST(Window, ComponentsMatchTheDesign)
 TEST(Window, TabWalksTheDesignedOrderAndWrapsAround)
 {
     TForm1 form(nullptr);
-    const std::vector<QWidget*> expected = {
-        form.Edit2, form.Edit3,     form.BitBtn1, form.Edit4,     form.Edit5,     form.Edit6,
-        form.Edit7, form.CheckBox1, form.BitBtn2, form.Edit8,     form.CheckBox2, form.Edit9,
-        form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6, form.Edit1};
+    const std::vector<QWidget*> expected = {form.Edit2,     form.Edit3,     form.BitBtn1,   form.Edit4,
+                                            form.Edit5,     form.Edit6,     form.Edit7,     form.CheckBox1,
+                                            form.BitBtn2,   form.Edit8,     form.CheckBox2, form.Edit9,
+                                            form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6,
+                                            form.Edit1};
     QWidget* w = form.Edit1;
     for (QWidget* next : expected) {
         do
@@ -223,8 +224,9 @@ TEST(Window, LargePicturesFitTheirViewsPlaces)
 
     QImage tall(200, 260, QImage::Format_Indexed8);
     tall.setColorTable(GreyColourTableForTest());
-    const std::pair<ImageControl*, QSize> planes[] = {
-        {form.Image2, QSize(141, 184)}, {form.Image3, QSize(141, 184)}, {form.Image4, QSize(86, 112)}};
+    const std::pair<ImageControl*, QSize> planes[] = {{form.Image2, QSize(141, 184)},
+                                                      {form.Image3, QSize(141, 184)},
+                                                      {form.Image4, QSize(86, 112)}};
     for (const auto& [view, fitted] : planes) {
         view->setPicture(tall);
         EXPECT_EQ(view->size(), fitted) << view->objectName().toStdString();
@@ -267,8 +269,7 @@ TEST(Window, CaptionsFitTheirLabelFromTheLeft)
     TForm1::SetCaption(form.Label10, QStringLiteral("Дроп: 12345 кадров"));
     EXPECT_EQ(form.Label10->pos(), QPoint(512, 592));
     EXPECT_EQ(form.Label10->height(), 13);
-    EXPECT_GE(form.Label10->width(),
-              QFontMetrics(form.Label10->font()).horizontalAdvance(form.Label10->text()));
+    EXPECT_GE(form.Label10->width(), QFontMetrics(form.Label10->font()).horizontalAdvance(form.Label10->text()));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome writer;
     writer.result = RunResult::Error;
-    writer.writerFailure = WriterFailure{"/out/x.avi", "creating '/out/x.avi' failed (avio_open): Permission denied"};
+    writer.writerFailure =
+        WriterFailure{"/out/x.avi", "creating '/out/x.avi' failed (avio_open): Permission denied"};
 
     RunOutcome field;
     field.result = RunResult::Failed;
@@ -51,7 +52,9 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome noSpace;
     noSpace.result = RunResult::Error;
-    noSpace.writerFailure = WriterFailure{"/out/x.avi", "writing frame 7 to '/out/x.avi' failed (av_write_frame): No space left on device"};
+    noSpace.writerFailure =
+        WriterFailure{"/out/x.avi",
+                      "writing frame 7 to '/out/x.avi' failed (av_write_frame): No space left on device"};
 
     RunOutcome notCreated;
     notCreated.result = RunResult::Error;
@@ -75,12 +78,14 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
         QString expected;
     } cases[] = {
         {"created", created, QStringLiteral("AVI created")},
-        {"writer failed", writer, QStringLiteral("Error\n«/out/x.avi»: не удалось создать файл: нет прав на запись")},
+        {"writer failed", writer,
+         QStringLiteral("Error\n«/out/x.avi»: не удалось создать файл: нет прав на запись")},
         {"field", field, QStringLiteral("Обработка остановлена: Ширина кропа: «abc» — не целое число")},
         {"frame", frame,
          QStringLiteral("Обработка остановлена: не удалось декодировать кадр 20 файла «/in/c.avi»: Invalid data")},
         {"cut short", cut, QStringLiteral("AVI created\nВ источнике заявлено кадров: 40, прочитано: 20.")},
-        {"disk full", noSpace, QStringLiteral("Error\n«/out/x.avi»: не удалось записать файл: на диске нет места")},
+        {"disk full", noSpace,
+         QStringLiteral("Error\n«/out/x.avi»: не удалось записать файл: на диске нет места")},
         {"not created", notCreated, QStringLiteral("Error\n«/ro/x.avi»: не удалось создать файл: Odd reason")},
         {"codec cancelled", cancelled, QStringLiteral("Запись отменена: сжатие для «/out/x.avi» не выбрано")},
         {"red cancelled", redCancelled,
@@ -119,10 +124,10 @@ TEST(WindowReport, CountsTakeTheirRussianForm)
     const struct {
         int32_t count;
         const char* summary;
-    } cases[] = {{0, "Дроп: 0 кадров"},     {1, "Дроп: 1 кадр"},       {2, "Дроп: 2 кадра"},
-                 {5, "Дроп: 5 кадров"},     {11, "Дроп: 11 кадров"},   {12, "Дроп: 12 кадров"},
-                 {14, "Дроп: 14 кадров"},   {21, "Дроп: 21 кадр"},     {22, "Дроп: 22 кадра"},
-                 {25, "Дроп: 25 кадров"},   {101, "Дроп: 101 кадр"},   {111, "Дроп: 111 кадров"},
+    } cases[] = {{0, "Дроп: 0 кадров"},     {1, "Дроп: 1 кадр"},     {2, "Дроп: 2 кадра"},
+                 {5, "Дроп: 5 кадров"},     {11, "Дроп: 11 кадров"}, {12, "Дроп: 12 кадров"},
+                 {14, "Дроп: 14 кадров"},   {21, "Дроп: 21 кадр"},   {22, "Дроп: 22 кадра"},
+                 {25, "Дроп: 25 кадров"},   {101, "Дроп: 101 кадр"}, {111, "Дроп: 111 кадров"},
                  {1004, "Дроп: 1004 кадра"}};
     for (const auto& c : cases)
         EXPECT_EQ(DropSummary(c.count), QString::fromUtf8(c.summary)) << c.count;
@@ -139,11 +144,14 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
     std::ofstream(aFile) << "x";
     const std::string readOnly = dir + "/read-only";
     std::filesystem::create_directory(readOnly);
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(readOnly,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     using Texts = std::vector<std::pair<Field, std::string>>;
     const auto fields = [&](const std::string& fps, const std::string& stem, const std::string& search = "1,5") {
-        return Texts{{Field::CropWidth, "40"}, {Field::SearchFactor, search}, {Field::FramesPerSecond, fps},
+        return Texts{{Field::CropWidth, "40"},
+                     {Field::SearchFactor, search},
+                     {Field::FramesPerSecond, fps},
                      {Field::OutputStem, stem}};
     };
     const struct {
@@ -153,9 +161,12 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
     } cases[] = {
         {"fine", fields("30", dir + "/out"), QString()},
         {"folder as stem", fields("30", dir + "/"), QString()},
-        {"zero rate", fields("0", dir + "/out"), QStringLiteral("Кадров в сек: «0» — нужно целое число не меньше 1")},
-        {"negative rate", fields("-5", dir + "/out"), QStringLiteral("Кадров в сек: «-5» — нужно целое число не меньше 1")},
-        {"no number", fields("тридцать", dir + "/out"), QStringLiteral("Кадров в сек: «тридцать» — не целое число")},
+        {"zero rate", fields("0", dir + "/out"),
+         QStringLiteral("Кадров в сек: «0» — нужно целое число не меньше 1")},
+        {"negative rate", fields("-5", dir + "/out"),
+         QStringLiteral("Кадров в сек: «-5» — нужно целое число не меньше 1")},
+        {"no number", fields("тридцать", dir + "/out"),
+         QStringLiteral("Кадров в сек: «тридцать» — не целое число")},
         {"bad factor", fields("30", dir + "/out", "x"), QStringLiteral("К.поиска: «x» — не десятичное число")},
         {"missing folder", fields("30", dir + "/none/out"),
          QStringLiteral("папка «") + QString::fromStdString(dir) +

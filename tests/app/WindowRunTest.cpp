@@ -70,8 +70,12 @@ protected:
         samplePath_ = sampleDir_->filePath(QStringLiteral("disc.avi")).toStdString();
         // A bright disc drifting right by two pixels a frame on a dark sky.
         const QString disc = QStringLiteral("if(lt(hypot(X-30-2*N,Y-36),8),240,12)");
-        const QString source = QStringLiteral("color=c=black:s=%1x%2:r=10:d=%3,format=rgb24,geq=r='%4':g='%4':b='%4'")
-                                   .arg(kWidth).arg(kHeight).arg(kFrames / 10.0).arg(disc);
+        const QString source =
+            QStringLiteral("color=c=black:s=%1x%2:r=10:d=%3,format=rgb24,geq=r='%4':g='%4':b='%4'")
+                .arg(kWidth)
+                .arg(kHeight)
+                .arg(kFrames / 10.0)
+                .arg(disc);
         ffmpegResult_ = RunFfmpeg("-y -f lavfi -i " + test::Quote(source.toStdString()) +
                                   " -c:v rawvideo -pix_fmt bgr24 " + test::Quote(samplePath_));
     }
@@ -234,8 +238,9 @@ TEST_F(WindowRun, PerChannelRunShowsThreeGreyPlanes)
     ExpectProgressUpTo(progress.texts, kFrames);
     EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\n«" + Output("r.avi") + "»\n«" + Output("g.avi") +
                                                   "»\n«" + Output("b.avi") + "»"});
-    const std::vector<std::pair<std::string, int32_t>> asked = {
-        {Output("r.avi"), 8}, {Output("g.avi"), 8}, {Output("b.avi"), 8}};
+    const std::vector<std::pair<std::string, int32_t>> asked = {{Output("r.avi"), 8},
+                                                                {Output("g.avi"), 8},
+                                                                {Output("b.avi"), 8}};
     EXPECT_EQ(codecAsked_, asked);
 
     for (ImageControl* view : {form_->Image2, form_->Image3, form_->Image4}) {
@@ -505,7 +510,8 @@ TEST_F(WindowRun, CancelInTheCodecChooserReadsAsACancel)
     hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>(); };
     form_->setDialogHooks(hooks);
     RunToTheEnd();
-    EXPECT_EQ(messages_, std::vector<std::string>{"Запись отменена: сжатие для «" + Output(".avi") + "» не выбрано"});
+    EXPECT_EQ(messages_,
+              std::vector<std::string>{"Запись отменена: сжатие для «" + Output(".avi") + "» не выбрано"});
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Output(".avi"))));
 }
 

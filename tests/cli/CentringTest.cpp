@@ -93,8 +93,8 @@ protected:
     {
         std::string log;
         const int code = Shell(std::string(TESSAVO_CLI) + " " + Quote(input.string()) + " -q -o " +
-                                 Quote(stem.string()) + " " + options,
-                             log);
+                                   Quote(stem.string()) + " " + options,
+                               log);
         EXPECT_EQ(code, 0) << log;
         return code == 0;
     }
@@ -129,15 +129,16 @@ TEST_F(Centring, TheTrueCentreSitsOnTheCropsMiddleAndStaysThere)
         const std::string label = "planet " + std::to_string(c.diameter) + ", crop " + std::to_string(c.crop) +
                                   ", drift " + std::to_string(c.direction) + "°";
         SCOPED_TRACE(label);
-        const fs::path avi = Sample("sample", "--width " + std::to_string(c.width) + " --height " +
-                                                  std::to_string(c.height) + " --frames " +
-                                                  std::to_string(kFrames) + " --diameter " +
-                                                  std::to_string(c.diameter) + " --drift-direction " +
-                                                  std::to_string(c.direction) + " --drift-speed 0.7");
+        const fs::path avi =
+            Sample("sample", "--width " + std::to_string(c.width) + " --height " + std::to_string(c.height) +
+                                 " --frames " + std::to_string(kFrames) + " --diameter " +
+                                 std::to_string(c.diameter) + " --drift-direction " + std::to_string(c.direction) +
+                                 " --drift-speed 0.7");
         const fs::path csv = dir_ / "frames.csv";
         const std::string size = std::to_string(c.crop);
-        ASSERT_TRUE(Cli(avi, dir_ / "out", "--crop-width " + size + " --crop-height " + size +
-                                               " --frames-csv " + Quote(csv.string())));
+        ASSERT_TRUE(
+            Cli(avi, dir_ / "out",
+                "--crop-width " + size + " --crop-height " + size + " --frames-csv " + Quote(csv.string())));
         const auto truth = Csv(dir_ / "sample_truth.csv");
         const auto tracked = Csv(csv);
         const std::vector<Picture> input = ReadFrames(avi);
@@ -199,7 +200,10 @@ TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::string log;
-        ASSERT_EQ(Shell("ffmpeg -v error -i " + Quote(avi.string()) + " " + Quote((folder / "img%02d.png").string()), log), 0)
+        ASSERT_EQ(Shell("ffmpeg -v error -i " + Quote(avi.string()) + " " +
+                            Quote((folder / "img%02d.png").string()),
+                        log),
+                  0)
             << log;
         ASSERT_TRUE(Cli(folder, dir_ / "folder", "--full-frame --crop-width 40 --crop-height 40"));
         const std::vector<Picture> fromFolder = ReadFrames(dir_ / "folder.avi");

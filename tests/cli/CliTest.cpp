@@ -33,7 +33,6 @@ std::string ReadAll(const fs::path& path) { return test::ReadText(path); }
 
 class CliTest : public ::testing::Test {
 protected:
-
     static CommandResult Run(const std::string& command) { return test::RunCommand(command); }
     CommandResult Cli(const std::string& args) { return Run(std::string(TESSAVO_CLI) + " " + args); }
 
@@ -80,8 +79,10 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
     const fs::path csv = dir_ / "frames.csv";
     // The disc is 60 pixels across; a search factor of 2 gives a search
     // window that holds all of it.
-    const CommandResult run = Cli(Quote(avi.string()) + " --crop-width 80 --crop-height 80 --search-factor 2,0"
-                                  " --drop-on-fall -q --frames-csv " + Quote(csv.string()));
+    const CommandResult run = Cli(Quote(avi.string()) +
+                                  " --crop-width 80 --crop-height 80 --search-factor 2,0"
+                                  " --drop-on-fall -q --frames-csv " +
+                                  Quote(csv.string()));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("frames processed: 80 of 80"), std::string::npos) << run.out;
@@ -145,13 +146,15 @@ TEST_F(CliTest, SerCapturesOfEverySampleFormatLandCentredAndStayInTheirFormat)
         const std::string name = std::string(c.colour) + std::to_string(c.bits);
         SCOPED_TRACE(name);
         const fs::path ser = dir_ / (name + ".ser");
-        const CommandResult made = Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " +
-                                       c.colour + " --bits " + std::to_string(c.bits) +
-                                       " --width 200 --height 150 --frames 30 --seed 3");
+        const CommandResult made =
+            Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " + c.colour + " --bits " +
+                std::to_string(c.bits) + " --width 200 --height 150 --frames 30 --seed 3");
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const fs::path csv = dir_ / (name + ".csv");
-        const CommandResult run = Cli(Quote(ser.string()) + " --crop-width 60 --crop-height 50 --search-factor 2"
-                                      " --drop-on-fall --codec ser -q --frames-csv " + Quote(csv.string()));
+        const CommandResult run = Cli(Quote(ser.string()) +
+                                      " --crop-width 60 --crop-height 50 --search-factor 2"
+                                      " --drop-on-fall --codec ser -q --frames-csv " +
+                                      Quote(csv.string()));
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         const auto truth = Csv(dir_ / (name + "_truth.csv"));
@@ -191,11 +194,15 @@ TEST_F(CliTest, CameraAvisOfMonoAndMosaicSamplesRunAsTheSameSerCaptureDoes)
             const std::string stem = std::string(kind) + "_capture";
             const fs::path input = dir_ / (stem + "." + kind);
             ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(input.string()) + " --colour " + colour +
-                          " --width 200 --height 150 --frames 20 --seed 5").exitCode, 0);
+                          " --width 200 --height 150 --frames 20 --seed 5")
+                          .exitCode,
+                      0);
             const fs::path csv = dir_ / (stem + ".csv");
             outputs.push_back(dir_ / (stem + "_crop.ser"));
-            const CommandResult run = Cli(Quote(input.string()) + " --crop-width 60 --crop-height 50 --search-factor 2"
-                                          " --codec ser -q --frames-csv " + Quote(csv.string()));
+            const CommandResult run = Cli(Quote(input.string()) +
+                                          " --crop-width 60 --crop-height 50 --search-factor 2"
+                                          " --codec ser -q --frames-csv " +
+                                          Quote(csv.string()));
             ASSERT_EQ(run.exitCode, 0) << run.err;
             logs.push_back(Csv(csv));
         }
@@ -233,8 +240,10 @@ TEST_F(CliTest, MonoAndMosaicCapturesGoIntoAnAviAsGreyOrDebayeredColour)
         const std::string name = std::string(c.colour) + std::to_string(c.bits);
         SCOPED_TRACE(name + c.options);
         const fs::path ser = dir_ / (name + ".ser");
-        ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " + c.colour + " --bits " +
-                      std::to_string(c.bits) + " --width 120 --height 90 --frames 4").exitCode, 0);
+        ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " + c.colour +
+                      " --bits " + std::to_string(c.bits) + " --width 120 --height 90 --frames 4")
+                      .exitCode,
+                  0);
         const CommandResult run = Cli(Quote(ser.string()) + " --crop-width 40 --crop-height 40 -q" + c.options +
                                       " -o " + Quote((dir_ / "out").string()));
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -268,7 +277,8 @@ TEST_F(CliTest, PerChannelOutputHoldsTheThreeChannelsOfTheSameCrops)
     const auto colour = ReadFrames(dir_ / "colour.avi");
     ASSERT_EQ(colour.size(), 12u);
     // Grey planes come back from FFmpeg as B = G = R = the plane's value.
-    const std::array<std::pair<const char*, int>, 3> channels{{{"planer.avi", 2}, {"planeg.avi", 1}, {"planeb.avi", 0}}};
+    const std::array<std::pair<const char*, int>, 3> channels{
+        {{"planer.avi", 2}, {"planeg.avi", 1}, {"planeb.avi", 0}}};
     for (const auto& [file, channel] : channels) {
         SCOPED_TRACE(file);
         DibView shape;
@@ -301,7 +311,8 @@ TEST_F(CliTest, ExitStatusAndMessagesNameTheCause)
         {Quote((dir_ / "missing.avi").string()), 1, "missing.avi", "result: The run stopped"},
         {Quote(avi.string()) + " --search-factor 1,5x", 1, "\"1,5x\"", ""},
         {Quote(avi.string()) + " --crop-width 0", 1, "crop size", ""},
-        {Quote(avi.string()) + " -q --crop-width 16 --crop-height 16 --search-factor 1.5", 0, "", "result: AVI created"},
+        {Quote(avi.string()) + " -q --crop-width 16 --crop-height 16 --search-factor 1.5", 0, "",
+         "result: AVI created"},
         {Quote(avi.string()) + " -q --drop-out-of-bounds --crop-width 64 --crop-height 64", 1, "",
          "AVI not created: no frame was written"},
     };
@@ -328,8 +339,8 @@ TEST_F(CliTest, TheOutputNeverReplacesOrJoinsTheInput)
     // next run would take it for a picture.
     const fs::path folder = dir_ / "frames";
     fs::create_directories(folder);
-    const CommandResult split = Run("ffmpeg -v error -i " + Quote(avi.string()) + " " +
-                                    Quote((folder / "img%02d.png").string()));
+    const CommandResult split =
+        Run("ffmpeg -v error -i " + Quote(avi.string()) + " " + Quote((folder / "img%02d.png").string()));
     ASSERT_EQ(split.exitCode, 0) << split.err;
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
@@ -401,8 +412,8 @@ TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
     // Each input alone, the reference for what several at once must write.
     fs::create_directories(dir_ / "alone");
     for (const char* name : {"a", "b", "c"}) {
-        const CommandResult alone = Cli(Quote((dir_ / (std::string(name) + ".avi")).string()) + common + " -q -o " +
-                                        Quote((dir_ / "alone" / name).string()) + " --frames-csv " +
+        const CommandResult alone = Cli(Quote((dir_ / (std::string(name) + ".avi")).string()) + common +
+                                        " -q -o " + Quote((dir_ / "alone" / name).string()) + " --frames-csv " +
                                         Quote((dir_ / "alone" / (std::string(name) + ".csv")).string()));
         ASSERT_EQ(alone.exitCode, 0) << alone.err;
     }
@@ -445,7 +456,8 @@ TEST_F(CliTest, SeveralInputsThatWouldWriteOverEachOtherAreRefused)
         // A second run over "*.avi" would take the first run's output for an input.
         {Quote(a.string()) + " " + Quote((dir_ / "a_crop.avi").string()), "would replace the input"},
         // Two captures of the same name into one output folder.
-        {Quote(a.string()) + " " + Quote(twin.string()) + " -o " + Quote((dir_ / "out").string()), "would both write"},
+        {Quote(a.string()) + " " + Quote(twin.string()) + " -o " + Quote((dir_ / "out").string()),
+         "would both write"},
         {Quote(a.string()) + " " + Quote(twin.string()) + " --frames-csv " + Quote((dir_ / "logs").string()),
          "would both write"},
         {Quote(a.string()) + " " + Quote(b.string()) + " --jobs 0", "jobs"},

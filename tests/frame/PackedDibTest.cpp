@@ -67,8 +67,8 @@ const LayoutCase kLayouts[] = {
 TEST(TrackingPackedDib, AllocatedBlockHasExactLayoutAndIsZeroFilled)
 {
     for (const LayoutCase& c : kLayouts) {
-        SCOPED_TRACE("width " + std::to_string(c.width) + " height " + std::to_string(c.height) +
-                     " bits " + std::to_string(c.bitCount));
+        SCOPED_TRACE("width " + std::to_string(c.width) + " height " + std::to_string(c.height) + " bits " +
+                     std::to_string(c.bitCount));
         EXPECT_EQ(DibRowStride(c.width, c.bitCount), c.stride);
 
         PackedDib dib = AllocPackedDib(c.width, c.height, c.bitCount);
@@ -76,17 +76,17 @@ TEST(TrackingPackedDib, AllocatedBlockHasExactLayoutAndIsZeroFilled)
         ASSERT_EQ(dib.size(), c.blockSize);
 
         const uint8_t* p = dib.data();
-        EXPECT_EQ(U32At(p, 0), 40u);                  // biSize
-        EXPECT_EQ(I32At(p, 4), int32_t(c.width));     // biWidth
-        EXPECT_EQ(I32At(p, 8), c.height);             // biHeight
-        EXPECT_EQ(U16At(p, 12), 1u);                  // biPlanes
-        EXPECT_EQ(U16At(p, 14), c.bitCount);          // biBitCount
-        EXPECT_EQ(U32At(p, 16), 0u);                  // biCompression
-        EXPECT_EQ(U32At(p, 20), c.sizeImage);         // biSizeImage
-        EXPECT_EQ(I32At(p, 24), 0);                   // biXPelsPerMeter
-        EXPECT_EQ(I32At(p, 28), 0);                   // biYPelsPerMeter
-        EXPECT_EQ(U32At(p, 32), c.clrUsed);           // biClrUsed
-        EXPECT_EQ(U32At(p, 36), 0u);                  // biClrImportant
+        EXPECT_EQ(U32At(p, 0), 40u);               // biSize
+        EXPECT_EQ(I32At(p, 4), int32_t(c.width));  // biWidth
+        EXPECT_EQ(I32At(p, 8), c.height);          // biHeight
+        EXPECT_EQ(U16At(p, 12), 1u);               // biPlanes
+        EXPECT_EQ(U16At(p, 14), c.bitCount);       // biBitCount
+        EXPECT_EQ(U32At(p, 16), 0u);               // biCompression
+        EXPECT_EQ(U32At(p, 20), c.sizeImage);      // biSizeImage
+        EXPECT_EQ(I32At(p, 24), 0);                // biXPelsPerMeter
+        EXPECT_EQ(I32At(p, 28), 0);                // biYPelsPerMeter
+        EXPECT_EQ(U32At(p, 32), c.clrUsed);        // biClrUsed
+        EXPECT_EQ(U32At(p, 36), 0u);               // biClrImportant
 
         EXPECT_EQ(size_t(DibPixels(dib) - dib.data()), c.rowsAt);
         EXPECT_EQ(dib.stride(), c.stride);
@@ -132,8 +132,8 @@ const AddressCase kAddresses[] = {
 TEST(TrackingPackedDib, PixelAddressesCountRowsFromTheBottomAtThePaddedStride)
 {
     for (const AddressCase& c : kAddresses) {
-        SCOPED_TRACE("width " + std::to_string(c.width) + " bits " + std::to_string(c.bitCount) +
-                     " pixel (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+        SCOPED_TRACE("width " + std::to_string(c.width) + " bits " + std::to_string(c.bitCount) + " pixel (" +
+                     std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
         PackedDib dib = AllocPackedDib(c.width, c.height, c.bitCount);
         ASSERT_FALSE(dib.empty());
         const size_t bytesPerPixel = c.bitCount / 8;

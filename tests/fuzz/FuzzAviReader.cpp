@@ -102,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (int64_t{width} * height > kMaxPixels)
         return -1;
 
-    tessavo::FramePtr slots[2] = {tessavo::FramePtr(av_frame_alloc()),
-                                  tessavo::FramePtr(av_frame_alloc())};
+    tessavo::FramePtr slots[2] = {tessavo::FramePtr(av_frame_alloc()), tessavo::FramePtr(av_frame_alloc())};
     Check(slots[0] && slots[1], "frames can be had");
     tessavo::BgrFrameView converter;
     tessavo::PackedDib conversion;
@@ -119,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
             ++single.frames;
-            Check(picture.width == width && picture.height == height,
-                  "a delivered frame has the header's size");
+            Check(picture.width == width && picture.height == height, "a delivered frame has the header's size");
             tessavo::DibView view;
             try {
                 view = converter.view(picture, conversion);
@@ -128,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 converted = false;
                 break;
             }
-            Check(view.pixels && view.width == width && view.height == height &&
-                      view.stride >= size_t(width) * 3,
+            Check(view.pixels && view.width == width && view.height == height && view.stride >= size_t(width) * 3,
                   "the view covers the frame");
             sink = sink + ReadRows(view);
         }

@@ -86,8 +86,8 @@ std::optional<Size> ClaimedSize(const uint8_t* data, size_t size)
     static tjhandle header = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (header && size >= 3 && data[0] == 0xFF &&
-        tjDecompressHeader3(header, data, static_cast<unsigned long>(size), &width, &height,
-                            &subsampling, &colourspace) == 0 &&
+        tjDecompressHeader3(header, data, static_cast<unsigned long>(size), &width, &height, &subsampling,
+                            &colourspace) == 0 &&
         width > 0 && height > 0)
         return Size{static_cast<uint64_t>(width), static_cast<uint64_t>(height)};
     return std::nullopt;
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     // A motion-JPEG capture's packets are JPEG bytes too, read first by the
     // check that lets two decoders take turns.
     if (claimed && !IsPng(data, size)) {
-        const auto tables = tessavo::ReadJpegPacketTables(
-            {data, size}, static_cast<int32_t>(claimed->width), static_cast<int32_t>(claimed->height));
+        const auto tables = tessavo::ReadJpegPacketTables({data, size}, static_cast<int32_t>(claimed->width),
+                                                          static_cast<int32_t>(claimed->height));
         Check(!tables || (tables->quantUsed != 0 && tables->huffmanUsed != 0),
               "a self-contained picture uses tables of both kinds");
     }
@@ -142,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     Check(!frame.empty() && frame.bitCount() == 24 && frame.width() > 0 && frame.height() > 0,
           "a decoded frame is a 24-bit picture");
     const PackedDib first = [&] {
-        PackedDib copy = tessavo::AllocPackedDib(static_cast<uint32_t>(frame.width()),
-                                                 frame.height(), 24);
+        PackedDib copy = tessavo::AllocPackedDib(static_cast<uint32_t>(frame.width()), frame.height(), 24);
         Check(!copy.empty(), "a copy of a decoded frame can be had");
         std::memcpy(copy.pixels(), frame.pixels(), frame.header().biSizeImage);
         return copy;
@@ -154,8 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     for (int32_t y = 0; y < frame.height(); ++y)
         std::memset(frame.pixels() + size_t(y) * frame.stride(), 0xA5, rowBytes);
     Check(Decode(decoder, data, size, frame), "the same bytes decode again");
-    Check(frame.width() == first.width() && frame.height() == first.height(),
-          "the same bytes give the same size");
+    Check(frame.width() == first.width() && frame.height() == first.height(), "the same bytes give the same size");
     for (int32_t y = 0; y < frame.height(); ++y)
         Check(std::memcmp(frame.view().row(y), first.view().row(y), rowBytes) == 0,
               "a decode into a used frame writes every pixel");

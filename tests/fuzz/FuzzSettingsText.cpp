@@ -29,8 +29,7 @@ namespace {
 using tessavo::Field;
 using tessavo::RunError;
 
-static_assert(std::numeric_limits<long double>::digits >= 64,
-              "the reference products need a 64-bit mantissa");
+static_assert(std::numeric_limits<long double>::digits >= 64, "the reference products need a 64-bit mantissa");
 
 void Check(bool condition, const char* what)
 {
@@ -40,8 +39,7 @@ void Check(bool condition, const char* what)
     }
 }
 
-template <typename Read>
-auto Attempt(Read read) -> std::optional<decltype(read())>
+template <typename Read> auto Attempt(Read read) -> std::optional<decltype(read())>
 {
     try {
         return read();
@@ -89,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Digits with a sign: a decimal field takes them too, as the nearest float.
         const auto asDecimal =
             Attempt([&] { return tessavo::ReadDecimalField(Field::BrightnessFactor, integerText); });
-        Check(asDecimal && *asDecimal == static_cast<float>(*crop),
-              "an integer text reads as the same decimal");
+        Check(asDecimal && *asDecimal == static_cast<float>(*crop), "an integer text reads as the same decimal");
         Check(tessavo::ReadIntegerField(Field::FramesPerSecond, std::to_string(*crop)) == *crop,
               "an integer read back from its own digits is itself");
 

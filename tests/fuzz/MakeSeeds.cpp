@@ -60,9 +60,15 @@ uint8_t Pattern(int x, int y, int channel, int seed)
 void SettingsSeeds(const fs::path& dir)
 {
     const char* texts[] = {
-        "40", "41", "1,5", "1.5", " 40 ", "-3", "+7", "1e9", "2,5E-1", ",5", "5,", "0",
-        "2147483647", "-2147483648", "2147483648", "1e39", "1e-46", "0x10", "inf", "nan",
-        "+-40", "", " ", "\t12\n", "200\n1,3", "41\n0,6", "-2147483648\n3e38",
+        "40",         "41",          "1,5",
+        "1.5",        " 40 ",        "-3",
+        "+7",         "1e9",         "2,5E-1",
+        ",5",         "5,",          "0",
+        "2147483647", "-2147483648", "2147483648",
+        "1e39",       "1e-46",       "0x10",
+        "inf",        "nan",         "+-40",
+        "",           " ",           "\t12\n",
+        "200\n1,3",   "41\n0,6",     "-2147483648\n3e38",
     };
     int n = 0;
     for (const char* text : texts)
@@ -98,9 +104,8 @@ Bytes EncodePng(const PngCase& c)
         throw std::runtime_error(std::string("encoding PNG '") + c.name + "' failed");
     }
     png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height),
-                 c.bitDepth, c.colourType,
-                 c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height), c.bitDepth,
+                 c.colourType, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const int entries = 1 << c.bitDepth;
     std::vector<png_color> palette;
@@ -140,7 +145,7 @@ struct JpegCase {
     bool progressive;
     int width;
     int height;
-    size_t cutTail;   ///< bytes cut off the end, as a file written only in part
+    size_t cutTail;  ///< bytes cut off the end, as a file written only in part
 };
 
 Bytes EncodeJpeg(const JpegCase& c)
@@ -158,8 +163,8 @@ Bytes EncodeJpeg(const JpegCase& c)
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int flags = TJFLAG_ACCURATEDCT | (c.progressive ? TJFLAG_PROGRESSIVE : 0);
-    const int status = tjCompress2(tj, pixels.data(), c.width, 0, c.height, grey ? TJPF_GRAY : TJPF_BGR,
-                                   &jpeg, &size, c.subsampling, 85, flags);
+    const int status = tjCompress2(tj, pixels.data(), c.width, 0, c.height, grey ? TJPF_GRAY : TJPF_BGR, &jpeg,
+                                   &size, c.subsampling, 85, flags);
     const std::string error = tjGetErrorStr2(tj);
     tjDestroy(tj);
     if (status != 0) {
@@ -216,8 +221,7 @@ tessavo::PackedDib Frame(int32_t width, int32_t height, uint32_t bitCount, int s
     const int bytes = static_cast<int>(bitCount / 8);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width * bytes; ++x)
-            dib.pixels()[static_cast<size_t>(y) * dib.stride() + static_cast<size_t>(x)] =
-                Pattern(x, y, 0, seed);
+            dib.pixels()[static_cast<size_t>(y) * dib.stride() + static_cast<size_t>(x)] = Pattern(x, y, 0, seed);
     return dib;
 }
 
@@ -236,12 +240,9 @@ bool WriteAvi(const AviCase& c, const fs::path& path, const fs::path& unfinished
         return false;
     const std::string codec = c.codec;
     tessavo::CAVIFile writer(path.string(), -1, -1,
-                             [codec](const std::string&, int32_t) -> std::optional<std::string> {
-                                 return codec;
-                             });
+                             [codec](const std::string&, int32_t) -> std::optional<std::string> { return codec; });
     for (int i = 0; i < 3; ++i) {
-        if (!writer.AddFrame(Frame(c.width, c.height, c.bitCount, i), 25,
-                             static_cast<int32_t>(c.bitCount)))
+        if (!writer.AddFrame(Frame(c.width, c.height, c.bitCount, i), 25, static_cast<int32_t>(c.bitCount)))
             throw std::runtime_error("writing '" + path.string() + "' failed: " + writer.failureReason());
         // Every frame is flushed: the file as a capture killed here leaves it,
         // with no length in its header and no index.
@@ -256,15 +257,9 @@ bool WriteAvi(const AviCase& c, const fs::path& path, const fs::path& unfinished
 void AviSeeds(const fs::path& dir)
 {
     const AviCase avis[] = {
-        {"raw_bgr24", "raw", 24, 8, 8},
-        {"raw_bgr24_odd", "raw", 24, 5, 3},
-        {"raw_pal8", "raw", 8, 8, 8},
-        {"mjpeg", "mjpeg", 24, 8, 8},
-        {"png", "png", 24, 8, 8},
-        {"ffv1", "ffv1", 24, 8, 8},
-        {"huffyuv", "huffyuv", 24, 8, 8},
-        {"mpeg4", "mpeg4", 24, 8, 8},
-        {"mjpeg_grey", "mjpeg", 8, 8, 8},
+        {"raw_bgr24", "raw", 24, 8, 8},   {"raw_bgr24_odd", "raw", 24, 5, 3}, {"raw_pal8", "raw", 8, 8, 8},
+        {"mjpeg", "mjpeg", 24, 8, 8},     {"png", "png", 24, 8, 8},           {"ffv1", "ffv1", 24, 8, 8},
+        {"huffyuv", "huffyuv", 24, 8, 8}, {"mpeg4", "mpeg4", 24, 8, 8},       {"mjpeg_grey", "mjpeg", 8, 8, 8},
     };
     for (const AviCase& c : avis) {
         const bool rawColour = std::string(c.codec) == "raw" && c.bitCount == 24 && c.width == 8;

@@ -174,14 +174,12 @@ protected:
                 const std::string from = MakeCapture(capture.pngFrom);
                 header = "# capture " + name + ": the frames of " + capture.pngFrom +
                          " as PNG files, written by ffmpeg\n" + from;
-                command = "mkdir -p " + Quote(name) + " && " + Quote(FFMPEG_TOOL) +
-                          " -y -loglevel error -i " + Quote(capture.pngFrom) + " -start_number 0 " +
-                          Quote(name + "/frame%03d.png");
+                command = "mkdir -p " + Quote(name) + " && " + Quote(FFMPEG_TOOL) + " -y -loglevel error -i " +
+                          Quote(capture.pngFrom) + " -start_number 0 " + Quote(name + "/frame%03d.png");
             } else {
-                const std::string options = "--width " + std::to_string(capture.width) + " --height " +
-                                            std::to_string(capture.height) + " --frames " +
-                                            std::to_string(capture.frames) + " --seed " +
-                                            std::to_string(capture.seed);
+                const std::string options =
+                    "--width " + std::to_string(capture.width) + " --height " + std::to_string(capture.height) +
+                    " --frames " + std::to_string(capture.frames) + " --seed " + std::to_string(capture.seed);
                 header = "# capture " + name + ": make-sample " + options;
                 command = Quote(MAKE_SAMPLE) + " -o " + Quote(name) + " " + options + " >/dev/null";
             }
@@ -200,8 +198,8 @@ protected:
     {
         std::string text = MakeCapture(c.input) + "\n";
         const std::string csv = std::string(c.name) + ".csv";
-        const std::string args = std::string(c.input) + (*c.args ? " " : "") + c.args + " -q -o " + c.name +
-                                 " --frames-csv " + csv;
+        const std::string args =
+            std::string(c.input) + (*c.args ? " " : "") + c.args + " -q -o " + c.name + " --frames-csv " + csv;
         text += "# run: tessavo-cli " + args + "\n";
         const CommandResult run = RunIn(Dir(), Quote(TESSAVO_CLI) + " " + args);
 
@@ -285,7 +283,8 @@ TEST_P(Golden, MatchesItsReference)
     }
 
     const std::string howToRegenerate = "If the change is intended, regenerate every reference with\n    " +
-                                        RegenerateCommand() + "\nand commit tests/golden/ref/ after reading its diff.";
+                                        RegenerateCommand() +
+                                        "\nand commit tests/golden/ref/ after reading its diff.";
     ASSERT_TRUE(fs::exists(refPath)) << "no reference " << refPath << ".\n" << howToRegenerate;
     const std::string expected = ReadText(refPath);
     if (expected == actual)

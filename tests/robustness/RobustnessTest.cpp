@@ -272,7 +272,11 @@ void WritePng(const fs::path& path, int w, int h, int seed)
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) << image.message;
 }
 
-enum class JpegKind { Baseline, Progressive, Cmyk };
+enum class JpegKind {
+    Baseline,
+    Progressive,
+    Cmyk
+};
 
 /// A w × h picture compressed by TurboJPEG: baseline, progressive, or as a
 /// four-channel (Adobe CMYK) file.
@@ -540,12 +544,12 @@ protected:
 /// One run of tessavo-cli and what it must do.
 struct Case {
     std::string name;
-    std::string args;       ///< the command line; INPUT and -o are the case's own
-    int status;             ///< exit status: 0 AVI created, 1 not created, 2 bad usage
-    std::string inStderr;   ///< the reason, on stderr (empty: nothing required)
-    std::string inStdout;   ///< on stdout (empty: nothing required)
-    std::string names;      ///< a failure's stderr names this (the file, or the option)
-    long readable = -1;     ///< frames the output must hold; -1: as the summary says
+    std::string args;        ///< the command line; INPUT and -o are the case's own
+    int status;              ///< exit status: 0 AVI created, 1 not created, 2 bad usage
+    std::string inStderr;    ///< the reason, on stderr (empty: nothing required)
+    std::string inStdout;    ///< on stdout (empty: nothing required)
+    std::string names;       ///< a failure's stderr names this (the file, or the option)
+    long readable = -1;      ///< frames the output must hold; -1: as the summary says
     int32_t cropWidth = 16;  ///< the size of every frame written
     int32_t cropHeight = 16;
 };
@@ -610,10 +614,12 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         PutLittleEndian32(b, f.strh + 32, 1u << 31);  // dwLength
     });
     PatchAvi(sample, dir_ / "top-down.avi", [](std::vector<uint8_t>& b, const AviHeaderFields& f) {
-        PutLittleEndian32(b, f.strf + 8, static_cast<uint32_t>(-static_cast<int32_t>(LittleEndian32(b, f.strf + 8))));
+        PutLittleEndian32(b, f.strf + 8,
+                          static_cast<uint32_t>(-static_cast<int32_t>(LittleEndian32(b, f.strf + 8))));
     });
     Ffmpeg("-f lavfi -i sine=duration=0.2 -c:a pcm_s16le " + In("audio-only.avi"));
-    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=5 -frames:v 0 -c:v rawvideo -pix_fmt bgr24 " + In("no-frames.avi"));
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=5 -frames:v 0 -c:v rawvideo -pix_fmt bgr24 " +
+           In("no-frames.avi"));
     Ffmpeg("-i " + In("sample.avi") + " -c:v rawvideo -pix_fmt pal8 " + In("palette-8-bit.avi"));
     Ffmpeg("-i " + In("sample.avi") + " -c:v rawvideo -pix_fmt rgb555le " + In("rgb555.avi"));
     WriteRawAvi(dir_ / "width-1.avi", 1, 24, 3);
@@ -632,8 +638,10 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
     });
     AppendAvixPart(sample, dir_ / "avix.avi", 3);
     // ffmpeg writes an empty chunk where a frame's time was skipped.
-    Ffmpeg("-i " + In("sample.avi") + " -vf select='not(eq(n\\,3))' -fps_mode passthrough -c:v rawvideo "
-           "-pix_fmt bgr24 " + In("empty-marker.avi"));
+    Ffmpeg("-i " + In("sample.avi") +
+           " -vf select='not(eq(n\\,3))' -fps_mode passthrough -c:v rawvideo "
+           "-pix_fmt bgr24 " +
+           In("empty-marker.avi"));
     PatchAvi(sample, dir_ / "unknown-fourcc.avi", [](std::vector<uint8_t>& b, const AviHeaderFields& f) {
         for (size_t at : {f.strh + 4, f.strf + 16})  // fccHandler, biCompression
             for (int i = 0; i < 4; ++i)
@@ -650,11 +658,13 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"zero-byte file", avi("zero-bytes.avi"), 1, "Invalid data found", "", "zero-bytes.avi"},
         {"text named .avi", avi("text.avi"), 1, "Invalid data found", "", "text.avi"},
         {"cut in the frame data", avi("truncated.avi"), 0, "", " of 6 promised", ""},
-        {"header claims 100000 × 100000", avi("huge-frames.avi"), 1, "100000 × 100000 pixels", "", "huge-frames.avi", 0},
+        {"header claims 100000 × 100000", avi("huge-frames.avi"), 1, "100000 × 100000 pixels", "",
+         "huge-frames.avi", 0},
         // The index lists every frame: the header's count was only an estimate.
         {"header claims 2^31 frames", avi("2^31-frames.avi"), 0, "", "6 of 6", "", 6},
         {"audio only", avi("audio-only.avi"), 1, "holds no video stream", "", "audio-only.avi", 0},
-        {"no frames", avi("no-frames.avi"), 1, "the input holds no frame", "no frame was written", "no-frames.avi", 0},
+        {"no frames", avi("no-frames.avi"), 1, "the input holds no frame", "no frame was written", "no-frames.avi",
+         0},
         {"8-bit palette", avi("palette-8-bit.avi"), 0, "", "6 of 6", "", 6},
         {"16-bit RGB555", avi("rgb555.avi"), 0, "", "6 of 6", "", 6},
         {"top-down rows", avi("top-down.avi"), 0, "", "6 of 6", "", 6},
@@ -664,8 +674,8 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"1 × 1 frames", avi("1x1.avi"), 0, "", "3 of 3", "", 3},
         {"corrupt MJPEG packet at frame 20", avi("mjpeg-damaged.avi"), 0, "decoding frame 20 of",
          "frames damaged: 1 (20)", "", 39},
-        {"short raw chunk at frame 20", avi("short-chunk.avi"), 0, "decoding frame 20 of", "frames damaged: 1 (20)",
-         "", 39},
+        {"short raw chunk at frame 20", avi("short-chunk.avi"), 0, "decoding frame 20 of",
+         "frames damaged: 1 (20)", "", 39},
         {"header counts 30 of 40 frames", avi("header-30.avi"), 0, "", "40 of 40", "", 40},
         {"second RIFF part beyond the header's count", avi("avix.avi"), 0, "", "9 of 9", "", 9},
         {"empty chunk for a dropped frame", avi("empty-marker.avi"), 0, "", "empty markers skipped: 1 (3)", "", 5},
@@ -748,14 +758,14 @@ TEST_F(RobustnessTest, DamagedAndUnusualImageFolders)
         // Refused before decoding: no frame buffer can describe it (over 4 GiB).
         {"PNG header claims 100000 × 100000", run("png-huge"), 0, "100000 × 100000 picture is larger than a frame",
          "frames damaged: 1 (1)", "img2.png", 2},
-        {"zero-byte file", run("zero-byte-file"), 0, "neither a PNG nor a JPEG", "frames damaged: 1 (1)", "img2.png",
-         2},
+        {"zero-byte file", run("zero-byte-file"), 0, "neither a PNG nor a JPEG", "frames damaged: 1 (1)",
+         "img2.png", 2},
         {"text file", run("text-file"), 0, "1 file that is not a PNG or JPEG image was left out",
          "other files left out: 1", "", 2},
         {"files that are not images", run("other-files"), 0, "7 files that are not PNG or JPEG images",
          "other files left out: 7", "", 2},
-        {"names numbered frame1, frame2, frame10", run("natural-order"), 0, "frame10.png' is 30 × 20", "frames of another size: 1 (2)",
-         "", 2},
+        {"names numbered frame1, frame2, frame10", run("natural-order"), 0, "frame10.png' is 30 × 20",
+         "frames of another size: 1 (2)", "", 2},
         {"subfolder", run("subfolder"), 0, "", "2 of 2", "", 2},
         {"different sizes", run("sizes"), 0, "is 200 × 150 pixels, the run's frames are 64 × 48",
          "frames of another size: 2 (1, 3)", "", 2},
@@ -774,9 +784,12 @@ TEST_F(RobustnessTest, EveryNumericOptionWithHostileText)
         std::string name;
         bool integer;
     };
-    const std::vector<Option> options = {{"crop-width", true},        {"crop-height", true},
-                                         {"fps", true},               {"brightness-factor", false},
-                                         {"search-factor", false},    {"fall-factor", false},
+    const std::vector<Option> options = {{"crop-width", true},
+                                         {"crop-height", true},
+                                         {"fps", true},
+                                         {"brightness-factor", false},
+                                         {"search-factor", false},
+                                         {"fall-factor", false},
                                          {"drop-fall-factor", false}};
     std::vector<Case> cases;
     // A refused text is named with its option; a crop refused for its size
@@ -785,7 +798,13 @@ TEST_F(RobustnessTest, EveryNumericOptionWithHostileText)
                          const std::string& names) {
         Case c{"--" + option + " \"" + text + "\"",
                In("sample.avi") + " -q -o " + In("out") + " --" + option + " '" + text + "'",
-               status, reason, "", names, -1, 40, 40};
+               status,
+               reason,
+               "",
+               names,
+               -1,
+               40,
+               40};
         const int typed = text == " 40 " ? 40 : text == "1" || text == "2" ? 2 : 40;
         if (option == "crop-width")
             c.cropWidth = typed;
@@ -907,8 +926,8 @@ TEST_F(RobustnessTest, AFullFileSystemEndsTheRunWithTheFramesBeforeItReadable)
             frames += std::to_string(count) + " ";
         }
         ExpectWrittenFramesReadable(summary, 40, 40);
-        RecordProperty(o.name, "exit " + std::to_string(run.exitCode) + "; frames written " + frames +
-                                   "of " + std::to_string(summary.processed) + " processed");
+        RecordProperty(o.name, "exit " + std::to_string(run.exitCode) + "; frames written " + frames + "of " +
+                                   std::to_string(summary.processed) + " processed");
         for (const auto& file : summary.written)
             fs::remove(file.first);
     }
@@ -964,7 +983,8 @@ struct SignalMidRun {
             }
             siginfo_t ended{};
             // WNOWAIT: the child stays for RunChild to reap.
-            if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                ended.si_pid != 0)
                 return;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -989,7 +1009,8 @@ TEST_F(RobustnessTest, SigtermActsAsStopAndLeavesACompleteFile)
     SignalMidRun signal{output, SIGTERM, 5, 8 + 40 * 40 * 3};
     ChildSetup setup;
     setup.whileRunning = std::ref(signal);
-    const ChildRun run = Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), setup);
+    const ChildRun run =
+        Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), setup);
     ExpectNoCrashNoHang(run);
     ASSERT_TRUE(signal.sent) << "the run ended before the signal";
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -1014,7 +1035,8 @@ TEST_F(RobustnessTest, SigkillLeavesEveryFlushedFrameReadable)
     SignalMidRun signal{output, SIGKILL, 5, 8 + 40 * 40 * 3};
     ChildSetup setup;
     setup.whileRunning = std::ref(signal);
-    const ChildRun run = Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), setup);
+    const ChildRun run =
+        Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), setup);
     ASSERT_TRUE(signal.sent) << "the run ended before the signal";
     EXPECT_FALSE(run.exited);
     EXPECT_EQ(run.signal, SIGKILL);
@@ -1030,7 +1052,8 @@ TEST_F(RobustnessTest, SigkillLeavesEveryFlushedFrameReadable)
     EXPECT_EQ(back.width, 40);
     EXPECT_EQ(back.height, 40);
     RecordProperty("SIGKILL", "frames on disk at the signal " + std::to_string(signal.onDiskBeforeSignal) +
-                                  "; logged " + std::to_string(logged) + "; readable " + std::to_string(back.frames));
+                                  "; logged " + std::to_string(logged) + "; readable " +
+                                  std::to_string(back.frames));
 }
 
 }  // namespace

@@ -100,8 +100,7 @@ class FakeSource : public AviSource {
 public:
     explicit FakeSource(std::vector<PackedDib> frames, int32_t width, int32_t height)
         : frames_(std::move(frames)), width_(width), height_(height)
-    {
-    }
+    {}
     uint32_t frameCount() const override { return promised ? *promised : uint32_t(frames_.size()); }
     std::optional<DibView> readFrame(uint32_t index) override
     {
@@ -131,9 +130,9 @@ public:
     void OpenAviFrameDecoder() override { decoderOpened = true; }
 
     std::optional<uint32_t> promised;
-    std::optional<uint32_t> failAt;      ///< the source itself fails here
-    std::set<uint32_t> damagedAt;        ///< frames that cannot be decoded
-    std::set<uint32_t> concealedAt;      ///< frames the decoder repaired
+    std::optional<uint32_t> failAt;               ///< the source itself fails here
+    std::set<uint32_t> damagedAt;                 ///< frames that cannot be decoded
+    std::set<uint32_t> concealedAt;               ///< frames the decoder repaired
     std::vector<uint32_t>* requestLog = nullptr;  ///< outlives the source, which the run deletes
     bool decoderOpened = false;
 
@@ -221,7 +220,8 @@ public:
         listed.push_back(folder);
         return FolderListing{folderNames, 0};
     }
-    std::unique_ptr<FrameSource> OpenImageFolder(const std::string&, const std::vector<std::string>& names) override
+    std::unique_ptr<FrameSource> OpenImageFolder(const std::string&,
+                                                 const std::vector<std::string>& names) override
     {
         folderOpenedWith = names;
         if (!nextSource)
@@ -244,7 +244,7 @@ public:
     std::vector<uint32_t> requested;   ///< frame indexes the sources were asked for
     std::vector<std::string> opened, listed, folderNames, folderOpenedWith;
     std::vector<std::shared_ptr<WriterLog>> writers;
-    std::map<std::string, int> failWriteAt;  ///< path → index of the write that fails
+    std::map<std::string, int> failWriteAt;        ///< path → index of the write that fails
     std::map<std::string, bool> failCompletionOf;  ///< paths whose completion fails
 };
 

@@ -53,8 +53,8 @@ TEST_F(PrepareFixture, SearchWindowAndMarginsComeFromTheStoredFactor)
         int32_t search, margin;
     };
     const Case cases[] = {
-        {"40", "1,5", 60, 10}, {"42", "1,5", 63, 10}, {"40", "1,3", 51, 5}, {"40", "0,5", 20, -10},
-        {"40", "1", 40, 0},
+        {"40", "1,5", 60, 10},  {"42", "1,5", 63, 10}, {"40", "1,3", 51, 5},
+        {"40", "0,5", 20, -10}, {"40", "1", 40, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.crop) + " × " + c.factor);
@@ -248,8 +248,7 @@ TEST_F(PrepareFixture, AnOutputThatIsTheInputVideoIsRefusedBeforeAnyWriter)
         std::string input, stem;
     };
     const Case cases[] = {
-        {false, "capture.avi", "capture"},
-        {true, "clipb.avi", "clip"},
+        {false, "capture.avi", "capture"},   {true, "clipb.avi", "clip"},
         {false, "capture.avi", "./capture"},  // another spelling of the same file
         {false, "capture.ser", "capture"},    // the writer may yet choose SER
         {true, "clipg.ser", "clip"},

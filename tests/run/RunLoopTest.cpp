@@ -75,8 +75,8 @@ TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
     Give(SquareVideo(2));
     controls.checks[Switch::PerChannel] = true;
     Run();
-    const std::vector<std::string> oneFrame = {"frame", "overlay", "red", "green", "blue", "progress",
-                                               "refresh-written"};
+    const std::vector<std::string> oneFrame = {"frame",    "overlay",        "red", "green", "blue",
+                                               "progress", "refresh-written"};
     std::vector<std::string> expected = {"pen"};
     expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
     expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
@@ -140,11 +140,11 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
     };
     const std::string stem = "/tmp/tessavo-test-out";
     const Case cases[] = {
-        {false, stem + ".avi", 1, false, 2},   // the second write fails: the loop ends after it
-        {false, stem + ".avi", 0, true, 1},    // codec chooser cancelled at the first frame
-        {true, stem + "b.avi", 0, true, 1},    // blue cancelled: ends after the first frame
-        {true, stem + "r.avi", 0, true, 4},    // red cancelled: the run goes on to the end
-        {true, stem + "g.avi", 2, false, 4},   // green fails later: still to the end
+        {false, stem + ".avi", 1, false, 2},  // the second write fails: the loop ends after it
+        {false, stem + ".avi", 0, true, 1},   // codec chooser cancelled at the first frame
+        {true, stem + "b.avi", 0, true, 1},   // blue cancelled: ends after the first frame
+        {true, stem + "r.avi", 0, true, 4},   // red cancelled: the run goes on to the end
+        {true, stem + "g.avi", 2, false, 4},  // green fails later: still to the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failingPath + (c.cancel ? " cancelled" : " failing"));
@@ -305,8 +305,9 @@ std::string Describe(const std::vector<FrameRecord>& records)
 {
     std::string text;
     for (const FrameRecord& r : records)
-        text += std::to_string(r.frameIndex) + ": (" + std::to_string(r.centerX) + ", " + std::to_string(r.centerY) +
-                ") " + std::to_string(r.windowSum) + (r.marked ? " marked" : "") + (r.dropped ? " dropped" : "") + "\n";
+        text += std::to_string(r.frameIndex) + ": (" + std::to_string(r.centerX) + ", " +
+                std::to_string(r.centerY) + ") " + std::to_string(r.windowSum) + (r.marked ? " marked" : "") +
+                (r.dropped ? " dropped" : "") + "\n";
     return text;
 }
 

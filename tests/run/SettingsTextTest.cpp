@@ -13,8 +13,8 @@ TEST(SettingsText, DecimalFieldsTakeACommaOrAPointAndStoreTheNearestFloat)
         float expected;
     };
     const Case cases[] = {
-        {"1,5", 1.5f}, {"1.5", 1.5f}, {"1,3", 1.3f}, {"0,6", 0.6f}, {"0.6", 0.6f},
-        {"0,5", 0.5f}, {"-0,5", -0.5f}, {"+2", 2.0f}, {" 0,25 ", 0.25f}, {",5", 0.5f},
+        {"1,5", 1.5f}, {"1.5", 1.5f},    {"1,3", 1.3f},     {"0,6", 0.6f},     {"0.6", 0.6f},
+        {"0,5", 0.5f}, {"-0,5", -0.5f},  {"+2", 2.0f},      {" 0,25 ", 0.25f}, {",5", 0.5f},
         {"5,", 5.0f},  {"1e3", 1000.0f}, {"2,5E-1", 0.25f}, {"0", 0.0f},
     };
     for (const Case& c : cases) {
@@ -36,8 +36,8 @@ TEST(SettingsText, TextsThatAreNotNumbersNameTheFieldAndTheText)
             EXPECT_EQ(error.field(), Field::SearchFactor);
             EXPECT_EQ(error.text(), text);
             EXPECT_EQ(error.facts().kind, ErrorKind::Setting);
-            EXPECT_EQ(error.problem(), std::string(text) == "1e39" ? FieldProblem::DecimalOutOfRange
-                                                                    : FieldProblem::NotDecimal);
+            EXPECT_EQ(error.problem(),
+                      std::string(text) == "1e39" ? FieldProblem::DecimalOutOfRange : FieldProblem::NotDecimal);
         }
     }
 }

@@ -32,9 +32,9 @@ TEST(TrackingBrightness, TwoByTwoFrameGivesMaxAndTotal)
 TEST(TrackingBrightness, MaxIsThePixelSumNotTheLargestByte)
 {
     PackedDib frame = MakeFrame(3, 1);
-    SetPixel(frame, 0, 0, 250, 0, 0);    // 250
+    SetPixel(frame, 0, 0, 250, 0, 0);      // 250
     SetPixel(frame, 1, 0, 100, 100, 100);  // 300
-    SetPixel(frame, 2, 0, 0, 0, 200);    // 200
+    SetPixel(frame, 2, 0, 0, 0, 200);      // 200
     PoisonPadding(frame);
     EXPECT_EQ(MaxPixelBrightness(frame.view()), 300);
     EXPECT_EQ(TotalBrightness(frame.view()), 750);

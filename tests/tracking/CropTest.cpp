@@ -43,21 +43,18 @@ TEST(TrackingCrop, PlacesTheRectangleAndDecidesTheDrop)
     constexpr auto kDropped = std::nullopt;
     const std::vector<PlaceCase> cases = {
         // The crop window: columns cx - 19 … cx + 20 and rows cy - 19 … cy + 20.
-        {"centre (100, 80), crop 40", 100, 80, false, 40, 40, true, false, 640, 480,
-         CropRect{81, 61, 121, 101}},
+        {"centre (100, 80), crop 40", 100, 80, false, 40, 40, true, false, 640, 480, CropRect{81, 61, 121, 101}},
         {"same without the bounds test", 100, 80, false, 40, 40, false, false, 640, 480,
          CropRect{81, 61, 121, 101}},
-        {"odd crop 41: as many columns on each side", 100, 80, false, 41, 41, true, false, 640,
-         480, CropRect{80, 60, 121, 101}},
+        {"odd crop 41: as many columns on each side", 100, 80, false, 41, 41, true, false, 640, 480,
+         CropRect{80, 60, 121, 101}},
         // 640 x 480, crop 40: centres 19 … 619 and 19 … 459 stay inside.
-        {"centre column 19: Left 0", 19, 80, false, 40, 40, true, false, 640, 480,
-         CropRect{0, 61, 40, 101}},
+        {"centre column 19: Left 0", 19, 80, false, 40, 40, true, false, 640, 480, CropRect{0, 61, 40, 101}},
         {"centre column 619: Right = W", 619, 80, false, 40, 40, true, false, 640, 480,
          CropRect{600, 61, 640, 101}},
         {"centre column 18: Left -1", 18, 80, false, 40, 40, true, false, 640, 480, kDropped},
         {"centre column 620: Right 641", 620, 80, false, 40, 40, true, false, 640, 480, kDropped},
-        {"centre row 19: Top 0", 100, 19, false, 40, 40, true, false, 640, 480,
-         CropRect{81, 0, 121, 40}},
+        {"centre row 19: Top 0", 100, 19, false, 40, 40, true, false, 640, 480, CropRect{81, 0, 121, 40}},
         {"centre row 459: Bottom = H", 100, 459, false, 40, 40, true, false, 640, 480,
          CropRect{81, 440, 121, 480}},
         {"centre row 18: Top -1", 100, 18, false, 40, 40, true, false, 640, 480, kDropped},
@@ -66,14 +63,10 @@ TEST(TrackingCrop, PlacesTheRectangleAndDecidesTheDrop)
         // lies outside the frame.
         {"centre column 10 past the left edge", 10, 80, false, 40, 40, false, false, 640, 480,
          CropRect{-9, 61, 31, 101}},
-        {"past the right edge", 630, 80, false, 40, 40, false, false, 640, 480,
-         CropRect{611, 61, 651, 101}},
-        {"past the bottom row", 100, 5, false, 40, 40, false, false, 640, 480,
-         CropRect{81, -14, 121, 26}},
-        {"past the top row", 100, 470, false, 40, 40, false, false, 640, 480,
-         CropRect{81, 451, 121, 491}},
-        {"centre (0, 0)", 0, 0, false, 40, 40, false, false, 640, 480,
-         CropRect{-19, -19, 21, 21}},
+        {"past the right edge", 630, 80, false, 40, 40, false, false, 640, 480, CropRect{611, 61, 651, 101}},
+        {"past the bottom row", 100, 5, false, 40, 40, false, false, 640, 480, CropRect{81, -14, 121, 26}},
+        {"past the top row", 100, 470, false, 40, 40, false, false, 640, 480, CropRect{81, 451, 121, 491}},
+        {"centre (0, 0)", 0, 0, false, 40, 40, false, false, 640, 480, CropRect{-19, -19, 21, 21}},
         // The brightness test.
         {"marked, dropOnFall on", 100, 80, true, 40, 40, false, true, 640, 480, kDropped},
         {"marked, dropOnFall off: kept", 100, 80, true, 40, 40, false, false, 640, 480,
@@ -82,29 +75,23 @@ TEST(TrackingCrop, PlacesTheRectangleAndDecidesTheDrop)
          CropRect{81, 61, 121, 101}},
         {"both tests, outside and marked", 10, 80, true, 40, 40, true, true, 640, 480, kDropped},
         {"both tests, inside and marked", 100, 80, true, 40, 40, true, true, 640, 480, kDropped},
-        {"both tests, outside, not marked", 10, 80, false, 40, 40, true, true, 640, 480,
-         kDropped},
+        {"both tests, outside, not marked", 10, 80, false, 40, 40, true, true, 640, 480, kDropped},
         // Full frame: the crop takes the frame's size and the centre
         // ((W - 1) / 2, (H - 1) / 2), whose window is the frame.
-        {"crop = frame 640 x 480", 319, 239, false, 640, 480, true, true, 640, 480,
-         CropRect{0, 0, 640, 480}},
-        {"crop = odd frame 641 x 481", 320, 240, false, 641, 481, true, false, 641, 481,
-         CropRect{0, 0, 641, 481}},
-        {"crop larger than the frame: dropped", 400, 300, false, 800, 600, true, false, 640, 480,
-         kDropped},
-        {"crop larger than the frame: kept whole", 400, 300, false, 800, 600, false, false, 640,
-         480, CropRect{1, 1, 801, 601}},
+        {"crop = frame 640 x 480", 319, 239, false, 640, 480, true, true, 640, 480, CropRect{0, 0, 640, 480}},
+        {"crop = odd frame 641 x 481", 320, 240, false, 641, 481, true, false, 641, 481, CropRect{0, 0, 641, 481}},
+        {"crop larger than the frame: dropped", 400, 300, false, 800, 600, true, false, 640, 480, kDropped},
+        {"crop larger than the frame: kept whole", 400, 300, false, 800, 600, false, false, 640, 480,
+         CropRect{1, 1, 801, 601}},
         {"crop 2: the centre and the pixel after it", 5, 5, false, 2, 2, true, false, 640, 480,
          CropRect{5, 5, 7, 7}},
-        {"sides beyond 32 bits held at the limits", INT32_MAX, INT32_MIN, false, INT32_MAX,
-         INT32_MAX, false, false, 640, 480,
-         CropRect{1073741824, INT32_MIN, INT32_MAX, -1073741824}},
+        {"sides beyond 32 bits held at the limits", INT32_MAX, INT32_MIN, false, INT32_MAX, INT32_MAX, false,
+         false, 640, 480, CropRect{1073741824, INT32_MIN, INT32_MAX, -1073741824}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const CropPlacement placement{c.centerX,   c.centerY,        c.marked,
-                                      c.cropWidth, c.cropHeight,     c.dropOutOfBounds,
-                                      c.dropOnFall, c.frameWidth,    c.frameHeight};
+        const CropPlacement placement{c.centerX,         c.centerY,    c.marked,     c.cropWidth,  c.cropHeight,
+                                      c.dropOutOfBounds, c.dropOnFall, c.frameWidth, c.frameHeight};
         const std::optional<CropRect> got = PlaceCrop(placement);
         EXPECT_EQ(Describe(got), Describe(c.expected));
     }
@@ -130,13 +117,11 @@ const std::vector<CutCase>& CutCases()
         {"past the left edge: centre column 10", 200, 150, 10, 80, 40, 40, {-9, 61, 31, 101}},
         // Frame columns 0 … 30 and rows 0 … 35 land at crop columns 9 … 39
         // and rows 4 … 39.
-        {"past the bottom-left corner: centre (10, 15)", 200, 150, 10, 15, 40, 40,
-         {-9, -4, 31, 36}},
+        {"past the bottom-left corner: centre (10, 15)", 200, 150, 10, 15, 40, 40, {-9, -4, 31, 36}},
         {"past the right and top edges", 201, 150, 195, 145, 40, 40, {176, 126, 216, 166}},
         {"wholly outside the frame: black", 200, 150, -100, 50, 40, 40, {-119, 31, -79, 71}},
         {"crop 42 wide from a 641-wide frame", 641, 100, 300, 50, 42, 10, {280, 46, 322, 56}},
-        {"crop 42 x 42 past the right edge of a 641-wide frame", 641, 100, 630, 50, 42, 42,
-         {610, 30, 652, 72}},
+        {"crop 42 x 42 past the right edge of a 641-wide frame", 641, 100, 630, 50, 42, 42, {610, 30, 652, 72}},
         {"crop 42 x 42 from a 642-wide frame", 642, 60, 600, 30, 42, 42, {580, 10, 622, 52}},
         {"full frame 64 x 48", 64, 48, 31, 23, 64, 48, {0, 0, 64, 48}},
         {"full frame, odd 41 x 31", 41, 31, 20, 15, 41, 31, {0, 0, 41, 31}},
@@ -162,8 +147,8 @@ bool Copied(const CropRect& r, const DibView& frame, int32_t dx, int32_t dy)
 }
 
 /// Counts crop bytes that differ from what the rectangle prescribes.
-void ExpectColourCrop(const PackedDib& crop, const DibView& frame, const CropRect& r,
-                      int32_t cropWidth, int32_t cropHeight)
+void ExpectColourCrop(const PackedDib& crop, const DibView& frame, const CropRect& r, int32_t cropWidth,
+                      int32_t cropHeight)
 {
     ASSERT_FALSE(crop.empty());
     EXPECT_EQ(crop.width(), cropWidth);
@@ -189,8 +174,8 @@ void ExpectColourCrop(const PackedDib& crop, const DibView& frame, const CropRec
             EXPECT_EQ(test::PixelAddress(crop, 0, dy)[i], 0) << "filler of row " << dy;
 }
 
-void ExpectPlane(const PackedDib& plane, const DibView& frame, const CropRect& r,
-                 int32_t cropWidth, int32_t cropHeight, uint8_t (*channel)(int32_t, int32_t))
+void ExpectPlane(const PackedDib& plane, const DibView& frame, const CropRect& r, int32_t cropWidth,
+                 int32_t cropHeight, uint8_t (*channel)(int32_t, int32_t))
 {
     ASSERT_FALSE(plane.empty());
     EXPECT_EQ(plane.width(), cropWidth);
@@ -206,11 +191,9 @@ void ExpectPlane(const PackedDib& plane, const DibView& frame, const CropRect& r
     int wrong = 0;
     for (int32_t dy = 0; dy < cropHeight; ++dy)
         for (int32_t dx = 0; dx < cropWidth; ++dx) {
-            const uint8_t expected =
-                Copied(r, frame, dx, dy) ? channel(r.Left + dx, r.Top + dy) : uint8_t{0};
+            const uint8_t expected = Copied(r, frame, dx, dy) ? channel(r.Left + dx, r.Top + dy) : uint8_t{0};
             if (*test::PixelAddress(plane, dx, dy) != expected && ++wrong <= 5)
-                ADD_FAILURE() << "plane pixel (" << dx << ", " << dy << "): expected "
-                              << int(expected) << ", got "
+                ADD_FAILURE() << "plane pixel (" << dx << ", " << dy << "): expected " << int(expected) << ", got "
                               << int(*test::PixelAddress(plane, dx, dy));
         }
     EXPECT_EQ(wrong, 0);
@@ -225,9 +208,9 @@ TEST(TrackingCrop, ColourCropHoldsEachFramePixelAtItsOwnPlace)
     for (const CutCase& c : CutCases()) {
         SCOPED_TRACE(c.name);
         const PackedDib frame = PatternFrame(c.frameWidth, c.frameHeight);
-        const std::optional<CropRect> rect = PlaceCrop(CropPlacement{
-            c.centerX, c.centerY, false, c.cropWidth, c.cropHeight, false, false, c.frameWidth,
-            c.frameHeight});
+        const std::optional<CropRect> rect =
+            PlaceCrop(CropPlacement{c.centerX, c.centerY, false, c.cropWidth, c.cropHeight, false, false,
+                                    c.frameWidth, c.frameHeight});
         ASSERT_EQ(Describe(rect), Describe(c.rect));
 
         const std::vector<PackedDib> crops =
@@ -268,11 +251,9 @@ TEST(TrackingCrop, CentreLandsJustBeforeTheMiddleAndNoEdgeIsBlack)
         for (int32_t x = 0; x < 200; ++x)
             test::SetPixel(frame, x, y, 20, 20, 20);
     test::SetPixel(frame, 100, 80, 0, 0, 255);
-    const std::optional<CropRect> rect = PlaceCrop(
-        CropPlacement{100, 80, false, 40, 40, true, false, 200, 150});
+    const std::optional<CropRect> rect = PlaceCrop(CropPlacement{100, 80, false, 40, 40, true, false, 200, 150});
     ASSERT_TRUE(rect);
-    const std::vector<PackedDib> crops =
-        CutCrops(frame.view(), *rect, ChannelMode::ColourMode, 40, 40);
+    const std::vector<PackedDib> crops = CutCrops(frame.view(), *rect, ChannelMode::ColourMode, 40, 40);
     ASSERT_EQ(crops.size(), 1u);
     const PackedDib& crop = crops[0];
 
@@ -296,14 +277,13 @@ TEST(TrackingCrop, CopyLeavesTheRestOfTheDestinationAlone)
         uint8_t (*channel)(int32_t, int32_t);
     };
     const CropRect rects[] = {
-        {600, 20, 641, 50},   // reaches the right edge
-        {620, -5, 666, 29},   // past the right and bottom edges: lands at (0, 5)
-        {-10, 40, 36, 74},    // past the left and top edges: lands at (10, 0)
+        {600, 20, 641, 50},  // reaches the right edge
+        {620, -5, 666, 29},  // past the right and bottom edges: lands at (0, 5)
+        {-10, 40, 36, 74},   // past the left and top edges: lands at (10, 0)
     };
     for (const CropRect& rect : rects) {
         for (const Case& c : {Case{CopyMode::Colour24, 24, nullptr}, Case{CopyMode::RedPlane, 8, PatternR},
-                              Case{CopyMode::GreenPlane, 8, PatternG},
-                              Case{CopyMode::BluePlane, 8, PatternB}}) {
+                              Case{CopyMode::GreenPlane, 8, PatternG}, Case{CopyMode::BluePlane, 8, PatternB}}) {
             SCOPED_TRACE(Describe(rect) + " mode " + std::to_string(int(c.mode)));
             PackedDib destination = AllocPackedDib(46, 34, uint32_t(c.bitCount));
             ASSERT_FALSE(destination.empty());
@@ -322,8 +302,7 @@ TEST(TrackingCrop, CopyLeavesTheRestOfTheDestinationAlone)
                     if (Copied(rect, frame.view(), dx, dy) && dx < 46) {
                         const int32_t x = rect.Left + dx, y = rect.Top + dy;
                         if (c.mode == CopyMode::Colour24)
-                            expected = i % 3 == 0 ? PatternB(x, y) : i % 3 == 1 ? PatternG(x, y)
-                                                                                : PatternR(x, y);
+                            expected = i % 3 == 0 ? PatternB(x, y) : i % 3 == 1 ? PatternG(x, y) : PatternR(x, y);
                         else
                             expected = c.channel(x, y);
                     }
@@ -341,12 +320,11 @@ TEST(TrackingCrop, ReusedBlocksCutAsNewOnes)
 {
     const PackedDib frame = PatternFrame(641, 100);
     const CropRect rects[] = {
-        {100, 40, 142, 50},    // the whole crop
-        {620, 40, 662, 50},    // past the right edge: fewer columns
-        {100, -5, 142, 5},     // past the bottom: fewer rows, landing higher
-        {-20, 40, 22, 50},     // past the left edge: landing further right
-        {100, 40, 142, 50},
-        {-100, -90, -58, -80},  // nothing to copy
+        {100, 40, 142, 50},                          // the whole crop
+        {620, 40, 662, 50},                          // past the right edge: fewer columns
+        {100, -5, 142, 5},                           // past the bottom: fewer rows, landing higher
+        {-20, 40, 22, 50},                           // past the left edge: landing further right
+        {100, 40, 142, 50},  {-100, -90, -58, -80},  // nothing to copy
         {100, 95, 142, 105},
     };
     for (ChannelMode mode : {ChannelMode::ColourMode, ChannelMode::PerChannelMode}) {
@@ -359,8 +337,8 @@ TEST(TrackingCrop, ReusedBlocksCutAsNewOnes)
             const std::vector<PackedDib> fresh = CutCrops(frame.view(), rect, mode, 42, 10);
             ASSERT_EQ(reused.size(), fresh.size());
             for (size_t i = 0; i < fresh.size(); ++i)
-                EXPECT_TRUE(std::equal(fresh[i].data(), fresh[i].data() + fresh[i].size(),
-                                       reused[i].data(), reused[i].data() + reused[i].size()))
+                EXPECT_TRUE(std::equal(fresh[i].data(), fresh[i].data() + fresh[i].size(), reused[i].data(),
+                                       reused[i].data() + reused[i].size()))
                     << "crop " << i;
             if (before) {
                 EXPECT_EQ(reused[0].data(), before) << "the block was not reused";
@@ -375,12 +353,10 @@ TEST(TrackingCrop, ReadsASourceInPlaceAtItsOwnStride)
     const test::WideStrideFrame wide = test::WithWiderStride(frame, 36);
     for (const CropRect& rect : {CropRect{280, 46, 322, 56}, CropRect{620, 95, 662, 105}}) {
         SCOPED_TRACE(Describe(rect));
-        const std::vector<PackedDib> colour =
-            CutCrops(wide.view, rect, ChannelMode::ColourMode, 42, 10);
+        const std::vector<PackedDib> colour = CutCrops(wide.view, rect, ChannelMode::ColourMode, 42, 10);
         ASSERT_EQ(colour.size(), 1u);
         ExpectColourCrop(colour[0], wide.view, rect, 42, 10);
-        const std::vector<PackedDib> planes =
-            CutCrops(wide.view, rect, ChannelMode::PerChannelMode, 42, 10);
+        const std::vector<PackedDib> planes = CutCrops(wide.view, rect, ChannelMode::PerChannelMode, 42, 10);
         ASSERT_EQ(planes.size(), 3u);
         ExpectPlane(planes[0], wide.view, rect, 42, 10, PatternR);
         ExpectPlane(planes[1], wide.view, rect, 42, 10, PatternG);

@@ -132,8 +132,7 @@ TEST(TrackingExactProduct, ComparesStrictlyAndExactly)
         {kMax64, 0x1p-149f, 0, true, ""},
     };
     for (const CompareCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ref << " x " << c.factor << " > " << c.sum << ": "
-                                        << c.why);
+        SCOPED_TRACE(testing::Message() << c.ref << " x " << c.factor << " > " << c.sum << ": " << c.why);
         EXPECT_EQ(ProductExceeds(c.ref, c.factor, c.sum), c.exceeds);
     }
 }
@@ -155,13 +154,9 @@ float RandomFiniteFloat(std::mt19937_64& rng)
 float RandomFactor(std::mt19937_64& rng)
 {
     switch (rng() % 4) {
-    case 0:
-        return RandomFiniteFloat(rng);  // any exponent, subnormals included
-    case 1:
-        return std::uniform_real_distribution<float>(-2.0f, 2.0f)(rng);
-    case 2:
-        return std::ldexp(std::uniform_real_distribution<float>(0.5f, 1.0f)(rng),
-                          int(rng() % 80) - 40);
+    case 0: return RandomFiniteFloat(rng);  // any exponent, subnormals included
+    case 1: return std::uniform_real_distribution<float>(-2.0f, 2.0f)(rng);
+    case 2: return std::ldexp(std::uniform_real_distribution<float>(0.5f, 1.0f)(rng), int(rng() % 80) - 40);
     default: {
         // A short decimal fraction, as typed in a factor field.
         const int hundredths = int(rng() % 400);
@@ -173,12 +168,9 @@ float RandomFactor(std::mt19937_64& rng)
 int64_t RandomOperand(std::mt19937_64& rng, int64_t limit)
 {
     switch (rng() % 3) {
-    case 0:
-        return std::uniform_int_distribution<int64_t>(-limit, limit)(rng);
-    case 1:
-        return std::uniform_int_distribution<int64_t>(-2000, 2000)(rng);
-    default:
-        return std::uniform_int_distribution<int64_t>(0, 765 * 3600)(rng);
+    case 0: return std::uniform_int_distribution<int64_t>(-limit, limit)(rng);
+    case 1: return std::uniform_int_distribution<int64_t>(-2000, 2000)(rng);
+    default: return std::uniform_int_distribution<int64_t>(0, 765 * 3600)(rng);
     }
 }
 
@@ -204,8 +196,8 @@ TEST(TrackingExactProduct, TruncationMatchesAnExactReferenceOnRandomCases)
         const int32_t got = TruncatedProduct(n, factor);
         if (got != expected) {
             ++failures;
-            ADD_FAILURE() << n << " x " << std::hexfloat << factor << std::defaultfloat << " ("
-                          << factor << "): expected " << expected << ", got " << got;
+            ADD_FAILURE() << n << " x " << std::hexfloat << factor << std::defaultfloat << " (" << factor
+                          << "): expected " << expected << ", got " << got;
         }
     }
 }
@@ -230,9 +222,8 @@ TEST(TrackingExactProduct, ComparisonMatchesAnExactReferenceOnRandomCases)
         const bool got = ProductExceeds(ref, factor, sum);
         if (got != expected) {
             ++failures;
-            ADD_FAILURE() << ref << " x " << std::hexfloat << factor << std::defaultfloat << " ("
-                          << factor << ") > " << sum << ": expected " << expected << ", got "
-                          << got;
+            ADD_FAILURE() << ref << " x " << std::hexfloat << factor << std::defaultfloat << " (" << factor
+                          << ") > " << sum << ": expected " << expected << ", got " << got;
         }
     }
 }

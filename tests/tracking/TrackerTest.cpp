@@ -82,36 +82,95 @@ struct DecisionRow {
 
 TEST(TrackingTracker, DecisionTable)
 {
-    const Lit w400{60, 60, 400}, w500{60, 60, 500}, w600{60, 60, 600}, w601{60, 60, 601},
-        w700{60, 60, 700};
+    const Lit w400{60, 60, 400}, w500{60, 60, 500}, w600{60, 60, 600}, w601{60, 60, 601}, w700{60, 60, 700};
     const Lit f500{150, 150, 500}, f700{150, 150, 700}, f700b{152, 152, 700};
     const std::vector<DecisionRow> rows = {
-        {"searching, whole frame below the drop line: marked", true, 0.3f, 0.6f, {w400, f500},
-         105, 105, 0, true},
-        {"searching, whole frame above the drop line: accepted", true, 0.3f, 0.6f,
-         {f700, f700b}, 151, 151, 1400, false},
-        {"following, window not fallen, below the drop line: marked", false, 0.3f, 0.6f,
-         {w500, f700}, 60, 60, 500, true},
-        {"following, window not fallen, above the drop line: accepted", false, 0.3f, 0.6f,
-         {w700, f700}, 60, 60, 700, false},
-        {"following, window fallen, whole frame below the drop line: marked", false, 0.3f, 0.6f,
-         {f500}, 150, 150, 500, true},
-        {"following, window fallen, whole frame above the drop line: accepted", false, 0.3f,
-         0.6f, {f700}, 150, 150, 700, false},
-        {"following, window fallen, whole-frame result replaces it entirely", false, 0.3f, 0.6f,
-         {{60, 60, 200}, f700}, 105, 105, 0, true},
+        {"searching, whole frame below the drop line: marked", true, 0.3f, 0.6f, {w400, f500}, 105, 105, 0, true},
+        {"searching, whole frame above the drop line: accepted",
+         true,
+         0.3f,
+         0.6f,
+         {f700, f700b},
+         151,
+         151,
+         1400,
+         false},
+        {"following, window not fallen, below the drop line: marked",
+         false,
+         0.3f,
+         0.6f,
+         {w500, f700},
+         60,
+         60,
+         500,
+         true},
+        {"following, window not fallen, above the drop line: accepted",
+         false,
+         0.3f,
+         0.6f,
+         {w700, f700},
+         60,
+         60,
+         700,
+         false},
+        {"following, window fallen, whole frame below the drop line: marked",
+         false,
+         0.3f,
+         0.6f,
+         {f500},
+         150,
+         150,
+         500,
+         true},
+        {"following, window fallen, whole frame above the drop line: accepted",
+         false,
+         0.3f,
+         0.6f,
+         {f700},
+         150,
+         150,
+         700,
+         false},
+        {"following, window fallen, whole-frame result replaces it entirely",
+         false,
+         0.3f,
+         0.6f,
+         {{60, 60, 200}, f700},
+         105,
+         105,
+         0,
+         true},
         // The window's result (25, 60) with sum 1400 would stand; a pixel on
         // its first column sends the search to the whole frame.
-        {"following, a pixel on the window's edge: the whole frame's result", false, 0.3f,
-         0.6f, {{21, 60, 700}, {30, 60, 700}, f700}, 67, 90, 0, true},
-        {"following, one column inside the edge: the window's result", false, 0.3f, 0.6f,
-         {{22, 60, 700}, {30, 60, 700}, f700}, 26, 60, 1400, false},
-        {"window sum 600 against 1000 x 0,6: marked", false, 0.3f, 0.6f, {w600, f700}, 60, 60,
-         600, true},
-        {"window sum 601 against 1000 x 0,6: accepted", false, 0.3f, 0.6f, {w601, f700}, 60, 60,
-         601, false},
-        {"window sum exactly 1000 x 0,5: not fallen and not marked", false, 0.5f, 0.5f,
-         {w500, f700}, 60, 60, 500, false},
+        {"following, a pixel on the window's edge: the whole frame's result",
+         false,
+         0.3f,
+         0.6f,
+         {{21, 60, 700}, {30, 60, 700}, f700},
+         67,
+         90,
+         0,
+         true},
+        {"following, one column inside the edge: the window's result",
+         false,
+         0.3f,
+         0.6f,
+         {{22, 60, 700}, {30, 60, 700}, f700},
+         26,
+         60,
+         1400,
+         false},
+        {"window sum 600 against 1000 x 0,6: marked", false, 0.3f, 0.6f, {w600, f700}, 60, 60, 600, true},
+        {"window sum 601 against 1000 x 0,6: accepted", false, 0.3f, 0.6f, {w601, f700}, 60, 60, 601, false},
+        {"window sum exactly 1000 x 0,5: not fallen and not marked",
+         false,
+         0.5f,
+         0.5f,
+         {w500, f700},
+         60,
+         60,
+         500,
+         false},
     };
     for (const DecisionRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -160,7 +219,11 @@ TEST(TrackingTracker, DecisionTable)
 // - P on an outer column or row: the whole frame's result, the mean of P
 //   and F;
 // - P outside the window: nothing found, (0, 0).
-enum class Seen { Inside, OnEdge, Outside };
+enum class Seen {
+    Inside,
+    OnEdge,
+    Outside
+};
 
 struct WindowProbe {
     const char* name;
@@ -320,8 +383,7 @@ TEST(TrackingTracker, ThresholdAboveEveryPixelGivesCornerAndNoMarks)
     TrackingSettings settings = Defaults();
     settings.brightnessFactor = 2.0f;
     TrackerState state = NewRun();
-    const std::vector<std::vector<Lit>> frames = {
-        {{50, 50, 765}}, {{60, 55, 765}}, {{5, 5, 765}}, {}};
+    const std::vector<std::vector<Lit>> frames = {{{50, 50, 765}}, {{60, 55, 765}}, {{5, 5, 765}}, {}};
     for (uint32_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const PackedDib frame = Frame(100, 100, frames[i]);
@@ -341,8 +403,11 @@ TEST(TrackingTracker, DropFactorAtOrBelowZeroNeverMarks)
         TrackingSettings settings = Defaults();
         settings.dropFallFactor = dropFallFactor;
         TrackerState state = NewRun();
-        const std::vector<std::vector<Lit>> frames = {
-            {{100, 100, 700}}, {{102, 101, 400}}, {{104, 102, 350}}, {}, {{150, 20, 360}}};
+        const std::vector<std::vector<Lit>> frames = {{{100, 100, 700}},
+                                                      {{102, 101, 400}},
+                                                      {{104, 102, 350}},
+                                                      {},
+                                                      {{150, 20, 360}}};
         for (uint32_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             const PackedDib frame = Frame(200, 200, frames[i]);
@@ -434,12 +499,10 @@ TEST(TrackingTracker, FullFrameModeComparesTotalsWithTheLastFrameNotMarked)
         int64_t windowSum;
     };
     const Step steps[] = {
-        {1000, false, 1000, 12345},  // frame 0: only the reference is set
-        {500, true, 1000, 500},
-        {590, true, 1000, 590},      // compared with 1000, not with the marked 500
-        {600, true, 1000, 600},      // 1000 x 0,6 = 600.0000238
-        {601, false, 601, 601},
-        {360, true, 601, 360},       // 601 x 0,6 = 360.6000143
+        {1000, false, 1000, 12345},                          // frame 0: only the reference is set
+        {500, true, 1000, 500},     {590, true, 1000, 590},  // compared with 1000, not with the marked 500
+        {600, true, 1000, 600},                              // 1000 x 0,6 = 600.0000238
+        {601, false, 601, 601},     {360, true, 601, 360},   // 601 x 0,6 = 360.6000143
         {361, false, 361, 361},
     };
     for (uint32_t i = 0; i < std::size(steps); ++i) {

@@ -50,9 +50,8 @@ TEST_P(AviSourceFormats, DecodesEveryFrameAsBottomUpBgr)
         pictures.push_back(PatternFrame(c.width, c.height, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string avi = dir.file("in.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(c.width) + "x" +
-           std::to_string(c.height) + " -r 25 -i '" + dir.file("in.bgr") + "' " + c.encode + " '" +
-           avi + "'");
+    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+           " -r 25 -i '" + dir.file("in.bgr") + "' " + c.encode + " '" + avi + "'");
 
     std::vector<Rows> expected;
     if (c.lossless)
@@ -115,12 +114,11 @@ TEST_P(AviSourceOpenFailures, NameTheFileAndTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Video, AviSourceOpenFailures,
-    ::testing::Values(
-        OpenFailure{"missing", "", nullptr, "No such file or directory"},
-        OpenFailure{"not_a_video", "", "these are not the frames you are looking for",
-                    "Invalid data found"},
-        OpenFailure{"audio_only", "-f lavfi -i sine=duration=0.2 -c:a pcm_s16le", nullptr,
-                    "holds no video stream"}),
+    ::testing::Values(OpenFailure{"missing", "", nullptr, "No such file or directory"},
+                      OpenFailure{"not_a_video", "", "these are not the frames you are looking for",
+                                  "Invalid data found"},
+                      OpenFailure{"audio_only", "-f lavfi -i sine=duration=0.2 -c:a pcm_s16le", nullptr,
+                                  "holds no video stream"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string ReadFile(const std::string& path)
@@ -142,8 +140,7 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
         pictures.push_back(PatternFrame(16, 8, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string avi = dir.file("png.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s 16x8 -r 25 -i '" + dir.file("in.bgr") + "' -c:v png '" +
-           avi + "'");
+    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s 16x8 -r 25 -i '" + dir.file("in.bgr") + "' -c:v png '" + avi + "'");
     // Break the signature of the second picture: the PNG decoder refuses it.
     std::string bytes = ReadFile(avi);
     const size_t first = bytes.find("\x89PNG");
@@ -159,8 +156,7 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
         ASSERT_TRUE(source.readFrame(0));
         EXPECT_FALSE(source.readFrame(1));
         EXPECT_EQ(source.lastReport().state, FrameState::Damaged);
-        const std::string expected =
-            "frame 1 of '" + avi + "' failed: " + AvErrorText(AVERROR_INVALIDDATA);
+        const std::string expected = "frame 1 of '" + avi + "' failed: " + AvErrorText(AVERROR_INVALIDDATA);
         const std::string what = EnglishLine(source.lastReport().facts);
         EXPECT_NE(what.find(expected), std::string::npos) << what;
         for (uint32_t i : {2u, 3u}) {
@@ -175,10 +171,10 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
 
 struct TruncationCase {
     const char* name;
-    bool completed;         ///< the writer finished (header holds the length)
-    int cutBytesFromLast;   ///< bytes of the last frame's chunk cut off (0: none)
-    uint32_t frameCount;    ///< what the source promises
-    uint32_t framesRead;    ///< what it delivers
+    bool completed;        ///< the writer finished (header holds the length)
+    int cutBytesFromLast;  ///< bytes of the last frame's chunk cut off (0: none)
+    uint32_t frameCount;   ///< what the source promises
+    uint32_t framesRead;   ///< what it delivers
 };
 
 void PrintTo(const TruncationCase& c, std::ostream* os) { *os << c.name; }
@@ -221,12 +217,11 @@ TEST_P(AviSourceTruncated, EndsWithoutErrorAtTheLastWholeFrame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Video, AviSourceTruncated,
-    ::testing::Values(TruncationCase{"killed_writer", false, 0, 5, 5},
-                      TruncationCase{"killed_writer_partial_last_chunk", false, 100, 5, 4},
-                      TruncationCase{"completed_then_cut_in_last_frame", true, 100, 5, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Video, AviSourceTruncated,
+                         ::testing::Values(TruncationCase{"killed_writer", false, 0, 5, 5},
+                                           TruncationCase{"killed_writer_partial_last_chunk", false, 100, 5, 4},
+                                           TruncationCase{"completed_then_cut_in_last_frame", true, 100, 5, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Classic bottom-up BGR24 files are served in place from a mapping of the
 // file; other layouts are left to FFmpeg. A file that shrinks while mapped
@@ -306,7 +301,9 @@ TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
         const char* codec;  ///< nullptr: a writer killed before completing
         int32_t bitCount;
     };
-    const Case cases[] = {{"raw", "raw", 24}, {"raw_plane", "raw", 8}, {"mjpeg", "mjpeg", 24},
+    const Case cases[] = {{"raw", "raw", 24},
+                          {"raw_plane", "raw", 8},
+                          {"mjpeg", "mjpeg", 24},
                           {"killed_writer", nullptr, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,9 +314,8 @@ TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
             pictures.push_back(c.bitCount == 8 ? PatternPlane(10, 6, i) : PatternFrame(10, 6, i));
         if (c.codec) {
             const std::string codec = c.codec;
-            CAVIFile writer(avi, -1, -1, [codec](const std::string&, int32_t) {
-                return std::optional<std::string>(codec);
-            });
+            CAVIFile writer(avi, -1, -1,
+                            [codec](const std::string&, int32_t) { return std::optional<std::string>(codec); });
             for (const PackedDib& p : pictures)
                 ASSERT_TRUE(writer.AddFrame(p, 25, c.bitCount)) << writer.failureReason();
         } else {
@@ -348,8 +344,7 @@ TEST(VideoAviDecoder, BytesInMemoryThatAreNoAviNameTheirNameAndTheReason)
         ADD_FAILURE() << "opened";
     } catch (const RunError& e) {
         EXPECT_NE(std::string(e.what()).find("'pasted capture'"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(AvErrorText(AVERROR_INVALIDDATA)), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find(AvErrorText(AVERROR_INVALIDDATA)), std::string::npos) << e.what();
     }
 }
 

@@ -64,9 +64,8 @@ std::vector<uint8_t> SingleThreaded(const AVFrame& frame)
     const int h = frame.height;
     const int stride = static_cast<int>(DibRowStride(static_cast<uint32_t>(w), 24));
     std::vector<uint8_t> out(static_cast<size_t>(stride) * static_cast<size_t>(h));
-    SwsPtr sws(sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h,
-                              AV_PIX_FMT_BGR24, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND,
-                              nullptr, nullptr, nullptr));
+    SwsPtr sws(sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h, AV_PIX_FMT_BGR24,
+                              SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
     EXPECT_TRUE(sws);
     uint8_t* dst[4] = {out.data() + static_cast<size_t>(h - 1) * static_cast<size_t>(stride)};
     const int dstStride[4] = {-stride};
@@ -89,8 +88,7 @@ TEST_P(BgrConversions, BandedConversionEqualsOneSingleThreadedPass)
         ASSERT_EQ(view.width, c.width);
         ASSERT_EQ(view.height, c.height);
         ASSERT_EQ(view.stride * static_cast<size_t>(c.height), expected.size());
-        EXPECT_EQ(std::memcmp(view.pixels, expected.data(), expected.size()), 0)
-            << "round " << round;
+        EXPECT_EQ(std::memcmp(view.pixels, expected.data(), expected.size()), 0) << "round " << round;
     }
 }
 
@@ -148,8 +146,7 @@ TEST(YuvToBgr, EveryTripleConvertsAsSwscaleDoes)
     for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ422P,
                                        AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
-        const std::optional<ExactYuvToBgr> converter =
-            ExactYuvToBgr::Verified(format, kSide, kSide, kExactFlags);
+        const std::optional<ExactYuvToBgr> converter = ExactYuvToBgr::Verified(format, kSide, kSide, kExactFlags);
         ASSERT_TRUE(converter) << "the probe found our loop and swscale apart";
 
         FramePtr picture(av_frame_alloc());
@@ -161,7 +158,7 @@ TEST(YuvToBgr, EveryTripleConvertsAsSwscaleDoes)
         const int shiftX = desc->log2_chroma_w;
         const int shiftY = desc->log2_chroma_h;
         const int chromaWidth = kSide >> shiftX;
-        const int perSample = 1 << (shiftX + shiftY);     // pixels one chroma sample serves
+        const int perSample = 1 << (shiftX + shiftY);  // pixels one chroma sample serves
         const uint32_t lumaGroups = 256u / static_cast<uint32_t>(perSample);
         for (int row = 0; row < kSide; ++row)
             for (int x = 0; x < kSide; ++x) {
@@ -193,9 +190,9 @@ TEST(YuvToBgr, OtherFormatsAndOddWidthsAreLeftToSwscale)
         AVPixelFormat format;
         int width;
     };
-    for (const Case c : {Case{AV_PIX_FMT_YUVJ422P, 641}, Case{AV_PIX_FMT_YUV420P, 333},
-                         Case{AV_PIX_FMT_GRAY8, 640}, Case{AV_PIX_FMT_NV12, 640},
-                         Case{AV_PIX_FMT_YUV422P10LE, 640}})
+    for (const Case c :
+         {Case{AV_PIX_FMT_YUVJ422P, 641}, Case{AV_PIX_FMT_YUV420P, 333}, Case{AV_PIX_FMT_GRAY8, 640},
+          Case{AV_PIX_FMT_NV12, 640}, Case{AV_PIX_FMT_YUV422P10LE, 640}})
         EXPECT_FALSE(ExactYuvToBgr::Verified(c.format, c.width, 48, kExactFlags))
             << av_get_pix_fmt_name(c.format) << " " << c.width;
 }

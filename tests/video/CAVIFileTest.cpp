@@ -75,8 +75,7 @@ TEST_P(WriterClassicLayout, StoresHeaderTableAndRowsAsTheFramesHoldThem)
     ASSERT_EQ(avi.frames.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         const uint8_t* rows = frames[i].pixels();
-        EXPECT_TRUE(avi.frames[i] ==
-                    std::vector<uint8_t>(rows, rows + frames[i].header().biSizeImage))
+        EXPECT_TRUE(avi.frames[i] == std::vector<uint8_t>(rows, rows + frames[i].header().biSizeImage))
             << "frame " << i;
     }
     ASSERT_EQ(avi.indexFlags.size(), frames.size());
@@ -177,9 +176,8 @@ TEST_P(WriterFailures, TurnFailedWithAReasonNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Video, WriterFailures,
-    ::testing::Values(
-        FailureCase{"missing_folder", "raw", "no/such/folder/out.avi", "No such file or directory"},
-        FailureCase{"unknown_codec", "no-such-codec", "out.avi", "no-such-codec"}),
+    ::testing::Values(FailureCase{"missing_folder", "raw", "no/such/folder/out.avi", "No such file or directory"},
+                      FailureCase{"unknown_codec", "no-such-codec", "out.avi", "no-such-codec"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VideoWriter, RefusesFramesOfAnotherSizeAndStaysHealthy)

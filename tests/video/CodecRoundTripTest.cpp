@@ -34,8 +34,7 @@ TEST(VideoCodecRegistry, OffersSerThenUncompressedFirstAndOnlyEncodersThisBuildH
         }
     }
     // This platform's FFmpeg has these; a lost entry would go unnoticed.
-    for (const char* expected : {"ffv1", "ffvhuff", "magicyuv", "png", "utvideo", "huffyuv", "mjpeg",
-                                 "mpeg4"})
+    for (const char* expected : {"ffv1", "ffvhuff", "magicyuv", "png", "utvideo", "huffyuv", "mjpeg", "mpeg4"})
         EXPECT_TRUE(names.count(expected)) << expected;
 }
 

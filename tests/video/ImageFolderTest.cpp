@@ -59,8 +59,7 @@ struct PngFormat {
     bool interlaced;
 };
 
-void WritePng(const std::string& path, const Picture& p, PngFormat f,
-              const std::vector<png_color>& palette = {},
+void WritePng(const std::string& path, const Picture& p, PngFormat f, const std::vector<png_color>& palette = {},
               const std::function<void(png_structp, png_infop)>& moreChunks = {})
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
@@ -94,8 +93,8 @@ void WriteJpeg(const std::string& path, const Picture& p, bool grey, int flags)
     tjhandle tj = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    const int ok = tjCompress2(tj, p.fileRows.data(), p.width, 0, p.height, grey ? TJPF_GRAY : TJPF_BGR,
-                               &jpeg, &size, grey ? TJSAMP_GRAY : TJSAMP_444, 98, flags);
+    const int ok = tjCompress2(tj, p.fileRows.data(), p.width, 0, p.height, grey ? TJPF_GRAY : TJPF_BGR, &jpeg,
+                               &size, grey ? TJSAMP_GRAY : TJSAMP_444, 98, flags);
     ASSERT_EQ(ok, 0) << tjGetErrorStr2(tj);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
     tjFree(jpeg);
@@ -106,7 +105,7 @@ struct DecodeCase {
     const char* name;
     const char* fileName;
     std::function<Picture(const std::string& path)> make;  ///< writes the file, returns the picture
-    int tolerance;  ///< largest difference allowed per byte (0: exact)
+    int tolerance;                                         ///< largest difference allowed per byte (0: exact)
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -275,11 +274,17 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
         {"rgb", {PNG_COLOR_TYPE_RGB, 8, false}, true, {}},
         {"grey", {PNG_COLOR_TYPE_GRAY, 8, false}, true, {}},
         {"palette", {PNG_COLOR_TYPE_PALETTE, 8, false}, true, {}},
-        {"rgb_srgb_gamma", {PNG_COLOR_TYPE_RGB, 8, false}, true,
+        {"rgb_srgb_gamma",
+         {PNG_COLOR_TYPE_RGB, 8, false},
+         true,
          [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 45455); }},
-        {"rgb_linear_gamma", {PNG_COLOR_TYPE_RGB, 8, false}, false,
+        {"rgb_linear_gamma",
+         {PNG_COLOR_TYPE_RGB, 8, false},
+         false,
          [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 100000); }},
-        {"palette_transparent", {PNG_COLOR_TYPE_PALETTE, 8, false}, false,
+        {"palette_transparent",
+         {PNG_COLOR_TYPE_PALETTE, 8, false},
+         false,
          [&](png_structp png, png_infop info) { png_set_tRNS(png, info, opacity, 2, nullptr); }},
         {"rgba", {PNG_COLOR_TYPE_RGBA, 8, false}, false, {}},
         {"grey_alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, false, {}},
@@ -290,10 +295,10 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
     TempDir dir;
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        const int channels = kind.format.colourType == PNG_COLOR_TYPE_RGB    ? 3
-                             : kind.format.colourType == PNG_COLOR_TYPE_RGBA ? 4
+        const int channels = kind.format.colourType == PNG_COLOR_TYPE_RGB          ? 3
+                             : kind.format.colourType == PNG_COLOR_TYPE_RGBA       ? 4
                              : kind.format.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                                     : 1;
+                                                                                   : 1;
         const int bytes = channels * kind.format.bitDepth / 8;
         // Every byte value in every channel, on rows of odd width.
         const Picture p = MakePicture(67, 41, [&](int32_t x, int32_t y, std::vector<uint8_t>& file) {
@@ -302,8 +307,8 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
             return std::array<uint8_t, 3>{};
         });
         const std::string path = dir.file(std::string(kind.name) + ".png");
-        WritePng(path, p, kind.format, kind.format.colourType == PNG_COLOR_TYPE_PALETTE ? palette
-                                                                                          : std::vector<png_color>{},
+        WritePng(path, p, kind.format,
+                 kind.format.colourType == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{},
                  kind.chunks);
         const std::vector<uint8_t> file = FileBytes(path);
         PackedDib byLibpng, byEither, bySpng;
@@ -376,7 +381,8 @@ TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamp
             for (int k = 0; k < channels; ++k) {
                 const int32_t dx = x - kDiscX, dy = top - kDiscTop;
                 const uint32_t sky = uint32_t(x * 7 + top * 3 + k) % (largest / 16 + 1);
-                const uint32_t v = dx * dx + dy * dy <= 36 ? uint32_t(largest * (k == 0 && !grey ? 0.7 : 1.0)) - sky : sky;
+                const uint32_t v =
+                    dx * dx + dy * dy <= 36 ? uint32_t(largest * (k == 0 && !grey ? 0.7 : 1.0)) - sky : sky;
                 const uint32_t stored = v * 65535 / largest;
                 file.push_back(uint8_t(stored >> 8));
                 file.push_back(uint8_t(stored));
@@ -404,7 +410,8 @@ TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamp
             EXPECT_EQ(frame.layout(), PixelLayout::Bgr24());
             continue;
         }
-        ASSERT_EQ(frame.layout(), PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(kind.bits)));
+        ASSERT_EQ(frame.layout(),
+                  PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(kind.bits)));
         std::vector<uint16_t> samples;
         for (int32_t y = 0; y < frame.height(); ++y) {
             const auto* row = reinterpret_cast<const uint16_t*>(frame.view().row(y));
@@ -432,9 +439,9 @@ TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamp
 TEST(VideoImageFolder, ListsImagesOnlyInTheOrderAFileManagerShows)
 {
     TempDir dir;
-    for (const char* name : {"img9.jpg", "img10.JPG", "B.jpeg", "a.jpe", "x.png", "X.png", "y.jfif", ".hidden.jpg",
-                             "._img1.jpg", ".DS_Store", "Thumbs.db", "desktop.ini", "settings.txt", "IMG_1.CR2",
-                             "IMG_1.xmp", "noextension"})
+    for (const char* name :
+         {"img9.jpg", "img10.JPG", "B.jpeg", "a.jpe", "x.png", "X.png", "y.jfif", ".hidden.jpg", "._img1.jpg",
+          ".DS_Store", "Thumbs.db", "desktop.ini", "settings.txt", "IMG_1.CR2", "IMG_1.xmp", "noextension"})
         std::ofstream(dir.file(name)) << "x";
     fs::create_directory(dir.file("sub.jpg"));
     fs::create_directory_symlink(dir.file("sub.jpg"), dir.file("link-to-sub"));
@@ -456,8 +463,8 @@ TEST(VideoImageFolder, ListsImagesOnlyInTheOrderAFileManagerShows)
 
     std::vector<std::string> names = listed;
     SortFrameNames(names, std::locale::classic());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.jpe", "B.jpeg", "img9.jpg", "img10.JPG", "X.png", "x.png",
-                                               "y.jfif"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a.jpe", "B.jpeg", "img9.jpg", "img10.JPG", "X.png", "x.png", "y.jfif"}));
 }
 
 TEST(VideoImageFolder, NaturalOrderComparesDigitRunsByValue)
@@ -470,7 +477,8 @@ TEST(VideoImageFolder, NaturalOrderComparesDigitRunsByValue)
         {{"frame10.png", "frame2.png", "frame1.png", "frame19.png", "frame100.png"},
          {"frame1.png", "frame2.png", "frame10.png", "frame19.png", "frame100.png"}},
         // zero-padded names keep their order
-        {{"f0010.png", "f0002.png", "f0100.png", "f0001.png"}, {"f0001.png", "f0002.png", "f0010.png", "f0100.png"}},
+        {{"f0010.png", "f0002.png", "f0100.png", "f0001.png"},
+         {"f0001.png", "f0002.png", "f0010.png", "f0100.png"}},
         // several runs; a longer name after its prefix
         {{"s2_f10.jpg", "s10_f1.jpg", "s2_f9.jpg", "s2.jpg"}, {"s2.jpg", "s2_f9.jpg", "s2_f10.jpg", "s10_f1.jpg"}},
         // numbers longer than any integer type
@@ -577,8 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"damaged_jpeg",
                     [](const std::string& p) { std::ofstream(p, std::ios::binary) << "\xFF\xD8\xFF\xE0 broken"; },
                     "decoding"},
-        BadFileCase{"jpeg_error_after_a_warning", WriteJpegWarningThenError,
-                    "Invalid progressive parameters"}),
+        BadFileCase{"jpeg_error_after_a_warning", WriteJpegWarningThenError, "Invalid progressive parameters"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A JPEG cut short (a copy that stopped) gives TurboJPEG's warning and what
@@ -596,8 +603,8 @@ TEST(VideoImageFolder, JpegCutShortGivesWhatCouldBeDecoded)
     Rows expected(16 * 16 * 3);
     tjhandle tj = tjInitDecompress();
     const int status = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<unsigned long>(bytes.size()), expected.data(), 16,
-                                     16 * 3, 16, TJPF_BGR, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
+                                     static_cast<unsigned long>(bytes.size()), expected.data(), 16, 16 * 3, 16,
+                                     TJPF_BGR, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
     const int code = tjGetErrorCode(tj);
     tjDestroy(tj);
     ASSERT_TRUE(status != 0 && code == TJERR_WARNING) << "the cut file decodes with a warning";
@@ -691,14 +698,13 @@ TEST_P(ImageFolderDecodeAhead, FramesInOrderAndFailuresAtTheirOwnFrame)
     EXPECT_THROW(source.readFrame(0), RunError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Video, ImageFolderDecodeAhead,
-    ::testing::Values(DecodeAheadCase{"one_worker", 1, 9, -1},
-                      DecodeAheadCase{"two_workers", 2, 11, -1},
-                      DecodeAheadCase{"two_workers_bad_first", 2, 7, 0},
-                      DecodeAheadCase{"two_workers_bad_middle", 2, 12, 5},
-                      DecodeAheadCase{"three_workers_bad_last", 3, 10, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Video, ImageFolderDecodeAhead,
+                         ::testing::Values(DecodeAheadCase{"one_worker", 1, 9, -1},
+                                           DecodeAheadCase{"two_workers", 2, 11, -1},
+                                           DecodeAheadCase{"two_workers_bad_first", 2, 7, 0},
+                                           DecodeAheadCase{"two_workers_bad_middle", 2, 12, 5},
+                                           DecodeAheadCase{"three_workers_bad_last", 3, 10, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A run that stops early deletes the source while workers are still busy.
 TEST(VideoImageFolder, SourceLeftMidRunStopsItsWorkers)

@@ -70,8 +70,8 @@ TEST(JpegPacketTables, ReadsWhatAPacketDefinesAndUses)
     ASSERT_TRUE(tables);
     EXPECT_EQ(tables->quantDefined, 0b10);
     EXPECT_EQ(tables->quantUsed, 0b11);
-    EXPECT_EQ(tables->huffmanDefined, 0b1);            // DC 0
-    EXPECT_EQ(tables->huffmanUsed, 0b0011'0011);       // DC 0 and 1, AC 0 and 1
+    EXPECT_EQ(tables->huffmanDefined, 0b1);       // DC 0
+    EXPECT_EQ(tables->huffmanUsed, 0b0011'0011);  // DC 0 and 1, AC 0 and 1
     EXPECT_EQ(tables->settings, parts.settings);
 }
 
@@ -102,43 +102,64 @@ TEST(JpegPacketTables, TellsSelfContainedPicturesFromOthers)
         {"cut inside the scan", [](PacketParts& p) { p.end.clear(); }, true},
         {"zeros after the end", [](PacketParts& p) { p.end.resize(6, 0); }, true},
         {"restart markers in the scan",
-         [](PacketParts& p) { p.data = Concat(p.data, {0xFF, 0xD7, 0x01}); }, true},
+         [](PacketParts& p) {
+             p.data = Concat(p.data, {0xFF, 0xD7, 0x01});
+         },
+         true},
         {"fill bytes before a marker",
-         [](PacketParts& p) { p.data = Concat(p.data, {0xFF, 0xFF, 0xFF, 0xD1}); }, true},
+         [](PacketParts& p) {
+             p.data = Concat(p.data, {0xFF, 0xFF, 0xFF, 0xD1});
+         },
+         true},
         {"a marker inside a comment is stepped over",
-         [](PacketParts& p) { p.settings = Segment(0xFE, {0xFF, 0xC2, 0xFF, 0xD9}); }, true},
+         [](PacketParts& p) {
+             p.settings = Segment(0xFE, {0xFF, 0xC2, 0xFF, 0xD9});
+         },
+         true},
         {"other size", [](PacketParts& p) { p.frame[8] = 17; }, false},
         {"progressive", [](PacketParts& p) { p.frame[1] = 0xC2; }, false},
         {"lossless", [](PacketParts& p) { p.frame[1] = 0xC3; }, false},
         {"arithmetic", [](PacketParts& p) { p.frame[1] = 0xC9; }, false},
-        {"two frame headers", [](PacketParts& p) { p.huffman = Concat(p.frame, p.huffman); },
-         false},
+        {"two frame headers", [](PacketParts& p) { p.huffman = Concat(p.frame, p.huffman); }, false},
         {"no frame header", [](PacketParts& p) { p.frame.clear(); }, false},
         {"no start of image", [](PacketParts& p) { p.start.clear(); }, false},
         {"end of image before the scan",
-         [](PacketParts& p) { p.settings = Concat({0xFF, 0xD9}, p.settings); }, false},
-        {"tables after the scan",
-         [](PacketParts& p) { p.data = Concat(p.data, p.huffman); }, false},
-        {"a second picture after the end",
-         [](PacketParts& p) { p.end = Concat(p.end, {0xFF, 0xD8}); }, false},
-        {"a scan of one component of three",
-         [](PacketParts& p) { p.scan = Segment(0xDA, {1, 1, 0x00, 0, 63, 0}); }, false},
-        {"a second scan", [](PacketParts& p) { p.data = Concat(p.data, p.scan); }, false},
-        {"a segment longer than the packet",
          [](PacketParts& p) {
-             p.settings[3] = 0xF0;
+             p.settings = Concat({0xFF, 0xD9}, p.settings);
          },
          false},
+        {"tables after the scan", [](PacketParts& p) { p.data = Concat(p.data, p.huffman); }, false},
+        {"a second picture after the end",
+         [](PacketParts& p) {
+             p.end = Concat(p.end, {0xFF, 0xD8});
+         },
+         false},
+        {"a scan of one component of three",
+         [](PacketParts& p) {
+             p.scan = Segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+         },
+         false},
+        {"a second scan", [](PacketParts& p) { p.data = Concat(p.data, p.scan); }, false},
+        {"a segment longer than the packet", [](PacketParts& p) { p.settings[3] = 0xF0; }, false},
         {"an application segment too short for its name",
-         [](PacketParts& p) { p.settings = Segment(0xE0, {'A', 'V', 'I'}); }, false},
+         [](PacketParts& p) {
+             p.settings = Segment(0xE0, {'A', 'V', 'I'});
+         },
+         false},
         {"a marker in the last byte of an application segment",
-         [](PacketParts& p) { p.settings = Concat(Segment(0xE1, {'E', 'x', 'i', 'f', 0xFF}), {0xD9}); },
+         [](PacketParts& p) {
+             p.settings = Concat(Segment(0xE1, {'E', 'x', 'i', 'f', 0xFF}), {0xD9});
+         },
          false},
         {"quantisation table 4", [](PacketParts& p) { p.quant[4] = 0x04; }, false},
         {"Huffman class 2", [](PacketParts& p) { p.huffman[4] = 0x20; }, false},
-        {"Huffman table with more symbols than bytes",
-         [](PacketParts& p) { p.huffman[5] = 5; }, false},
-        {"no scan", [](PacketParts& p) { p.scan.clear(); p.data.clear(); }, false},
+        {"Huffman table with more symbols than bytes", [](PacketParts& p) { p.huffman[5] = 5; }, false},
+        {"no scan",
+         [](PacketParts& p) {
+             p.scan.clear();
+             p.data.clear();
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,9 +208,8 @@ std::string MakeCapture(const TempDir& dir, const std::vector<PackedDib>& frames
                         const std::function<Bytes(int, Bytes)>& edit)
 {
     WriteRawInput(dir.file("in.bgr"), frames);
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(kWidth) + "x" +
-           std::to_string(kHeight) + " -r 25 -i '" + dir.file("in.bgr") +
-           "' -c:v mjpeg -q:v 3 '" + dir.file("%03d.jpg") + "'");
+    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+           " -r 25 -i '" + dir.file("in.bgr") + "' -c:v mjpeg -q:v 3 '" + dir.file("%03d.jpg") + "'");
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.jpg", i + 1);
@@ -238,24 +258,22 @@ const CaptureCase kCaptureCases[] = {
     {"field_sizes_in_every_packet",
      [](int i, Bytes p) {
          const auto size = static_cast<uint8_t>(p.size() >> 8);
-         const Bytes avi1 = Segment(0xE0, {'A', 'V', 'I', '1', 0, 0, 0, 0, size,
-                                           static_cast<uint8_t>(i), 0, 0, size, 0});
+         const Bytes avi1 =
+             Segment(0xE0, {'A', 'V', 'I', '1', 0, 0, 0, 0, size, static_cast<uint8_t>(i), 0, 0, size, 0});
          p.insert(p.begin() + 2, avi1.begin(), avi1.end());
          return p;
      },
      std::nullopt, kFrames, ""},
     // From packet 2 on the pictures use the tables packet 1 defined, which
     // only the decoder that had packet 1 holds (packet 0's differ).
-    {"tables_in_the_first_packets_only",
-     [](int i, Bytes p) { return i >= 2 ? WithoutHuffmanTables(p) : p; }, 2, kFrames, ""},
+    {"tables_in_the_first_packets_only", [](int i, Bytes p) { return i >= 2 ? WithoutHuffmanTables(p) : p; }, 2,
+     kFrames, ""},
     {"a_lasting_switch_from_packet_3",
-     [](int i, Bytes p) { return i == 3 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 3, kFrames,
-     ""},
+     [](int i, Bytes p) { return i == 3 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 3, kFrames, ""},
     {"a_damaged_packet_inside",
      [](int i, Bytes p) { return i == 4 ? Bytes{'n', 'o', ' ', 'J', 'P', 'E', 'G'} : p; }, 4, 4,
      "decoding frame 4 of"},
-    {"a_damaged_last_packet",
-     [](int i, Bytes p) { return i == kFrames - 1 ? Bytes(40, 0x55) : p; }, kFrames - 1,
+    {"a_damaged_last_packet", [](int i, Bytes p) { return i == kFrames - 1 ? Bytes(40, 0x55) : p; }, kFrames - 1,
      kFrames - 1, ""},
 };
 
@@ -268,12 +286,10 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
     const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
-    const Decoded expected =
-        DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
     AviDecoder file(avi);
     ParallelJpegDecoder parallel(file);
-    const Decoded actual =
-        DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+    const Decoded actual = DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;
@@ -312,19 +328,17 @@ const ProbeCase kProbeCases[] = {
     {"tables_in_every_packet", [](int, Bytes p) { return p; }, std::nullopt, kFrames, ""},
     // Both decoders fail the same way on a damaged packet: no difference.
     {"a_damaged_packet_in_the_probe",
-     [](int i, Bytes p) { return i == 2 ? Bytes{'n', 'o', ' ', 'J', 'P', 'E', 'G'} : p; },
-     std::nullopt, 2, "decoding frame 2 of"},
+     [](int i, Bytes p) { return i == 2 ? Bytes{'n', 'o', ' ', 'J', 'P', 'E', 'G'} : p; }, std::nullopt, 2,
+     "decoding frame 2 of"},
     // Packet 1 goes to a decoder that never saw packet 0's switch.
     {"a_lasting_switch_from_packet_0",
-     [](int i, Bytes p) { return i == 0 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 1,
-     kFrames, ""},
+     [](int i, Bytes p) { return i == 0 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 1, kFrames, ""},
     // Packet 2 goes to the decoder that has packet 0's tables, not packet 1's.
-    {"tables_in_the_first_packets_only",
-     [](int i, Bytes p) { return i >= 2 ? WithoutHuffmanTables(p) : p; }, 2, kFrames, ""},
+    {"tables_in_the_first_packets_only", [](int i, Bytes p) { return i >= 2 ? WithoutHuffmanTables(p) : p; }, 2,
+     kFrames, ""},
     // Packet 2 goes to the decoder that never saw the switch.
     {"a_lasting_switch_from_packet_1",
-     [](int i, Bytes p) { return i == 1 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 2,
-     kFrames, ""},
+     [](int i, Bytes p) { return i == 1 ? WithLimitedRangeSwitch(std::move(p)) : p; }, 2, kFrames, ""},
     // After the fallback a failure is still one decoder's.
     {"a_damaged_packet_after_the_fallback",
      [](int i, Bytes p) {
@@ -344,13 +358,11 @@ TEST_P(ParallelJpegProbe, FallsBackToOneDecoderOnADifference)
     const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
-    const Decoded expected =
-        DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
     AviDecoder file(avi);
     ParallelJpegDecoder parallel(file);
     parallel.alternateAlwaysForTest();
-    const Decoded actual =
-        DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+    const Decoded actual = DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;

@@ -13,8 +13,7 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at)
 {
     if (at + 4 > b.size())
         throw std::runtime_error("AVI ends inside a field");
-    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-           uint32_t{b[at + 3]} << 24;
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 
 std::string FourCC(const std::vector<uint8_t>& b, size_t at)

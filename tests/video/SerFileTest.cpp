@@ -106,8 +106,8 @@ std::vector<uint8_t> MakeSer(const SerCapture& c)
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 /// Where the tracker puts a frame's centre (frame-buffer coordinates).
@@ -127,16 +127,24 @@ TEST(SerReader, EveryColourIdDepthAndByteOrderGivesTheTrueCentres)
 {
     const std::vector<SerCapture> cases = {
         {0, 8},
-        {0, 12},                            // 12 significant bits, little-endian, flag 0
-        {0, 12, true, 0},                   // the flag says nothing: the samples decide
+        {0, 12},           // 12 significant bits, little-endian, flag 0
+        {0, 12, true, 0},  // the flag says nothing: the samples decide
         {0, 12, false, 1},
-        {0, 16, false, 0},                  // 16 bits: the smoother order decides
+        {0, 16, false, 0},  // 16 bits: the smoother order decides
         {0, 16, true, 1},
-        {8, 8}, {9, 8}, {10, 8}, {11, 8},
-        {8, 16, false, 0}, {11, 10, true, 1},
-        {100, 8}, {101, 8}, {100, 16, false, 0}, {101, 14, true, 0},
-        {0, 8, false, 0, true}, {0, 16, false, 0, true},
-        {0, 8, false, 0, false, 2, 3},      // cut short: two whole frames of three
+        {8, 8},
+        {9, 8},
+        {10, 8},
+        {11, 8},
+        {8, 16, false, 0},
+        {11, 10, true, 1},
+        {100, 8},
+        {101, 8},
+        {100, 16, false, 0},
+        {101, 14, true, 0},
+        {0, 8, false, 0, true},
+        {0, 16, false, 0, true},
+        {0, 8, false, 0, false, 2, 3},  // cut short: two whole frames of three
         {8, 16, false, 0, false, 2, 4},
     };
     TempDir dir;
@@ -177,12 +185,9 @@ TEST(SerReader, RefusesWhatItCannotReadNamingTheReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"cyym", {16, 8}, true, "BAYER_CYYM"},
-        {"myyc", {19, 8}, true, "BAYER_MYYC"},
-        {"unknown", {7, 8}, true, "colour ID 7"},
-        {"depth0", {0, 0}, true, "pixel depth 0"},
-        {"depth17", {0, 17}, true, "pixel depth 17"},
-        {"unsigned", {0, 8}, false, "no SER signature"},
+        {"cyym", {16, 8}, true, "BAYER_CYYM"},        {"myyc", {19, 8}, true, "BAYER_MYYC"},
+        {"unknown", {7, 8}, true, "colour ID 7"},     {"depth0", {0, 0}, true, "pixel depth 0"},
+        {"depth17", {0, 17}, true, "pixel depth 17"}, {"unsigned", {0, 8}, false, "no SER signature"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -296,7 +301,8 @@ TEST(CameraAvi, MonoSixteenAndMosaicFourCcsReadAsTheSameSerCaptureDoes)
         const std::string serPath = (dir.path() / "c.ser").string();
         const std::string aviPath = (dir.path() / "c.avi").string();
         WriteFile(serPath, serBytes);
-        test::WriteCameraAvi(aviPath, c.fourcc, uint16_t(c.depth), kWidth, kHeight, SerFrameBytes(serBytes, capture));
+        test::WriteCameraAvi(aviPath, c.fourcc, uint16_t(c.depth), kWidth, kHeight,
+                             SerFrameBytes(serBytes, capture));
 
         SerReader ser(serPath);
         std::unique_ptr<AviSource> avi = MakeFfmpegMediaBackend()->OpenAviSource(aviPath);
@@ -374,7 +380,8 @@ TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
             for (int i = 0; i < 3; ++i) {
                 crops.push_back(PatternCrop(10, 6, layout, i));
                 writer.NextFrameTime(TimeOf(uint32_t(i)));
-                ASSERT_TRUE(writer.AddFrame(crops.back(), 25, int32_t(layout.bitCount()))) << writer.failureReason();
+                ASSERT_TRUE(writer.AddFrame(crops.back(), 25, int32_t(layout.bitCount())))
+                    << writer.failureReason();
                 // A run that ends here leaves a file that counts what it holds.
                 const std::vector<uint8_t> bytes = ReadBytes(path);
                 ASSERT_EQ(bytes.size(), kSerHeaderSize + size_t(i + 1) * SerRows(crops.back().view()).size());
@@ -424,17 +431,20 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
     samples[0] = 4095;
     samples[1] = 16;
     {
-        OutputFile ser(avi, [](const std::string&, int32_t bits) {
-            EXPECT_EQ(bits, 8);
-            return std::optional<std::string>(kSerCodecName);
-        }, OutputOptions{});
+        OutputFile ser(
+            avi,
+            [](const std::string&, int32_t bits) {
+                EXPECT_EQ(bits, 8);
+                return std::optional<std::string>(kSerCodecName);
+            },
+            OutputOptions{});
         ASSERT_TRUE(ser.AddFrame(crop, 25, 16)) << ser.failureReason();
         EXPECT_EQ(ser.path(), (dir.path() / "stem.ser").string());
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "stem.ser"));
     {
-        OutputFile grey(avi, [](const std::string&, int32_t) { return std::optional<std::string>("raw"); },
-                        OutputOptions{});
+        OutputFile grey(
+            avi, [](const std::string&, int32_t) { return std::optional<std::string>("raw"); }, OutputOptions{});
         ASSERT_TRUE(grey.AddFrame(crop, 25, 16)) << grey.failureReason();
     }
     // 12 significant bits to 8: 4095 → 255, 16 → 1.
@@ -445,10 +455,13 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
 
     PackedDib mosaic = PatternCrop(8, 4, PixelLayout::Of(SampleKind::Mosaic, 1, 8), 2);
     {
-        OutputFile colour(avi, [](const std::string&, int32_t bits) {
-            EXPECT_EQ(bits, 24);
-            return std::optional<std::string>("raw");
-        }, OutputOptions{{}, true});
+        OutputFile colour(
+            avi,
+            [](const std::string&, int32_t bits) {
+                EXPECT_EQ(bits, 24);
+                return std::optional<std::string>("raw");
+            },
+            OutputOptions{{}, true});
         ASSERT_TRUE(colour.AddFrame(mosaic, 25, 8)) << colour.failureReason();
     }
     std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(avi);

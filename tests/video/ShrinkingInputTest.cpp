@@ -45,10 +45,7 @@ public:
         source->setAfterSizeCheck(hook);
         return source;
     }
-    FolderListing ListImageFolder(const std::string& folder) override
-    {
-        return real->ListImageFolder(folder);
-    }
+    FolderListing ListImageFolder(const std::string& folder) override { return real->ListImageFolder(folder); }
     std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
                                                  const std::vector<std::string>& names) override
     {
@@ -203,8 +200,8 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
             EXPECT_EQ(cut.records[i].centerX, expected.records[i].centerX) << "frame " << i;
             EXPECT_EQ(cut.records[i].centerY, expected.records[i].centerY) << "frame " << i;
         }
-        EXPECT_TRUE(cut.output == expected.output) << "the crops of frames 0 to " << kCutFrame - 1
-                                                   << " and nothing else";
+        EXPECT_TRUE(cut.output == expected.output)
+            << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
     }
 }
 

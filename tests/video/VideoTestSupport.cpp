@@ -24,8 +24,7 @@ uint8_t PatternValue(int32_t x, int32_t y, int channel, int seed)
 {
     // Smooth enough for lossy codecs to keep close, varied enough that a
     // swapped channel, a flipped row or a shifted column shows.
-    return static_cast<uint8_t>((x * (3 + channel) + y * (5 + 2 * channel) + seed * 37 +
-                                 channel * 60) & 0xFF);
+    return static_cast<uint8_t>((x * (3 + channel) + y * (5 + 2 * channel) + seed * 37 + channel * 60) & 0xFF);
 }
 
 }  // namespace
@@ -93,10 +92,7 @@ Rows TightRows(const DibView& view, int bytesPerPixel)
     return out;
 }
 
-Rows TightRows(const PackedDib& dib)
-{
-    return TightRows(dib.view(), dib.bitCount() == 8 ? 1 : 3);
-}
+Rows TightRows(const PackedDib& dib) { return TightRows(dib.view(), dib.bitCount() == 8 ? 1 : 3); }
 
 void WriteRawInput(const std::string& path, const std::vector<PackedDib>& frames)
 {
@@ -116,8 +112,7 @@ void Ffmpeg(const std::string& args)
 std::vector<Rows> FfmpegDecode(const std::string& path, int32_t w, int32_t h)
 {
     const std::string out = path + ".decoded.bgr";
-    Ffmpeg("-i '" + path + "' -sws_flags neighbor+bitexact+accurate_rnd -f rawvideo -pix_fmt bgr24 '" +
-           out + "'");
+    Ffmpeg("-i '" + path + "' -sws_flags neighbor+bitexact+accurate_rnd -f rawvideo -pix_fmt bgr24 '" + out + "'");
     std::ifstream in(out, std::ios::binary);
     std::vector<Rows> frames;
     const size_t rowBytes = 3 * static_cast<size_t>(w);
