@@ -133,7 +133,7 @@ private:
     size_t mapSize_ = 0;
     MappingGuard::Watch watch_;     ///< cleared before the mapping goes
     mutable uint64_t lastEnd_ = 0;  ///< where the bytes read last for a frame end
-    size_t droppedTo_ = 0;  ///< the mapping's pages before this are let go
+    size_t droppedTo_ = 0;          ///< the mapping's pages before this are let go
     size_t rowBytes_ = 0;
     size_t frameBytes_ = 0;
     uint32_t wholeFrames_ = 0;
