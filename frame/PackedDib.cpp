@@ -11,9 +11,9 @@ PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount)
     const uint32_t entries = bitCount <= 8 ? (1u << bitCount) : 0u;
     const uint64_t imageSize = uint64_t{stride} * static_cast<uint64_t>(height);
     const uint64_t size = imageSize + 4u * uint64_t{entries} + kBitmapInfoHeaderSize;
-    if (size > SIZE_MAX)
+    if (size > SIZE_MAX - kDibTailPadding)
         return dib;
-    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + kDibTailPadding, 1));
     if (!block)
         return dib;
     dib.block_.reset(block);

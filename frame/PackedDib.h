@@ -129,9 +129,14 @@ constexpr bool DibDescribable(uint64_t width, int64_t height, uint32_t bitCount)
            UINT32_MAX;
 }
 
+/// Zero bytes behind every block's last row, outside size(): FFmpeg's
+/// converters read whole vector registers and may read up to that far past
+/// the last pixel of a picture handed to them.
+inline constexpr size_t kDibTailPadding = 64;
+
 /// A new zero-filled block for a width × height picture of bitCount bits per
 /// pixel, with 2^bitCount colour-table entries for bitCount ≤ 8 and none
-/// above. Returns an empty PackedDib when the memory cannot be had (or the
+/// above, followed by kDibTailPadding zero bytes. Returns an empty PackedDib when the memory cannot be had (or the
 /// height is negative or a row too wide for the header, which no block can
 /// describe); it never throws.
 PackedDib AllocPackedDib(uint32_t width, int32_t height, uint32_t bitCount);
