@@ -1,18 +1,33 @@
 #include "app/MyComputeThread.h"
 
+#include <pthread.h>
+
 #include <exception>
 
 namespace tessavo {
 
 MyComputeThread::MyComputeThread(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media)
     : state_(state), controls_(controls), preview_(preview), media_(media)
+{}
+
+MyComputeThread::~MyComputeThread() { join(); }
+
+void MyComputeThread::start(std::function<void()> onFinished)
 {
-    // QThread gives the system thread this name when it starts, for debuggers.
-    setObjectName(QStringLiteral("ComputeThread"));
+    onFinished_ = std::move(onFinished);
+    thread_ = std::thread([this] { run(); });
+}
+
+void MyComputeThread::join()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void MyComputeThread::run()
 {
+    // The system thread's name, for debuggers and top.
+    pthread_setname_np(pthread_self(), "ComputeThread");
     RunHooks hooks;
     hooks.stopRequested = &stopRequested_;
     try {
@@ -24,6 +39,8 @@ void MyComputeThread::run()
         outcome_.failure = std::current_exception();
     }
     done_.store(true, std::memory_order_release);
+    if (onFinished_)
+        onFinished_();
 }
 
 }  // namespace tessavo

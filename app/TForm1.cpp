@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -49,7 +48,7 @@ TForm1::~TForm1()
         // The worker may be waiting for a dialog on this thread: keep serving
         // them until it has completed its files.
         activeWorker_->requestStop();
-        while (!activeWorker_->wait(QDeadlineTimer(10)))
+        while (activeWorker_ && !activeWorker_->finished())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         activeWorker_.reset();
     }
@@ -100,12 +99,14 @@ void TForm1::BitBtn1Click()
     controls_->TakeSettings();
     activeWorker_ = std::make_unique<MyComputeThread>(state_, *controls_, *preview_, *media_);
     preview_->SetStopFlag(&activeWorker_->stopFlag());
-    connect(activeWorker_.get(), &QThread::finished, this, &TForm1::WorkerFinished, Qt::QueuedConnection);
     // The mode is read at Start: the crop size and the tracker are set up for
     // it, so it cannot change until the run has ended.
     CheckBox4->setEnabled(false);
     presentTimer_.start();
-    activeWorker_->start();
+    // A queued call to a window already gone is dropped by Qt; the
+    // destructor then joins the worker itself.
+    activeWorker_->start(
+        [this] { QMetaObject::invokeMethod(this, &TForm1::WorkerFinished, Qt::QueuedConnection); });
 }
 
 void TForm1::BitBtn2Click()
@@ -118,7 +119,7 @@ void TForm1::WorkerFinished()
 {
     if (!activeWorker_)
         return;
-    activeWorker_->wait();
+    activeWorker_->join();
     presentTimer_.stop();
     preview_->Present();
     preview_->SetStopFlag(nullptr);
