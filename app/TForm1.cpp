@@ -103,10 +103,10 @@ void TForm1::BitBtn1Click()
     // it, so it cannot change until the run has ended.
     CheckBox4->setEnabled(false);
     presentTimer_.start();
-    // A queued call to a window already gone is dropped by Qt; the
-    // destructor then joins the worker itself.
-    activeWorker_->start(
-        [this] { QMetaObject::invokeMethod(this, &TForm1::WorkerFinished, Qt::QueuedConnection); });
+    // Through a mailbox of ours, so that the worker's last writes are seen
+    // to come before the window reads its outcome. The destructor joins a
+    // worker whose news was never read.
+    activeWorker_->start([this] { workerNews_.Post([this] { WorkerFinished(); }); });
 }
 
 void TForm1::BitBtn2Click()

@@ -19,6 +19,7 @@
 
 #include "app/DialogHooks.h"
 #include "app/ImageControl.h"
+#include "app/OnWindowThread.h"
 #include "run/MediaBackend.h"
 #include "run/ProcessState.h"
 #include "run/RunLoop.h"
@@ -138,6 +139,9 @@ private:
     DialogHooks hooks_;
     std::unique_ptr<WindowControls> controls_;
     std::unique_ptr<WindowPreview> preview_;
+    /// Carries the news that the worker has ended to this thread. Declared
+    /// before the worker, so that it outlives it.
+    WindowMailbox workerNews_;
     std::unique_ptr<MyComputeThread> activeWorker_;
     std::optional<RunOutcome> lastOutcome_;
     std::optional<QString> startInput_;

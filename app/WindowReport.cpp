@@ -152,24 +152,29 @@ QString SystemWords(const std::string& words)
     return Text(words);
 }
 
-/// A writer's failure: what it was doing, from the start of its reason, and
-/// the system's words at its end; the library's call names left out.
+/// A writer's failure: the file, what it was doing, and the system's words;
+/// the library's call names left out.
 QString WriterFailureText(const WriterFailure& failure)
 {
-    const std::string& reason = failure.reason;
-    QString doing = QStringLiteral("не удалось записать файл");
-    if (reason.rfind("creating", 0) == 0)
-        doing = QStringLiteral("не удалось создать файл");
-    else if (reason.rfind("completing", 0) == 0 || reason.rfind("cutting", 0) == 0)
-        doing = QStringLiteral("не удалось завершить файл");
-    else if (reason.rfind("frame rate", 0) == 0)
-        doing = QStringLiteral("частота кадров должна быть больше 0");
-    else if (reason.rfind("frames of", 0) == 0)
-        doing = QStringLiteral("кадр такого размера не помещается в AVI");
-    const size_t failed = reason.find(" failed");
-    const size_t colon = reason.rfind(": ");
-    if (failed != std::string::npos && colon != std::string::npos && colon > failed)
-        doing += QStringLiteral(": ") + SystemWords(reason.substr(colon + 2));
+    QString doing;
+    switch (failure.step) {
+    case WriterStep::Cancelled: doing = QStringLiteral("сжатие не выбрано"); break;
+    case WriterStep::CodecUnavailable:
+        doing = QStringLiteral("сжатие ") + Quoted(failure.detail) + QStringLiteral(" недоступно");
+        break;
+    case WriterStep::FrameRate: doing = QStringLiteral("частота кадров должна быть больше 0"); break;
+    case WriterStep::SampleDepth:
+        doing = QString::number(failure.number) + QStringLiteral("-битные кадры не записываются в этот формат");
+        break;
+    case WriterStep::FrameSize: doing = QStringLiteral("кадр такого размера не помещается в AVI"); break;
+    case WriterStep::Create: doing = QStringLiteral("не удалось создать файл"); break;
+    case WriterStep::Header:
+    case WriterStep::Frame: doing = QStringLiteral("не удалось записать файл"); break;
+    case WriterStep::Complete:
+    case WriterStep::CutBack: doing = QStringLiteral("не удалось завершить файл"); break;
+    }
+    if (!failure.reason.empty())
+        doing += QStringLiteral(": ") + SystemWords(failure.reason);
     return Quoted(failure.path) + QStringLiteral(": ") + doing;
 }
 
@@ -186,7 +191,7 @@ QString FileList(const std::vector<std::string>& files)
 QString ResultMessage(const RunOutcome& outcome, bool stopped)
 {
     QString text;
-    const bool cancelled = outcome.writerFailure && outcome.writerFailure->reason == "cancelled";
+    const bool cancelled = outcome.writerFailure && outcome.writerFailure->step == WriterStep::Cancelled;
     switch (outcome.result) {
     case RunResult::AviCreated:
         text = QStringLiteral("AVI created");

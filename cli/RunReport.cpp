@@ -69,7 +69,7 @@ std::string ResultText(const RunOutcome& outcome)
     case RunResult::Error:
         text = "Error";
         if (outcome.writerFailure)
-            text += "\n'" + outcome.writerFailure->path + "': " + outcome.writerFailure->reason;
+            text += "\n" + EnglishLine(*outcome.writerFailure);
         break;
     case RunResult::Failed: text = "The run stopped: " + FailureText(outcome.failure); break;
     case RunResult::Cancelled: text = "Cancelled"; break;

@@ -9,7 +9,7 @@ RunResult JudgeRun(const RunState& run, std::optional<WriterFailure>& writerFail
     for (const auto& writer : run.writers) {
         framesWritten += writer->framesWritten();
         if (!writer->IsOK() && !writerFailure)
-            writerFailure = WriterFailure{writer->path(), writer->failureReason()};
+            writerFailure = writer->failure();
     }
     if (writerFailure)
         return RunResult::Error;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/PackedDib.h"
+#include "run/WriterFailure.h"
 
 namespace tessavo {
 
@@ -37,13 +38,16 @@ public:
     /// FrameSource::frameTime); writers of formats that keep it store it.
     virtual void NextFrameTime(std::optional<int64_t> /*time*/) {}
 
-    /// False once the writer has failed (a library call, or the codec choice
-    /// cancelled); true otherwise, whether or not it has written a frame.
-    virtual bool IsOK() const = 0;
+    /// Why the writer failed (a library call, or the codec choice
+    /// cancelled); nullopt while it is healthy, whether or not it has
+    /// written a frame. The first failure stays.
+    virtual const std::optional<WriterFailure>& failure() const = 0;
 
-    /// Why the writer failed: the failing operation and the library's message,
-    /// or "cancelled". Empty while it is OK.
-    virtual std::string failureReason() const = 0;
+    /// False once the writer has failed.
+    bool IsOK() const { return !failure(); }
+
+    /// The failure as a plain English line, for logs; empty while OK.
+    std::string failureReason() const { return failure() ? EnglishLine(*failure()) : std::string(); }
 
     /// Completes the file: drains a codec that holds frames back, writes the
     /// index. Returns false when that fails; a writer that was OK then turns

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/FrameSource.h"
+#include "run/WriterFailure.h"
 
 namespace tessavo {
 
@@ -40,13 +41,6 @@ enum class RunResult {
     Error,           ///< a writer failed
     Failed,          ///< a step failed (bad field, unreadable file …)
     Cancelled,       ///< the chooser was cancelled or the plan declined: nothing done
-};
-
-/// The first writer that failed: its file and why (the failing operation
-/// and the library's own words, or "cancelled").
-struct WriterFailure {
-    std::string path;
-    std::string reason;
 };
 
 /// The facts of a finished run; each front end words them in its language.

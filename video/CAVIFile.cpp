@@ -25,9 +25,19 @@ CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser
 
 CAVIFile::~CAVIFile() { Complete(); }
 
-bool CAVIFile::fail(std::string reason)
+bool CAVIFile::fail(WriterStep step, std::string call, std::string reason)
 {
-    reason_ = std::move(reason);
+    if (!failure_)
+        failure_ = FailureAt(step, path_, framesWritten_, std::move(call), std::move(reason));
+    return false;
+}
+
+bool CAVIFile::refuse(WriterStep step, int64_t number, int64_t width, int64_t height)
+{
+    fail(step);
+    failure_->number = number;
+    failure_->width = width;
+    failure_->height = height;
     return false;
 }
 
@@ -53,7 +63,7 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
         try {
             written = encoder_->encode(frame, framesWritten_, [this](AVPacket& p) { return writePacket(p); });
         } catch (const RunError& e) {
-            return fail(std::string(e.what()) + " for '" + path_ + "'");
+            return fail(WriterStep::Frame, {}, e.facts().reason);
         }
     } else {
         written = writeRaw(frame);
@@ -64,8 +74,7 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
     // killed process leaves each frame it wrote.
     avio_flush(output_->pb);
     if (output_->pb->error < 0)
-        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
-                    "' failed (avio_flush): " + AvErrorText(output_->pb->error));
+        return fail(WriterStep::Frame, "avio_flush", AvErrorText(output_->pb->error));
     completeBytes_ = avio_tell(output_->pb);
     ++framesWritten_;
     return true;
@@ -77,28 +86,26 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     std::optional<std::string> choice =
         chooseCodec_ ? chooseCodec_(path_, bitCount) : std::optional<std::string>(kRawCodecName);
     if (!choice)
-        return fail("cancelled");
+        return fail(WriterStep::Cancelled);
     const std::optional<CodecEntry> codec = FindCodec(*choice);
     if (!codec)
-        return fail("the codec '" + *choice + "' is not available for '" + path_ + "'");
+        return fail(WriterStep::CodecUnavailable, *choice);
     if (rate <= 0)
-        return fail("frame rate " + std::to_string(rate) + " for '" + path_ + "' is not a positive number");
+        return refuse(WriterStep::FrameRate, rate);
     if (bitCount != 24 && bitCount != 8)
-        return fail(std::to_string(bitCount) + "-bit frames cannot be written to '" + path_ + "'");
+        return refuse(WriterStep::SampleDepth, bitCount);
     // The stream header keeps each side in 16 bits; the muxer would refuse
     // the header only after the file was created.
     if (frame.width() > kLargestAviSide || frame.height() > kLargestAviSide)
-        return fail("frames of " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
-                    " pixels cannot be written to '" + path_ + "': an AVI frame is at most " +
-                    std::to_string(kLargestAviSide) + " pixels wide and high");
+        return refuse(WriterStep::FrameSize, kLargestAviSide, frame.width(), frame.height());
 
     rate_ = rate;
     packet_.reset(av_packet_alloc());
     AVFormatContext* raw = nullptr;
     int ret = avformat_alloc_output_context2(&raw, nullptr, "avi", path_.c_str());
     if (ret < 0 || !packet_)
-        return fail("avformat_alloc_output_context2 for '" + path_ +
-                    "' failed: " + AvErrorText(ret < 0 ? ret : AVERROR(ENOMEM)));
+        return fail(WriterStep::Create, "avformat_alloc_output_context2",
+                    AvErrorText(ret < 0 ? ret : AVERROR(ENOMEM)));
     output_.reset(raw);
 
     // The encoder is opened before the file is created, so that a codec that
@@ -108,26 +115,26 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
             encoder_ = std::make_unique<FrameEncoder>(*codec, frame.width(), frame.height(), bitCount, rate,
                                                       (output_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
         } catch (const RunError& e) {
-            return fail(std::string(e.what()) + " for '" + path_ + "'");
+            return fail(WriterStep::Create, {}, e.facts().reason);
         }
     }
 
     stream_ = avformat_new_stream(output_.get(), nullptr);
     if (!stream_)
-        return fail("avformat_new_stream for '" + path_ + "' failed");
+        return fail(WriterStep::Create, "avformat_new_stream");
     stream_->time_base = AVRational{1, rate};
     stream_->avg_frame_rate = AVRational{rate, 1};
     if (encoder_) {
         ret = avcodec_parameters_from_context(stream_->codecpar, &encoder_->context());
         if (ret < 0)
-            return fail("avcodec_parameters_from_context for '" + path_ + "' failed: " + AvErrorText(ret));
+            return fail(WriterStep::Create, "avcodec_parameters_from_context", AvErrorText(ret));
     } else {
         describeRawStream(*stream_, frame);
     }
 
     ret = avio_open(&output_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (ret < 0)
-        return fail("creating '" + path_ + "' failed (avio_open): " + AvErrorText(ret));
+        return fail(WriterStep::Create, "avio_open", AvErrorText(ret));
 
     AVDictionary* rawOptions = nullptr;
     if (!encoder_)  // header with positive height; packets are bottom-up rows
@@ -184,8 +191,7 @@ bool CAVIFile::writeRaw(const PackedDib& frame)
     const int ret = av_write_frame(output_.get(), &p);
     av_packet_unref(&p);
     if (ret < 0)
-        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
-                    "' failed (av_write_frame): " + AvErrorText(ret));
+        return fail(WriterStep::Frame, "av_write_frame", AvErrorText(ret));
     return true;
 }
 
@@ -195,8 +201,7 @@ bool CAVIFile::writePacket(AVPacket& packet)
     av_packet_rescale_ts(&packet, encoder_->context().time_base, stream_->time_base);
     const int ret = av_write_frame(output_.get(), &packet);
     if (ret < 0)
-        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
-                    "' failed (av_write_frame): " + AvErrorText(ret));
+        return fail(WriterStep::Frame, "av_write_frame", AvErrorText(ret));
     return true;
 }
 
@@ -206,7 +211,7 @@ bool CAVIFile::abandonHeader(const char* operation, int error)
     // it: none is left behind.
     avio_closep(&output_->pb);
     std::remove(path_.c_str());
-    return fail("writing the header of '" + path_ + "' failed (" + operation + "): " + AvErrorText(error));
+    return fail(WriterStep::Header, operation, AvErrorText(error));
 }
 
 void CAVIFile::cutAfterLastFrame()
@@ -219,7 +224,7 @@ void CAVIFile::cutAfterLastFrame()
     // ended there, whose frames a reader counts without an index.
     avio_closep(&output_->pb);
     if (truncate(path_.c_str(), static_cast<off_t>(completeBytes_)) != 0 && IsOK())
-        fail("cutting '" + path_ + "' back to its last whole frame failed: " + std::strerror(errno));
+        fail(WriterStep::CutBack, "truncate", std::strerror(errno));
 }
 
 bool CAVIFile::Complete()
@@ -236,15 +241,15 @@ bool CAVIFile::Complete()
             drained = encoder_->flush([this](AVPacket& p) { return writePacket(p); });
         } catch (const RunError& e) {
             drained = false;
-            fail(std::string("completing '") + path_ + "' failed: " + e.what());
+            fail(WriterStep::Complete, {}, e.facts().reason);
         }
         if (!drained && IsOK())
-            fail("completing '" + path_ + "' failed: the frames the codec held back could not be written");
+            fail(WriterStep::Complete, "draining the codec's held-back frames");
     }
     // The trailer goes in any case: the frames already written stay readable.
     const int ret = av_write_trailer(output_.get());
     if (ret < 0 && wasOK && IsOK())
-        fail("completing '" + path_ + "' failed (av_write_trailer): " + AvErrorText(ret));
+        fail(WriterStep::Complete, "av_write_trailer", AvErrorText(ret));
     if (output_->pb && output_->pb->error < 0)
         cutAfterLastFrame();
     return !wasOK || IsOK();

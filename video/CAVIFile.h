@@ -41,8 +41,7 @@ public:
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
 
     bool Complete() override;
-    bool IsOK() const override { return reason_.empty(); }
-    std::string failureReason() const override { return reason_; }
+    const std::optional<WriterFailure>& failure() const override { return failure_; }
     uint32_t framesWritten() const override { return framesWritten_; }
     const std::string& path() const override { return path_; }
 
@@ -55,7 +54,13 @@ private:
     void describeRawStream(AVStream& stream, const PackedDib& frame);
     bool writeRaw(const PackedDib& frame);
     bool writePacket(AVPacket& packet);
-    bool fail(std::string reason);
+    /// Records the writer's first failure, at the current frame: the step,
+    /// the library call that failed (or the codec's name) and the library's
+    /// words. Returns false.
+    bool fail(WriterStep step, std::string call = {}, std::string reason = {});
+    /// The same for a setting the file cannot take: `number` (and the
+    /// frame's size) as WriterStep tells.
+    bool refuse(WriterStep step, int64_t number, int64_t width = 0, int64_t height = 0);
     bool abandonHeader(const char* operation, int error);
     void cutAfterLastFrame();
 
@@ -64,7 +69,7 @@ private:
     int32_t expectedHeight_;
     int32_t expectedBitCount_ = -1;
     CodecChooser chooseCodec_;
-    std::string reason_;
+    std::optional<WriterFailure> failure_;
     uint32_t framesWritten_ = 0;
     int32_t rate_ = 0;  ///< frames per second, fixed by the first frame
 

@@ -126,7 +126,7 @@ bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount
 {
     const std::optional<int64_t> time = nextTime_;
     nextTime_.reset();
-    if (!reason_.empty() || frame.empty())
+    if (!IsOK() || frame.empty())
         return false;
     if (!file_) {
         const PixelLayout& layout = frame.layout();
@@ -136,7 +136,7 @@ bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount
         std::optional<std::string> choice =
             chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
         if (!choice) {
-            reason_ = "cancelled";
+            failure_ = FailureAt(WriterStep::Cancelled, path_);
             return false;
         }
         ser_ = *choice == kSerCodecName;

@@ -27,8 +27,7 @@ public:
 
     void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
-    bool IsOK() const override { return reason_.empty() && (!file_ || file_->IsOK()); }
-    std::string failureReason() const override { return file_ ? file_->failureReason() : reason_; }
+    const std::optional<WriterFailure>& failure() const override { return file_ ? file_->failure() : failure_; }
     bool Complete() override { return !file_ || file_->Complete(); }
     uint32_t framesWritten() const override { return file_ ? file_->framesWritten() : 0; }
     const std::string& path() const override { return file_ ? file_->path() : path_; }
@@ -39,7 +38,7 @@ private:
     std::string path_;
     CodecChooser chooseCodec_;
     OutputOptions options_;
-    std::string reason_;
+    std::optional<WriterFailure> failure_;  ///< before a file was chosen
     std::unique_ptr<FrameWriter> file_;
     bool ser_ = false;
     std::optional<int64_t> nextTime_;

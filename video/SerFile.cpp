@@ -366,9 +366,10 @@ SerWriter::SerWriter(std::string path, CaptureFacts capture) : path_(std::move(p
 
 SerWriter::~SerWriter() { Complete(); }
 
-bool SerWriter::fail(std::string reason)
+bool SerWriter::fail(WriterStep step, const char* call, int error)
 {
-    reason_ = std::move(reason);
+    if (!failure_)
+        failure_ = FailureAt(step, path_, framesWritten_, call, std::strerror(error));
     return false;
 }
 
@@ -415,14 +416,14 @@ bool SerWriter::setUp(const PackedDib& frame)
     header.dateTimeUtc = capture_.utcTime.value_or(SerTicksNow(true));
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        return fail("creating '" + path_ + "' failed: " + std::strerror(errno));
+        return fail(WriterStep::Create, "open", errno);
     const auto bytes = header.bytes();
     if (!writeAll(bytes.data(), bytes.size())) {
         const int error = errno;
         ::close(fd_);
         fd_ = -1;
         std::remove(path_.c_str());
-        return fail("writing the header of '" + path_ + "' failed: " + std::strerror(error));
+        return fail(WriterStep::Header, "write", error);
     }
     completeBytes_ = kSerHeaderSize;
     return true;
@@ -448,13 +449,12 @@ bool SerWriter::AddFrame(const PackedDib& frame, int32_t /*rate*/, int32_t /*bit
         if (ftruncate(fd_, off_t(completeBytes_)) != 0) {
             // The count still says what is whole; the tail is ignored by readers.
         }
-        return fail("writing frame " + std::to_string(framesWritten_) + " to '" + path_ +
-                    "' failed: " + std::strerror(error ? error : ENOSPC));
+        return fail(WriterStep::Frame, "write", error ? error : ENOSPC);
     }
     ++framesWritten_;
     completeBytes_ += rows_.size();
     if (!writeCount())
-        return fail("updating the frame count of '" + path_ + "' failed: " + std::strerror(errno));
+        return fail(WriterStep::Complete, "writing the frame count", errno);
     allTimed_ = allTimed_ && time.has_value();
     if (time)
         times_.push_back(*time);
@@ -475,11 +475,11 @@ bool SerWriter::Complete()
             if (ftruncate(fd_, off_t(completeBytes_)) != 0) {
                 // Without the trailer the frames still read whole.
             }
-            fail("writing the frame times of '" + path_ + "' failed: " + std::strerror(error ? error : ENOSPC));
+            fail(WriterStep::Complete, "writing the frame times", error ? error : ENOSPC);
         }
     }
     if (::close(fd_) != 0 && IsOK())
-        fail("closing '" + path_ + "' failed: " + std::strerror(errno));
+        fail(WriterStep::Complete, "close", errno);
     fd_ = -1;
     return !wasOK || IsOK();
 }

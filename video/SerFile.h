@@ -159,21 +159,22 @@ public:
     /// format; a frame of another size or format is refused and leaves the
     /// writer healthy.
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
-    bool IsOK() const override { return reason_.empty(); }
-    std::string failureReason() const override { return reason_; }
+    const std::optional<WriterFailure>& failure() const override { return failure_; }
     bool Complete() override;
     uint32_t framesWritten() const override { return framesWritten_; }
     const std::string& path() const override { return path_; }
 
 private:
     bool setUp(const PackedDib& frame);
-    bool fail(std::string reason);
+    /// Records the writer's first failure at the current frame, with the
+    /// system call and the system's words; returns false.
+    bool fail(WriterStep step, const char* call, int error);
     bool writeAll(const uint8_t* data, size_t size);
     bool writeCount();
 
     std::string path_;
     CaptureFacts capture_;
-    std::string reason_;
+    std::optional<WriterFailure> failure_;
     int fd_ = -1;
     int32_t width_ = 0;
     int32_t height_ = 0;

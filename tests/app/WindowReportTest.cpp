@@ -33,8 +33,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome writer;
     writer.result = RunResult::Error;
-    writer.writerFailure =
-        WriterFailure{"/out/x.avi", "creating '/out/x.avi' failed (avio_open): Permission denied"};
+    writer.writerFailure = FailureAt(WriterStep::Create, "/out/x.avi", 0, "avio_open", "Permission denied");
 
     RunOutcome field;
     field.result = RunResult::Failed;
@@ -53,19 +52,18 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     RunOutcome noSpace;
     noSpace.result = RunResult::Error;
     noSpace.writerFailure =
-        WriterFailure{"/out/x.avi",
-                      "writing frame 7 to '/out/x.avi' failed (av_write_frame): No space left on device"};
+        FailureAt(WriterStep::Frame, "/out/x.avi", 7, "av_write_frame", "No space left on device");
 
     RunOutcome notCreated;
     notCreated.result = RunResult::Error;
-    notCreated.writerFailure = WriterFailure{"/ro/x.avi", "creating '/ro/x.avi' failed (avio_open): Odd reason"};
+    notCreated.writerFailure = FailureAt(WriterStep::Create, "/ro/x.avi", 0, "avio_open", "Odd reason");
 
     RunOutcome cancelled;
     cancelled.result = RunResult::Error;
-    cancelled.writerFailure = WriterFailure{"/out/x.avi", "cancelled"};
+    cancelled.writerFailure = FailureAt(WriterStep::Cancelled, "/out/x.avi");
 
     RunOutcome redCancelled = cancelled;
-    redCancelled.writerFailure = WriterFailure{"/out/xr.avi", "cancelled"};
+    redCancelled.writerFailure = FailureAt(WriterStep::Cancelled, "/out/xr.avi");
     redCancelled.filesWritten = {"/out/xg.avi", "/out/xb.avi"};
 
     RunOutcome planes;

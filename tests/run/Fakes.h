@@ -162,16 +162,14 @@ public:
     ~FakeWriter() override { log_->closed = true; }
     bool AddFrame(const PackedDib& frame, int32_t, int32_t bitCount) override
     {
-        if (!ok_)
+        if (failure_)
             return false;
         if (written_ == 0 && !choose_(path_, bitCount)) {
-            ok_ = false;
-            reason_ = "cancelled";
+            failure_ = FailureAt(WriterStep::Cancelled, path_);
             return false;
         }
         if (int(written_) == failAtFrame_) {
-            ok_ = false;
-            reason_ = "writing frame " + std::to_string(written_) + " failed: No space left on device";
+            failure_ = FailureAt(WriterStep::Frame, path_, written_, "write", "No space left on device");
             return false;
         }
         log_->frames.emplace_back(frame.pixels(), frame.pixels() + frame.header().biSizeImage);
@@ -182,15 +180,13 @@ public:
     bool Complete() override
     {
         log_->completed = true;
-        if (log_->failCompletion && ok_) {
-            ok_ = false;
-            reason_ = "completing failed: No space left on device";
+        if (log_->failCompletion && !failure_) {
+            failure_ = FailureAt(WriterStep::Complete, path_, written_, "write", "No space left on device");
             return false;
         }
         return true;
     }
-    bool IsOK() const override { return ok_; }
-    std::string failureReason() const override { return reason_; }
+    const std::optional<WriterFailure>& failure() const override { return failure_; }
     uint32_t framesWritten() const override { return written_; }
     const std::string& path() const override { return path_; }
 
@@ -199,9 +195,8 @@ private:
     CodecChooser choose_;
     std::shared_ptr<WriterLog> log_;
     int failAtFrame_;
-    bool ok_ = true;
     uint32_t written_ = 0;
-    std::string reason_;
+    std::optional<WriterFailure> failure_;
 };
 
 class FakeMedia : public MediaBackend {

@@ -164,7 +164,7 @@ TEST_F(RunFixture, AFailedWriteEndsTheLoopAndOnlyTheBlueWriteDecides)
         EXPECT_EQ(outcome.result, RunResult::Error);
         ASSERT_TRUE(outcome.writerFailure);
         EXPECT_EQ(outcome.writerFailure->path, c.failingPath);
-        EXPECT_FALSE(outcome.writerFailure->reason.empty());
+        EXPECT_EQ(outcome.writerFailure->step, c.cancel ? WriterStep::Cancelled : WriterStep::Frame);
         for (auto& log : media.writers)
             EXPECT_TRUE(log->closed);
     }
@@ -180,7 +180,7 @@ TEST_F(RunFixture, TheFilesAreCompletedBeforeTheResultIsJudged)
     EXPECT_EQ(outcome.result, RunResult::Error);
     ASSERT_TRUE(outcome.writerFailure);
     EXPECT_EQ(outcome.writerFailure->path, "/tmp/tessavo-test-out.avi");
-    EXPECT_EQ(outcome.writerFailure->reason.rfind("completing failed", 0), 0u) << outcome.writerFailure->reason;
+    EXPECT_EQ(outcome.writerFailure->step, WriterStep::Complete);
     EXPECT_TRUE(media.writers[0]->completed);
     EXPECT_TRUE(media.writers[0]->closed);
 }

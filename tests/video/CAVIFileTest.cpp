@@ -138,7 +138,8 @@ TEST(VideoWriter, CancelledChooserLeavesAnExistingFileUntouched)
             });
             EXPECT_FALSE(writer.AddFrame(PatternPlane(8, 8, 0), 30, 8));
             EXPECT_FALSE(writer.IsOK());
-            EXPECT_EQ(writer.failureReason(), "cancelled");
+            ASSERT_TRUE(writer.failure());
+            EXPECT_EQ(writer.failure()->step, WriterStep::Cancelled);
             EXPECT_FALSE(writer.AddFrame(PatternPlane(8, 8, 1), 30, 8));  // stays failed
             EXPECT_EQ(writer.framesWritten(), 0u);
         }

@@ -1,0 +1,44 @@
+#pragma once
+/// @file Why an output file failed, as facts for the front ends to word:
+/// what the writer was doing, the file, and the library's or the system's
+/// own reason.
+
+#include <cstdint>
+#include <string>
+
+namespace tessavo {
+
+/// What the writer was doing when it failed.
+enum class WriterStep {
+    Cancelled,         ///< the codec chooser was cancelled: the user's choice, nothing written
+    CodecUnavailable,  ///< the chosen codec (`detail`) cannot be used
+    FrameRate,         ///< `number` frames per second is not a positive rate
+    SampleDepth,       ///< frames of `number` bits a pixel cannot be written
+    FrameSize,         ///< width × height exceeds the format's `number` pixels a side
+    Create,            ///< the file, or the codec for it, could not be set up
+    Header,            ///< the file's header could not be written (the file is removed)
+    Frame,             ///< frame `frame` of the output could not be written
+    Complete,          ///< the file could not be completed (held-back frames, index, frame count, frame times)
+    CutBack,           ///< after a failed write, the file could not be cut back to its last whole frame
+};
+
+struct WriterFailure {
+    WriterStep step = WriterStep::Create;
+    std::string path;       ///< the output file
+    uint32_t frame = 0;     ///< Frame: 0-based index in the output
+    int64_t number = 0;     ///< FrameRate, SampleDepth, FrameSize: see WriterStep
+    int64_t width = 0;      ///< FrameSize
+    int64_t height = 0;     ///< FrameSize
+    std::string detail;     ///< CodecUnavailable: the codec's name; otherwise the library call that failed, for logs
+    std::string reason;     ///< the library's or the system's own words; may be empty
+};
+
+/// The failure at `step` of the writer of `path`, at output frame `frame`,
+/// with the library call that failed (`detail`) and the library's words.
+WriterFailure FailureAt(WriterStep step, std::string path, uint32_t frame = 0, std::string detail = {},
+                        std::string reason = {});
+
+/// A plain English line from the facts alone, for logs and the command line.
+std::string EnglishLine(const WriterFailure& failure);
+
+}  // namespace tessavo
