@@ -96,7 +96,7 @@ void BM_CutCrops(benchmark::State& state)
 {
     const DibView frame = Frame().view();
     const auto mode = state.range(0) ? ChannelMode::PerChannelMode : ChannelMode::ColourMode;
-    const CropRect rect{kWidth / 2 - 99, kHeight / 2 - 99, kWidth / 2 + 99, kHeight / 2 + 99};
+    const CropWindow rect{kWidth / 2 - 99, kHeight / 2 - 99, kWidth / 2 + 99, kHeight / 2 + 99};
     for (auto _ : state)
         benchmark::DoNotOptimize(CutCrops(frame, rect, mode, 200, 200));
     SetBytes(state, size_t{198} * 198 * 3);

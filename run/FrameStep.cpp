@@ -112,7 +112,7 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
                                          settings.cropHeight, settings.dropOutOfBounds, settings.dropOnFall,
                                          tracker.dropFrame});
 
-    std::optional<CropRect> rect = PlaceCrop(
+    std::optional<CropWindow> rect = PlaceCrop(
         CropPlacement{tracker.centerX, tracker.centerY, tracker.dropFrame, settings.cropWidth, settings.cropHeight,
                       settings.dropOutOfBounds, settings.dropOnFall, frame.width, frame.height});
     const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);

@@ -24,13 +24,13 @@ enum class WriterStep {
 
 struct WriterFailure {
     WriterStep step = WriterStep::Create;
-    std::string path;       ///< the output file
-    uint32_t frame = 0;     ///< Frame: 0-based index in the output
-    int64_t number = 0;     ///< FrameRate, SampleDepth, FrameSize: see WriterStep
-    int64_t width = 0;      ///< FrameSize
-    int64_t height = 0;     ///< FrameSize
-    std::string detail;     ///< CodecUnavailable: the codec's name; otherwise the library call that failed, for logs
-    std::string reason;     ///< the library's or the system's own words; may be empty
+    std::string path;    ///< the output file
+    uint32_t frame = 0;  ///< Frame: 0-based index in the output
+    int64_t number = 0;  ///< FrameRate, SampleDepth, FrameSize: see WriterStep
+    int64_t width = 0;   ///< FrameSize
+    int64_t height = 0;  ///< FrameSize
+    std::string detail;  ///< CodecUnavailable: the codec's name; otherwise the library call that failed, for logs
+    std::string reason;  ///< the library's or the system's own words; may be empty
 };
 
 /// The failure at `step` of the writer of `path`, at output frame `frame`,

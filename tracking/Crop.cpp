@@ -2,19 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-
-#include "tracking/CropWindow.h"
 
 namespace tessavo {
 
 namespace {
-
-int32_t Saturate(int64_t v)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 /// The part of `rect` that is copied: source columns [x0, x1) and rows
 /// [y0, y1), inside both the source and the destination, landing at
@@ -25,13 +16,13 @@ struct Block {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-Block CopiedBlock(const CropRect& rect, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+Block CopiedBlock(const CropWindow& rect, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
                   int32_t destinationHeight)
 {
     const int64_t x0 = std::max<int64_t>(rect.Left, 0);
     const int64_t y0 = std::max<int64_t>(rect.Top, 0);
-    const int64_t x1 = std::min<int64_t>({rect.Right, sourceWidth, int64_t{rect.Left} + destinationWidth});
-    const int64_t y1 = std::min<int64_t>({rect.Bottom, sourceHeight, int64_t{rect.Top} + destinationHeight});
+    const int64_t x1 = std::min<int64_t>({rect.Right, sourceWidth, rect.Left + destinationWidth});
+    const int64_t y1 = std::min<int64_t>({rect.Bottom, sourceHeight, rect.Top + destinationHeight});
     if (x0 >= x1 || y0 >= y1)
         return Block{};
     return Block{int32_t(x0),           int32_t(x1), int32_t(y0), int32_t(y1), int32_t(x0 - rect.Left),
@@ -40,17 +31,17 @@ Block CopiedBlock(const CropRect& rect, int32_t sourceWidth, int32_t sourceHeigh
 
 }  // namespace
 
-std::optional<CropRect> PlaceCrop(const CropPlacement& p)
+std::optional<CropWindow> PlaceCrop(const CropPlacement& p)
 {
     const CropWindow window = CropWindowAround(p.centerX, p.centerY, p.cropWidth, p.cropHeight);
     if (p.dropOutOfBounds && LeavesFrame(window, p.frameWidth, p.frameHeight))
         return std::nullopt;
     if (p.dropOnFall && p.dropFrame)
         return std::nullopt;
-    return CropRect{Saturate(window.Left), Saturate(window.Top), Saturate(window.Right), Saturate(window.Bottom)};
+    return window;
 }
 
-void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination, CopyMode mode)
+void CopyCropRegion(const CropWindow& rect, const DibView& source, PackedDib& destination, CopyMode mode)
 {
     const Block block = CopiedBlock(rect, source.width, source.height, destination.width(), destination.height());
     if (block.empty())
@@ -94,7 +85,7 @@ bool HasShape(const PackedDib& dib, int32_t width, int32_t height, const PixelLa
 
 /// Zeroes every byte of the crop's rows that the copy of `rect` from `frame`
 /// does not write, row padding included.
-void ClearAroundCopy(PackedDib& crop, const DibView& frame, const CropRect& rect, size_t bytesPerPixel)
+void ClearAroundCopy(PackedDib& crop, const DibView& frame, const CropWindow& rect, size_t bytesPerPixel)
 {
     const Block block = CopiedBlock(rect, frame.width, frame.height, crop.width(), crop.height());
     const size_t stride = crop.stride();
@@ -117,7 +108,7 @@ void ClearAroundCopy(PackedDib& crop, const DibView& frame, const CropRect& rect
 
 }  // namespace
 
-void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect, ChannelMode mode,
+void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropWindow& rect, ChannelMode mode,
                   int32_t cropWidth, int32_t cropHeight)
 {
     const auto width = static_cast<uint32_t>(cropWidth);
@@ -147,18 +138,17 @@ void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const Cro
     }
 }
 
-CropRect AlignToMosaic(const CropRect& rect, int32_t frameHeight, int32_t cropHeight)
+CropWindow AlignToMosaic(const CropWindow& rect, int32_t frameHeight, int32_t cropHeight)
 {
     // Columns: the crop's left column an even one of the frame.
     const int64_t left = rect.Left & 1;
     // Rows: the crop's top row upright (frame-buffer row Top + cropHeight − 1)
     // an even number of rows below the frame's top row.
-    const int64_t up = (int64_t{frameHeight} - (int64_t{rect.Top} + cropHeight)) & 1;
-    return CropRect{Saturate(rect.Left - left), Saturate(rect.Top + up), Saturate(rect.Right - left),
-                    Saturate(rect.Bottom + up)};
+    const int64_t up = (int64_t{frameHeight} - (rect.Top + cropHeight)) & 1;
+    return CropWindow{rect.Left - left, rect.Top + up, rect.Right - left, rect.Bottom + up};
 }
 
-std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode, int32_t cropWidth,
+std::vector<PackedDib> CutCrops(const DibView& frame, const CropWindow& rect, ChannelMode mode, int32_t cropWidth,
                                 int32_t cropHeight)
 {
     std::vector<PackedDib> crops;

@@ -14,19 +14,10 @@
 #include <vector>
 
 #include "frame/PackedDib.h"
+#include "tracking/CropWindow.h"
 #include "tracking/TrackingSettings.h"
 
 namespace tessavo {
-
-/// Left and Top are the first column and row inside; Right and Bottom are
-/// exclusive. May reach outside the frame.
-struct CropRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-    bool operator==(const CropRect&) const = default;
-};
 
 struct CropPlacement {
     int32_t centerX = 0;
@@ -44,9 +35,8 @@ struct CropPlacement {
 /// when dropOutOfBounds is set and the window leaves the frame (Right = W and
 /// Bottom = H are still inside), then when dropOnFall is set and the tracker
 /// marked the frame. The window is not clamped: where it reaches outside the
-/// frame, the copy leaves the crop black. A side beyond the 32-bit range is
-/// held at its limit, which changes nothing copied, since frames are smaller.
-std::optional<CropRect> PlaceCrop(const CropPlacement& placement);
+/// frame, the copy leaves the crop black.
+std::optional<CropWindow> PlaceCrop(const CropPlacement& placement);
 
 enum class CopyMode {
     RedPlane = 0,    ///< 8-bit plane of the R bytes
@@ -59,7 +49,7 @@ enum class CopyMode {
 /// place in the destination: source (x, y) to destination (x − Left, y − Top),
 /// as far as the destination reaches. Other destination pixels are left as
 /// they are.
-void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& destination, CopyMode mode);
+void CopyCropRegion(const CropWindow& rect, const DibView& source, PackedDib& destination, CopyMode mode);
 
 /// The crops of a kept frame: one crop in the frame's own sample format in
 /// ColourMode, or the red, green and blue planes in PerChannelMode (grey, of
@@ -67,20 +57,20 @@ void CopyCropRegion(const CropRect& rect, const DibView& source, PackedDib& dest
 /// three), each cropWidth × cropHeight and zero-filled before the copy;
 /// 8-bit crops have the grey colour table. An element is empty when its
 /// memory could not be had.
-std::vector<PackedDib> CutCrops(const DibView& frame, const CropRect& rect, ChannelMode mode, int32_t cropWidth,
+std::vector<PackedDib> CutCrops(const DibView& frame, const CropWindow& rect, ChannelMode mode, int32_t cropWidth,
                                 int32_t cropHeight);
 
 /// `rect` moved by at most one column left and one row up so that a crop
 /// cut with it from a mosaic frame starts on the same colour as the frame,
 /// upright: its left column even, and its top row (upright) an even number of
 /// rows below the frame's.
-CropRect AlignToMosaic(const CropRect& rect, int32_t frameHeight, int32_t cropHeight);
+CropWindow AlignToMosaic(const CropWindow& rect, int32_t frameHeight, int32_t cropHeight);
 
 /// The same crops into `crops`, reusing the blocks already there that have
 /// the crop's size and depth: only the bytes the copy does not write are
 /// cleared, where a new block would be allocated and cleared whole. A run
 /// keeps one such vector from frame to frame.
-void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropRect& rect, ChannelMode mode,
+void CutCropsInto(std::vector<PackedDib>& crops, const DibView& frame, const CropWindow& rect, ChannelMode mode,
                   int32_t cropWidth, int32_t cropHeight);
 
 }  // namespace tessavo

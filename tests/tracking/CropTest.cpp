@@ -26,10 +26,10 @@ struct PlaceCase {
     int32_t cropWidth, cropHeight;
     bool dropOutOfBounds, dropOnFall;
     int32_t frameWidth, frameHeight;
-    std::optional<CropRect> expected;  ///< nullopt: dropped
+    std::optional<CropWindow> expected;  ///< nullopt: dropped
 };
 
-std::string Describe(const std::optional<CropRect>& r)
+std::string Describe(const std::optional<CropWindow>& r)
 {
     if (!r)
         return "dropped";
@@ -43,56 +43,57 @@ TEST(TrackingCrop, PlacesTheRectangleAndDecidesTheDrop)
     constexpr auto kDropped = std::nullopt;
     const std::vector<PlaceCase> cases = {
         // The crop window: columns cx - 19 … cx + 20 and rows cy - 19 … cy + 20.
-        {"centre (100, 80), crop 40", 100, 80, false, 40, 40, true, false, 640, 480, CropRect{81, 61, 121, 101}},
+        {"centre (100, 80), crop 40", 100, 80, false, 40, 40, true, false, 640, 480, CropWindow{81, 61, 121, 101}},
         {"same without the bounds test", 100, 80, false, 40, 40, false, false, 640, 480,
-         CropRect{81, 61, 121, 101}},
+         CropWindow{81, 61, 121, 101}},
         {"odd crop 41: as many columns on each side", 100, 80, false, 41, 41, true, false, 640, 480,
-         CropRect{80, 60, 121, 101}},
+         CropWindow{80, 60, 121, 101}},
         // 640 x 480, crop 40: centres 19 … 619 and 19 … 459 stay inside.
-        {"centre column 19: Left 0", 19, 80, false, 40, 40, true, false, 640, 480, CropRect{0, 61, 40, 101}},
+        {"centre column 19: Left 0", 19, 80, false, 40, 40, true, false, 640, 480, CropWindow{0, 61, 40, 101}},
         {"centre column 619: Right = W", 619, 80, false, 40, 40, true, false, 640, 480,
-         CropRect{600, 61, 640, 101}},
+         CropWindow{600, 61, 640, 101}},
         {"centre column 18: Left -1", 18, 80, false, 40, 40, true, false, 640, 480, kDropped},
         {"centre column 620: Right 641", 620, 80, false, 40, 40, true, false, 640, 480, kDropped},
-        {"centre row 19: Top 0", 100, 19, false, 40, 40, true, false, 640, 480, CropRect{81, 0, 121, 40}},
+        {"centre row 19: Top 0", 100, 19, false, 40, 40, true, false, 640, 480, CropWindow{81, 0, 121, 40}},
         {"centre row 459: Bottom = H", 100, 459, false, 40, 40, true, false, 640, 480,
-         CropRect{81, 440, 121, 480}},
+         CropWindow{81, 440, 121, 480}},
         {"centre row 18: Top -1", 100, 18, false, 40, 40, true, false, 640, 480, kDropped},
         {"centre row 460: Bottom 481", 100, 460, false, 40, 40, true, false, 640, 480, kDropped},
         // Kept whole when the bounds test is off: the copy leaves black what
         // lies outside the frame.
         {"centre column 10 past the left edge", 10, 80, false, 40, 40, false, false, 640, 480,
-         CropRect{-9, 61, 31, 101}},
-        {"past the right edge", 630, 80, false, 40, 40, false, false, 640, 480, CropRect{611, 61, 651, 101}},
-        {"past the bottom row", 100, 5, false, 40, 40, false, false, 640, 480, CropRect{81, -14, 121, 26}},
-        {"past the top row", 100, 470, false, 40, 40, false, false, 640, 480, CropRect{81, 451, 121, 491}},
-        {"centre (0, 0)", 0, 0, false, 40, 40, false, false, 640, 480, CropRect{-19, -19, 21, 21}},
+         CropWindow{-9, 61, 31, 101}},
+        {"past the right edge", 630, 80, false, 40, 40, false, false, 640, 480, CropWindow{611, 61, 651, 101}},
+        {"past the bottom row", 100, 5, false, 40, 40, false, false, 640, 480, CropWindow{81, -14, 121, 26}},
+        {"past the top row", 100, 470, false, 40, 40, false, false, 640, 480, CropWindow{81, 451, 121, 491}},
+        {"centre (0, 0)", 0, 0, false, 40, 40, false, false, 640, 480, CropWindow{-19, -19, 21, 21}},
         // The brightness test.
         {"marked, dropOnFall on", 100, 80, true, 40, 40, false, true, 640, 480, kDropped},
         {"marked, dropOnFall off: kept", 100, 80, true, 40, 40, false, false, 640, 480,
-         CropRect{81, 61, 121, 101}},
+         CropWindow{81, 61, 121, 101}},
         {"not marked, dropOnFall on: kept", 100, 80, false, 40, 40, false, true, 640, 480,
-         CropRect{81, 61, 121, 101}},
+         CropWindow{81, 61, 121, 101}},
         {"both tests, outside and marked", 10, 80, true, 40, 40, true, true, 640, 480, kDropped},
         {"both tests, inside and marked", 100, 80, true, 40, 40, true, true, 640, 480, kDropped},
         {"both tests, outside, not marked", 10, 80, false, 40, 40, true, true, 640, 480, kDropped},
         // Full frame: the crop takes the frame's size and the centre
         // ((W - 1) / 2, (H - 1) / 2), whose window is the frame.
-        {"crop = frame 640 x 480", 319, 239, false, 640, 480, true, true, 640, 480, CropRect{0, 0, 640, 480}},
-        {"crop = odd frame 641 x 481", 320, 240, false, 641, 481, true, false, 641, 481, CropRect{0, 0, 641, 481}},
+        {"crop = frame 640 x 480", 319, 239, false, 640, 480, true, true, 640, 480, CropWindow{0, 0, 640, 480}},
+        {"crop = odd frame 641 x 481", 320, 240, false, 641, 481, true, false, 641, 481,
+         CropWindow{0, 0, 641, 481}},
         {"crop larger than the frame: dropped", 400, 300, false, 800, 600, true, false, 640, 480, kDropped},
         {"crop larger than the frame: kept whole", 400, 300, false, 800, 600, false, false, 640, 480,
-         CropRect{1, 1, 801, 601}},
+         CropWindow{1, 1, 801, 601}},
         {"crop 2: the centre and the pixel after it", 5, 5, false, 2, 2, true, false, 640, 480,
-         CropRect{5, 5, 7, 7}},
-        {"sides beyond 32 bits held at the limits", INT32_MAX, INT32_MIN, false, INT32_MAX, INT32_MAX, false,
-         false, 640, 480, CropRect{1073741824, INT32_MIN, INT32_MAX, -1073741824}},
+         CropWindow{5, 5, 7, 7}},
+        {"sides beyond 32 bits", INT32_MAX, INT32_MIN, false, INT32_MAX, INT32_MAX, false, false, 640, 480,
+         CropWindow{1073741824, -3221225471, 3221225471, -1073741824}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         const CropPlacement placement{c.centerX,         c.centerY,    c.marked,     c.cropWidth,  c.cropHeight,
                                       c.dropOutOfBounds, c.dropOnFall, c.frameWidth, c.frameHeight};
-        const std::optional<CropRect> got = PlaceCrop(placement);
+        const std::optional<CropWindow> got = PlaceCrop(placement);
         EXPECT_EQ(Describe(got), Describe(c.expected));
     }
 }
@@ -107,7 +108,7 @@ struct CutCase {
     int32_t frameWidth, frameHeight;
     int32_t centerX, centerY;
     int32_t cropWidth, cropHeight;
-    CropRect rect;  ///< what PlaceCrop gives with the bounds test off
+    CropWindow rect;  ///< what PlaceCrop gives with the bounds test off
 };
 
 const std::vector<CutCase>& CutCases()
@@ -140,14 +141,14 @@ PackedDib PatternFrame(int32_t width, int32_t height)
 
 /// Whether crop pixel (dx, dy) receives source pixel (Left + dx, Top + dy):
 /// when that lies inside the rectangle and inside the frame.
-bool Copied(const CropRect& r, const DibView& frame, int32_t dx, int32_t dy)
+bool Copied(const CropWindow& r, const DibView& frame, int32_t dx, int32_t dy)
 {
     const int64_t x = int64_t{r.Left} + dx, y = int64_t{r.Top} + dy;
     return x < r.Right && y < r.Bottom && x >= 0 && y >= 0 && x < frame.width && y < frame.height;
 }
 
 /// Counts crop bytes that differ from what the rectangle prescribes.
-void ExpectColourCrop(const PackedDib& crop, const DibView& frame, const CropRect& r, int32_t cropWidth,
+void ExpectColourCrop(const PackedDib& crop, const DibView& frame, const CropWindow& r, int32_t cropWidth,
                       int32_t cropHeight)
 {
     ASSERT_FALSE(crop.empty());
@@ -174,7 +175,7 @@ void ExpectColourCrop(const PackedDib& crop, const DibView& frame, const CropRec
             EXPECT_EQ(test::PixelAddress(crop, 0, dy)[i], 0) << "filler of row " << dy;
 }
 
-void ExpectPlane(const PackedDib& plane, const DibView& frame, const CropRect& r, int32_t cropWidth,
+void ExpectPlane(const PackedDib& plane, const DibView& frame, const CropWindow& r, int32_t cropWidth,
                  int32_t cropHeight, uint8_t (*channel)(int32_t, int32_t))
 {
     ASSERT_FALSE(plane.empty());
@@ -208,7 +209,7 @@ TEST(TrackingCrop, ColourCropHoldsEachFramePixelAtItsOwnPlace)
     for (const CutCase& c : CutCases()) {
         SCOPED_TRACE(c.name);
         const PackedDib frame = PatternFrame(c.frameWidth, c.frameHeight);
-        const std::optional<CropRect> rect =
+        const std::optional<CropWindow> rect =
             PlaceCrop(CropPlacement{c.centerX, c.centerY, false, c.cropWidth, c.cropHeight, false, false,
                                     c.frameWidth, c.frameHeight});
         ASSERT_EQ(Describe(rect), Describe(c.rect));
@@ -251,7 +252,7 @@ TEST(TrackingCrop, CentreLandsJustBeforeTheMiddleAndNoEdgeIsBlack)
         for (int32_t x = 0; x < 200; ++x)
             test::SetPixel(frame, x, y, 20, 20, 20);
     test::SetPixel(frame, 100, 80, 0, 0, 255);
-    const std::optional<CropRect> rect = PlaceCrop(CropPlacement{100, 80, false, 40, 40, true, false, 200, 150});
+    const std::optional<CropWindow> rect = PlaceCrop(CropPlacement{100, 80, false, 40, 40, true, false, 200, 150});
     ASSERT_TRUE(rect);
     const std::vector<PackedDib> crops = CutCrops(frame.view(), *rect, ChannelMode::ColourMode, 40, 40);
     ASSERT_EQ(crops.size(), 1u);
@@ -276,12 +277,12 @@ TEST(TrackingCrop, CopyLeavesTheRestOfTheDestinationAlone)
         int bitCount;
         uint8_t (*channel)(int32_t, int32_t);
     };
-    const CropRect rects[] = {
+    const CropWindow rects[] = {
         {600, 20, 641, 50},  // reaches the right edge
         {620, -5, 666, 29},  // past the right and bottom edges: lands at (0, 5)
         {-10, 40, 36, 74},   // past the left and top edges: lands at (10, 0)
     };
-    for (const CropRect& rect : rects) {
+    for (const CropWindow& rect : rects) {
         for (const Case& c : {Case{CopyMode::Colour24, 24, nullptr}, Case{CopyMode::RedPlane, 8, PatternR},
                               Case{CopyMode::GreenPlane, 8, PatternG}, Case{CopyMode::BluePlane, 8, PatternB}}) {
             SCOPED_TRACE(Describe(rect) + " mode " + std::to_string(int(c.mode)));
@@ -319,7 +320,7 @@ TEST(TrackingCrop, CopyLeavesTheRestOfTheDestinationAlone)
 TEST(TrackingCrop, ReusedBlocksCutAsNewOnes)
 {
     const PackedDib frame = PatternFrame(641, 100);
-    const CropRect rects[] = {
+    const CropWindow rects[] = {
         {100, 40, 142, 50},                          // the whole crop
         {620, 40, 662, 50},                          // past the right edge: fewer columns
         {100, -5, 142, 5},                           // past the bottom: fewer rows, landing higher
@@ -329,7 +330,7 @@ TEST(TrackingCrop, ReusedBlocksCutAsNewOnes)
     };
     for (ChannelMode mode : {ChannelMode::ColourMode, ChannelMode::PerChannelMode}) {
         std::vector<PackedDib> reused;
-        for (const CropRect& rect : rects) {
+        for (const CropWindow& rect : rects) {
             SCOPED_TRACE(mode == ChannelMode::ColourMode ? "colour" : "planes");
             SCOPED_TRACE(Describe(rect));
             const uint8_t* before = reused.empty() ? nullptr : reused[0].data();
@@ -351,7 +352,7 @@ TEST(TrackingCrop, ReadsASourceInPlaceAtItsOwnStride)
 {
     const PackedDib frame = PatternFrame(641, 100);
     const test::WideStrideFrame wide = test::WithWiderStride(frame, 36);
-    for (const CropRect& rect : {CropRect{280, 46, 322, 56}, CropRect{620, 95, 662, 105}}) {
+    for (const CropWindow& rect : {CropWindow{280, 46, 322, 56}, CropWindow{620, 95, 662, 105}}) {
         SCOPED_TRACE(Describe(rect));
         const std::vector<PackedDib> colour = CutCrops(wide.view, rect, ChannelMode::ColourMode, 42, 10);
         ASSERT_EQ(colour.size(), 1u);
