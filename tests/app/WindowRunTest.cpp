@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DecodedVideo.h"
 #include "Shell.h"
 #include "app/TForm1.h"
 #include "video/FfmpegMedia.h"
@@ -287,24 +288,6 @@ TEST_F(WindowRun, StopEndsTheRunAfterTheFrameInProgress)
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
 }
 
-/// The decoded frames of the AVI at `path`, rows as they come.
-std::vector<std::vector<uint8_t>> DecodedFrames(const std::string& path)
-{
-    auto source = MakeFfmpegMediaBackend()->OpenAviSource(path);
-    source->OpenAviFrameDecoder();
-    std::vector<std::vector<uint8_t>> frames;
-    for (uint32_t i = 0; i < source->frameCount(); ++i) {
-        const std::optional<DibView> frame = source->readFrame(i);
-        if (!frame)
-            break;
-        std::vector<uint8_t> bytes;
-        for (int32_t y = 0; y < frame->height; ++y)
-            bytes.insert(bytes.end(), frame->row(y), frame->row(y) + 3 * size_t(frame->width));
-        frames.push_back(std::move(bytes));
-    }
-    return frames;
-}
-
 // A run leaves nothing to the next: after a run that counted the dark sky in a
 // larger crop (brightness factor 0), a run dropping on fall gives what it
 // gives in a fresh window. The full-frame box cannot change during a run.
@@ -323,7 +306,7 @@ TEST_F(WindowRun, TwoRunsInOneWindowGiveWhatTwoFreshWindowsGive)
     RunToTheEnd();
     EXPECT_TRUE(boxDisabled);
     EXPECT_TRUE(form_->CheckBox4->isEnabled());
-    const std::vector<std::vector<uint8_t>> alone = DecodedFrames(Output(".avi"));
+    const std::vector<test::DecodedFrame> alone = test::DecodeVideo(Output(".avi"));
     const int32_t aloneDropped = form_->lastOutcome()->droppedCount;
     EXPECT_EQ(alone.size(), size_t(kFrames));
 
@@ -338,7 +321,7 @@ TEST_F(WindowRun, TwoRunsInOneWindowGiveWhatTwoFreshWindowsGive)
     secondRun(*form_);
     RunToTheEnd();
     EXPECT_EQ(form_->lastOutcome()->droppedCount, aloneDropped);
-    EXPECT_TRUE(DecodedFrames(outDir_.filePath(QStringLiteral("second.avi")).toStdString()) == alone);
+    EXPECT_TRUE(test::DecodeVideo(outDir_.filePath(QStringLiteral("second.avi")).toStdString()) == alone);
 }
 
 // Start pressed during a frame step and again while the result message is

@@ -15,16 +15,17 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "DecodedVideo.h"
 #include "Shell.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
-#include "video/FfmpegMedia.h"
 
 namespace tessavo {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::DecodedFrame;
 using test::Quote;
 
 /// Runs a shell command; its exit code, its outputs appended to `log`.
@@ -37,36 +38,12 @@ int Shell(const std::string& command, std::string& log)
 
 std::vector<std::vector<std::string>> Csv(const fs::path& path) { return test::ReadCsv(path); }
 
-/// One decoded frame: B, G, R bytes, rows from the bottom, no padding.
-struct Picture {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> bytes;
-    const uint8_t* at(int32_t x, int32_t y) const { return bytes.data() + 3 * (size_t(y) * width + x); }
-};
-
-std::vector<Picture> ReadFrames(const fs::path& path)
-{
-    auto source = MakeFfmpegMediaBackend()->OpenAviSource(path.string());
-    source->OpenAviFrameDecoder();
-    std::vector<Picture> frames;
-    for (uint32_t i = 0; i < source->frameCount(); ++i) {
-        const std::optional<DibView> frame = source->readFrame(i);
-        if (!frame)
-            break;
-        Picture picture{frame->width, frame->height, {}};
-        for (int32_t y = 0; y < frame->height; ++y)
-            picture.bytes.insert(picture.bytes.end(), frame->row(y), frame->row(y) + 3 * size_t(frame->width));
-        frames.push_back(std::move(picture));
-    }
-    return frames;
-}
-
 /// The crop the rules prescribe, worked out here independently: columns
 /// cx − (w − 1) / 2 … + w − 1 and the same for rows, each frame pixel at its
 /// own place, black where the window leaves the frame.
-Picture ExpectedCrop(const Picture& frame, int32_t cx, int32_t cy, int32_t w, int32_t h)
+DecodedFrame ExpectedCrop(const DecodedFrame& frame, int32_t cx, int32_t cy, int32_t w, int32_t h)
 {
-    Picture crop{w, h, std::vector<uint8_t>(3 * size_t(w) * size_t(h), 0)};
+    DecodedFrame crop{w, h, 3, std::vector<uint8_t>(3 * size_t(w) * size_t(h), 0)};
     const int32_t left = cx - (w - 1) / 2, top = cy - (h - 1) / 2;
     for (int32_t dy = 0; dy < h; ++dy)
         for (int32_t dx = 0; dx < w; ++dx) {
@@ -141,8 +118,8 @@ TEST_F(Centring, TheTrueCentreSitsOnTheCropsMiddleAndStaysThere)
                 "--crop-width " + size + " --crop-height " + size + " --frames-csv " + Quote(csv.string())));
         const auto truth = Csv(dir_ / "sample_truth.csv");
         const auto tracked = Csv(csv);
-        const std::vector<Picture> input = ReadFrames(avi);
-        const std::vector<Picture> output = ReadFrames(dir_ / "out.avi");
+        const std::vector<DecodedFrame> input = test::DecodeVideo(avi);
+        const std::vector<DecodedFrame> output = test::DecodeVideo(dir_ / "out.avi");
         ASSERT_EQ(truth.size(), size_t(kFrames));
         ASSERT_EQ(tracked.size(), size_t(kFrames));
         ASSERT_EQ(input.size(), size_t(kFrames));
@@ -156,7 +133,7 @@ TEST_F(Centring, TheTrueCentreSitsOnTheCropsMiddleAndStaysThere)
         for (int i = 0; i < kFrames; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             const int32_t cx = std::stoi(tracked[i][1]), cy = std::stoi(tracked[i][2]);
-            const Picture expected = ExpectedCrop(input[i], cx, cy, c.crop, c.crop);
+            const DecodedFrame expected = ExpectedCrop(input[i], cx, cy, c.crop, c.crop);
             ASSERT_EQ(output[i].width, c.crop);
             ASSERT_TRUE(output[i].bytes == expected.bytes) << "the crop is not the frame's pixels at their place";
             if (truth[i][3] == "1")
@@ -186,8 +163,8 @@ TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
         const fs::path avi = Sample("whole", "--width " + std::to_string(width) + " --height " +
                                                  std::to_string(height) + " --frames 6");
         ASSERT_TRUE(Cli(avi, dir_ / "full", "--full-frame --crop-width 40 --crop-height 40"));
-        const std::vector<Picture> input = ReadFrames(avi);
-        const std::vector<Picture> output = ReadFrames(dir_ / "full.avi");
+        const std::vector<DecodedFrame> input = test::DecodeVideo(avi);
+        const std::vector<DecodedFrame> output = test::DecodeVideo(dir_ / "full.avi");
         ASSERT_EQ(output.size(), input.size());
         for (size_t i = 0; i < input.size(); ++i) {
             EXPECT_EQ(output[i].width, width);
@@ -206,7 +183,7 @@ TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
                   0)
             << log;
         ASSERT_TRUE(Cli(folder, dir_ / "folder", "--full-frame --crop-width 40 --crop-height 40"));
-        const std::vector<Picture> fromFolder = ReadFrames(dir_ / "folder.avi");
+        const std::vector<DecodedFrame> fromFolder = test::DecodeVideo(dir_ / "folder.avi");
         ASSERT_EQ(fromFolder.size(), input.size());
         for (size_t i = 0; i < input.size(); ++i)
             EXPECT_TRUE(fromFolder[i].bytes == input[i].bytes) << "folder frame " << i;

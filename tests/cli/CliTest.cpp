@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "DecodedVideo.h"
 #include "Shell.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
@@ -48,26 +49,6 @@ protected:
     }
 
     static std::vector<std::vector<std::string>> Csv(const fs::path& path) { return ReadCsv(path); }
-
-    /// Every frame of an AVI, as FFmpeg decodes it, copied out.
-    static std::vector<std::vector<uint8_t>> ReadFrames(const fs::path& path, DibView* shape = nullptr)
-    {
-        auto source = MakeFfmpegMediaBackend()->OpenAviSource(path.string());
-        source->OpenAviFrameDecoder();
-        std::vector<std::vector<uint8_t>> frames;
-        for (uint32_t i = 0; i < source->frameCount(); ++i) {
-            const std::optional<DibView> frame = source->readFrame(i);
-            if (!frame)
-                break;
-            if (shape)
-                *shape = *frame;
-            std::vector<uint8_t> pixels;
-            for (int32_t y = 0; y < frame->height; ++y)
-                pixels.insert(pixels.end(), frame->row(y), frame->row(y) + 3 * size_t(frame->width));
-            frames.push_back(std::move(pixels));
-        }
-        return frames;
-    }
 
     test::TempDir scratch_;
     const fs::path dir_ = scratch_.path();
@@ -111,11 +92,11 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
 
     // The output holds one 80 × 80 crop per kept frame, cut at the tracked
     // centre from the source frame.
-    DibView outputShape;
-    const auto output = ReadFrames(dir_ / "sample_crop.avi", &outputShape);
+    const auto output = test::DecodeVideo(dir_ / "sample_crop.avi");
     ASSERT_EQ(output.size(), kept.size());
-    EXPECT_EQ(outputShape.width, 80);
-    EXPECT_EQ(outputShape.height, 80);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output[0].width, 80);
+    EXPECT_EQ(output[0].height, 80);
     auto source = MakeFfmpegMediaBackend()->OpenAviSource(avi.string());
     source->OpenAviFrameDecoder();
     size_t written = 0;
@@ -131,7 +112,7 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
         std::vector<uint8_t> expected;
         for (int32_t y = 0; y < 80; ++y)
             expected.insert(expected.end(), crop.view().row(y), crop.view().row(y) + 240);
-        EXPECT_EQ(output[written], expected) << "written frame " << written;
+        EXPECT_EQ(output[written].bytes, expected) << "written frame " << written;
         ++written;
     }
 }
@@ -257,8 +238,8 @@ TEST_F(CliTest, MonoAndMosaicCapturesGoIntoAnAviAsGreyOrDebayeredColour)
         EXPECT_EQ(uint8_t(bytes[strf + 8 + 14]), c.bitCount);
         // The planet, brought to 8 bits, is as bright as in an 8-bit capture.
         int brightest = 0;
-        for (const auto& frame : ReadFrames(avi))
-            for (uint8_t v : frame)
+        for (const auto& frame : test::DecodeVideo(avi))
+            for (uint8_t v : frame.bytes)
                 brightest = std::max<int>(brightest, v);
         EXPECT_GT(brightest, 200);
     }
@@ -274,22 +255,23 @@ TEST_F(CliTest, PerChannelOutputHoldsTheThreeChannelsOfTheSameCrops)
     for (const char* name : {"planer.avi", "planeg.avi", "planeb.avi"})
         EXPECT_NE(planes.out.find(name), std::string::npos) << planes.out;
 
-    const auto colour = ReadFrames(dir_ / "colour.avi");
+    const auto colour = test::DecodeVideo(dir_ / "colour.avi");
     ASSERT_EQ(colour.size(), 12u);
     // Grey planes come back from FFmpeg as B = G = R = the plane's value.
     const std::array<std::pair<const char*, int>, 3> channels{
         {{"planer.avi", 2}, {"planeg.avi", 1}, {"planeb.avi", 0}}};
     for (const auto& [file, channel] : channels) {
         SCOPED_TRACE(file);
-        DibView shape;
-        const auto plane = ReadFrames(dir_ / file, &shape);
+        const auto plane = test::DecodeVideo(dir_ / file);
         ASSERT_EQ(plane.size(), colour.size());
-        EXPECT_EQ(shape.width, 42);
-        for (size_t f = 0; f < plane.size(); ++f)
-            for (size_t p = 0; p < plane[f].size(); p += 3) {
-                ASSERT_EQ(plane[f][p], colour[f][p + channel]) << "frame " << f << " byte " << p;
-                ASSERT_EQ(plane[f][p], plane[f][p + 1]);
+        for (size_t f = 0; f < plane.size(); ++f) {
+            EXPECT_EQ(plane[f].width, 42);
+            const std::vector<uint8_t>& p = plane[f].bytes;
+            for (size_t i = 0; i < p.size(); i += 3) {
+                ASSERT_EQ(p[i], colour[f].bytes[i + channel]) << "frame " << f << " byte " << i;
+                ASSERT_EQ(p[i], p[i + 1]);
             }
+        }
     }
 }
 
@@ -362,7 +344,7 @@ TEST_F(CliTest, ATruncatedCaptureIsProcessedAsFarAsItGoes)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find(" of 10 promised"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
-    const auto output = ReadFrames(dir_ / "sample_crop.avi");
+    const auto output = test::DecodeVideo(dir_ / "sample_crop.avi");
     EXPECT_GT(output.size(), 0u);
     EXPECT_LT(output.size(), 10u);
 }
@@ -396,7 +378,7 @@ TEST_F(CliTest, InterruptActsAsStopAndLeavesACompleteFile)
     EXPECT_LT(processed, 1500u) << "the run ended before the interrupt";
     EXPECT_NE(summary.find("frames processed: " + std::to_string(processed) + " of 1500"), std::string::npos)
         << summary;
-    EXPECT_EQ(ReadFrames(output).size(), processed);
+    EXPECT_EQ(test::DecodeVideo(output).size(), processed);
 }
 
 TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
@@ -501,7 +483,7 @@ TEST_F(CliTest, InterruptStopsEveryJobAndStartsNoMoreInputs)
     EXPECT_NE(summary.find("2 AVIs created, 0 failed, 1 not started"), std::string::npos) << summary;
     for (const fs::path& output : {firstOut, secondOut}) {
         SCOPED_TRACE(output.string());
-        const size_t frames = ReadFrames(output).size();
+        const size_t frames = test::DecodeVideo(output).size();
         EXPECT_GT(frames, 0u);
         EXPECT_LT(frames, 1500u) << "the run ended before the interrupt";
         EXPECT_NE(summary.find("written: " + output.string() + " (" + std::to_string(frames) + " frames)"),

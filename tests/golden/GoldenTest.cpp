@@ -35,9 +35,9 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "DecodedVideo.h"
 #include "Shell.h"
 #include "TempDir.h"
-#include "video/FfmpegMedia.h"
 
 namespace tessavo {
 namespace {
@@ -127,30 +127,21 @@ CommandResult RunIn(const fs::path& dir, const std::string& command)
 /// grey byte per pixel of a plane.
 std::vector<std::vector<uint8_t>> ReadCrops(const fs::path& path, bool plane)
 {
-    static const std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
-    std::unique_ptr<AviSource> source = media->OpenAviSource(path.string());
-    source->OpenAviFrameDecoder();
     std::vector<std::vector<uint8_t>> crops;
-    for (uint32_t i = 0; i < source->frameCount(); ++i) {
-        const std::optional<DibView> frame = source->readFrame(i);
-        if (!frame)
-            break;
-        std::vector<uint8_t> bytes;
-        for (int32_t y = 0; y < frame->height; ++y) {
-            const uint8_t* row = frame->row(y);
-            for (int32_t x = 0; x < frame->width; ++x) {
-                const uint8_t* pixel = row + 3 * size_t(x);
-                if (!plane) {
-                    bytes.insert(bytes.end(), pixel, pixel + 3);
-                    continue;
-                }
-                if (pixel[0] != pixel[1] || pixel[1] != pixel[2])
-                    ADD_FAILURE() << path << " frame " << i << " pixel (" << x << ", " << y
-                                  << ") is not grey; a plane decodes to B = G = R";
-                bytes.push_back(pixel[0]);
-            }
+    for (test::DecodedFrame& frame : test::DecodeVideo(path)) {
+        if (!plane) {
+            crops.push_back(std::move(frame.bytes));
+            continue;
         }
-        crops.push_back(std::move(bytes));
+        std::vector<uint8_t> grey;
+        for (size_t i = 0; i < frame.bytes.size(); i += 3) {
+            const uint8_t* pixel = frame.bytes.data() + i;
+            if (pixel[0] != pixel[1] || pixel[1] != pixel[2])
+                ADD_FAILURE() << path << " frame " << crops.size() << " pixel " << i / 3
+                              << " is not grey; a plane decodes to B = G = R";
+            grey.push_back(pixel[0]);
+        }
+        crops.push_back(std::move(grey));
     }
     return crops;
 }
