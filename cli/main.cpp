@@ -41,12 +41,13 @@ void CatchStopSignals()
 }
 
 /// `text` with its line breaks turned into spaces, for a one-line report.
-std::string OneLine(std::string text)
+/// The lines of a report joined with "; ".
+std::string OneLine(const std::string& text)
 {
-    for (char& c : text)
-        if (c == '\n')
-            c = ' ';
-    return text;
+    std::string line;
+    for (char c : text)
+        line += c == '\n' ? std::string("; ") : std::string(1, c);
+    return line;
 }
 
 std::string Summary(const tessavo::RunOutcome& outcome)

@@ -450,15 +450,18 @@ void CutChunk(const fs::path& from, const fs::path& to, size_t n, uint32_t keep)
     WriteBytes(to, out);
 }
 
-/// Copies `from` to `to` and puts `bytes` over the data of its video chunk `n`.
-void OverwriteChunk(const fs::path& from, const fs::path& to, size_t n, uint8_t value)
+/// Copies `from` to `to` and puts `value` over the data of its video chunk
+/// `n`: all of it, or `length` bytes from its middle.
+void OverwriteChunk(const fs::path& from, const fs::path& to, size_t n, uint8_t value, uint32_t length = 0)
 {
     const std::string text = ReadText(from);
     std::vector<uint8_t> b(text.begin(), text.end());
     const std::vector<size_t> chunks = VideoChunks(b);
     ASSERT_GT(chunks.size(), n);
     const uint32_t size = LittleEndian32(b, chunks[n] + 4);
-    std::fill_n(b.begin() + static_cast<long>(chunks[n] + 8), size, value);
+    const uint32_t count = length == 0 ? size : std::min(length, size);
+    const size_t start = chunks[n] + 8 + (size - count) / 2;
+    std::fill_n(b.begin() + static_cast<long>(start), count, value);
     WriteBytes(to, b);
 }
 
@@ -631,6 +634,10 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
     Sample("long.avi", 64, 48, 40);
     Ffmpeg("-i " + In("long.avi") + " -c:v mjpeg -q:v 3 " + In("mjpeg.avi"));
     OverwriteChunk(dir_ / "mjpeg.avi", dir_ / "mjpeg-damaged.avi", 20, 0x55);
+    // An MPEG-4 key picture with a stretch of its macroblocks garbled: the
+    // decoder conceals them from their neighbours and hands the picture on.
+    Ffmpeg("-i " + In("long.avi") + " -c:v mpeg4 -q:v 2 -g 10 " + In("mpeg4.avi"));
+    OverwriteChunk(dir_ / "mpeg4.avi", dir_ / "mpeg4-concealed.avi", 20, 0x55, 16);
     CutChunk(dir_ / "long.avi", dir_ / "short-chunk.avi", 20, 64 * 48);
     PatchAvi(dir_ / "long.avi", dir_ / "header-30.avi", [](std::vector<uint8_t>& b, const AviHeaderFields& f) {
         PutLittleEndian32(b, f.avih + 16, 30);  // dwTotalFrames
@@ -674,6 +681,8 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"1 × 1 frames", avi("1x1.avi"), 0, "", "3 of 3", "", 3},
         {"corrupt MJPEG packet at frame 20", avi("mjpeg-damaged.avi"), 0, "decoding frame 20 of",
          "frames damaged: 1 (20)", "", 39},
+        {"MPEG-4 macroblocks garbled at frame 20", avi("mpeg4-concealed.avi"), 0, "repaired by the decoder",
+         "frames concealed: 1 (20)", "", 40},
         {"short raw chunk at frame 20", avi("short-chunk.avi"), 0, "decoding frame 20 of",
          "frames damaged: 1 (20)", "", 39},
         {"header counts 30 of 40 frames", avi("header-30.avi"), 0, "", "40 of 40", "", 40},
