@@ -7,6 +7,7 @@
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
 #include "app/WindowReport.h"
+#include "video/OutputFile.h"
 
 namespace tessavo {
 namespace {
@@ -117,10 +118,19 @@ std::optional<std::string> WindowControls::chooseCodec(const std::string& output
     mailbox_.Call([&] {
         if (form_.dialogHooks().chooseCodec) {
             chosen = form_.dialogHooks().chooseCodec(outputPath, bitCount);
-            return;
+        } else {
+            const std::vector<CodecInfo> codecs =
+                form_.media() ? form_.media()->Codecs() : std::vector<CodecInfo>{};
+            chosen = ChooseCodec(&form_, codecs, CodecPurpose(outputPath, plane));
         }
-        const std::vector<CodecInfo> codecs = form_.media() ? form_.media()->Codecs() : std::vector<CodecInfo>{};
-        chosen = ChooseCodec(&form_, codecs, CodecPurpose(outputPath, plane));
+        // Before the run only the AVI names were known and asked about; a
+        // SER file takes the name with ".ser", which may hold another
+        // capture. Declining cancels this file, as Cancel would.
+        if (chosen && *chosen == kSerCodecName) {
+            const std::string ser = SerPathFor(outputPath);
+            if (QFileInfo::exists(QString::fromStdString(ser)) && !form_.Ask(ReplaceQuestion({ser})))
+                chosen.reset();
+        }
     });
     return chosen;
 }

@@ -485,6 +485,34 @@ TEST_F(WindowRun, QuestionsBeforeAnyFileIsTouched)
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
 }
 
+// A SER file is named only when SER is chosen, at the first kept frame: an
+// existing one is replaced only when the user agrees then.
+TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
+{
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>("ser"); };
+    form_->setDialogHooks(hooks);
+    const std::string ser = Output(".ser");
+    {
+        QFile earlier(QString::fromStdString(ser));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("another night's capture");
+    }
+
+    answer_ = false;
+    RunToTheEnd();
+    EXPECT_EQ(questions_, std::vector<std::string>{"Файл «" + ser + "» уже существует. Заменить?"});
+    EXPECT_EQ(form_->lastOutcome()->result, RunResult::Error);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(ser)).size(), qint64(sizeof "another night's capture" - 1));
+
+    questions_.clear();
+    answer_ = true;
+    RunToTheEnd();
+    EXPECT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(form_->lastOutcome()->result, RunResult::AviCreated);
+    EXPECT_GT(QFileInfo(QString::fromStdString(ser)).size(), qint64(178));
+}
+
 // Cancel in the codec chooser is the user's choice: the message says so,
 // without "Error", and no file is created.
 TEST_F(WindowRun, CancelInTheCodecChooserReadsAsACancel)
