@@ -37,6 +37,25 @@ protected:
     static CommandResult Run(const std::string& command) { return test::RunCommand(command); }
     CommandResult Cli(const std::string& args) { return Run(std::string(TESSAVO_CLI) + " " + args); }
 
+    /// Starts tessavo-cli with `args` in a child process, its standard output
+    /// to `out` and its errors discarded, for a test that signals it; returns
+    /// the child's pid, or −1.
+    static pid_t StartCli(const std::vector<std::string>& args, const fs::path& out)
+    {
+        std::vector<char*> argv{const_cast<char*>(TESSAVO_CLI)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(126);
+            execv(TESSAVO_CLI, argv.data());
+            _exit(127);
+        }
+        return child;
+    }
+
     /// A sample of `frames` frames of width × height; returns its path.
     fs::path Sample(int width, int height, int frames, int seed = 7, const std::string& name = "sample.avi")
     {
@@ -355,15 +374,9 @@ TEST_F(CliTest, InterruptActsAsStopAndLeavesACompleteFile)
     const fs::path csv = dir_ / "frames.csv";
     const fs::path output = dir_ / "sample_crop.avi";
     const fs::path out = dir_ / "out.txt";
-    const pid_t child = fork();
+    const pid_t child =
+        StartCli({avi.string(), "--crop-width", "40", "--crop-height", "40", "--frames-csv", csv.string()}, out);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execl(TESSAVO_CLI, TESSAVO_CLI, avi.c_str(), "--crop-width", "40", "--crop-height", "40", "--frames-csv",
-              csv.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
     // Interrupt once some frames are in the output (the writer flushes each).
     for (int i = 0; i < 20000 && (!fs::exists(output) || fs::file_size(output) < 50000); ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -458,15 +471,10 @@ TEST_F(CliTest, InterruptStopsEveryJobAndStartsNoMoreInputs)
     const std::vector<fs::path> inputs = {Sample(200, 150, 1500, 1, "a.avi"), Sample(200, 150, 1500, 2, "b.avi"),
                                           Sample(64, 48, 5, 3, "c.avi")};
     const fs::path out = dir_ / "out.txt";
-    const pid_t child = fork();
+    const pid_t child = StartCli({inputs[0].string(), inputs[1].string(), inputs[2].string(), "--jobs", "2",
+                                  "--crop-width", "40", "--crop-height", "40"},
+                                 out);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execl(TESSAVO_CLI, TESSAVO_CLI, inputs[0].c_str(), inputs[1].c_str(), inputs[2].c_str(), "--jobs", "2",
-              "--crop-width", "40", "--crop-height", "40", static_cast<char*>(nullptr));
-        _exit(127);
-    }
     const fs::path firstOut = dir_ / "a_crop.avi";
     const fs::path secondOut = dir_ / "b_crop.avi";
     for (int i = 0; i < 20000 && (!fs::exists(firstOut) || fs::file_size(firstOut) < 50000 ||

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Shell.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 #include "video/CAVIFile.h"
@@ -61,13 +62,7 @@ struct ChildSetup {
     std::function<void(pid_t)> whileRunning;
 };
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadText;
 
 /// Splits `command` at blanks; single quotes keep blanks and may be empty.
 std::vector<std::string> Words(const std::string& command)
