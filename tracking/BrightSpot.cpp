@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tracking/CropWindow.h"
+#include "tracking/Prefetch.h"
 #include "tracking/RowKernels.h"
 
 namespace tessavo {
@@ -34,26 +35,35 @@ Area Clip(const DibView& frame, int64_t left, int64_t top, int64_t right, int64_
                 static_cast<int32_t>(y1)};
 }
 
+/// Rows a scan asks for before it reads them (see Prefetch.h): enough for
+/// their lines to arrive while the rows between are read, few enough that
+/// the requests do not wait for each other.
+constexpr int32_t kRowsAhead = 8;
+
 /// Mean position of the pixels of `area` that reach the threshold.
 void FindCentre(const DibView& frame, Area area, uint32_t threshold, BrightSpot& spot)
 {
     const RowKernelSet& kernels = RowKernelsFor(frame.layout);
+    const size_t pixelBytes = frame.layout.bytesPerPixel();
+    const size_t first = size_t(area.x0) * pixelBytes;
+    const size_t bytes = size_t(area.x1 - area.x0) * pixelBytes;
+    // The rows are read in the order they lie in memory (a capture read in
+    // place lies top row first), which the hardware's prefetchers follow;
+    // the sums do not depend on the order.
+    const int32_t rows = area.y1 - area.y0;
+    const auto rowAt = [&](int32_t i) { return frame.topDown ? area.y1 - 1 - i : area.y0 + i; };
+    for (int32_t i = 0; i < std::min(rows, kRowsAhead); ++i)
+        PrefetchBytes(frame.row(rowAt(i)) + first, bytes);
     int64_t n = 0, sx = 0, sy = 0;
-    // A planet covers a small part of the frame: a stretch of a row whose
-    // brightest pixel stays below the threshold adds nothing, and finding
-    // its maximum costs less than counting its moments.
-    constexpr uint32_t kStretch = 64;
-    for (int32_t y = area.y0; y < area.y1; ++y) {
-        const uint8_t* row = frame.row(y);
-        for (uint32_t x = uint32_t(area.x0); x < uint32_t(area.x1); x += kStretch) {
-            const uint32_t end = std::min(uint32_t(area.x1), x + std::min(kStretch, uint32_t(area.x1) - x));
-            if (kernels.maxBrightness(row, x, end) < threshold)
-                continue;
-            const RowMoments moments = kernels.centreMoments(row, x, end, threshold);
-            n += moments.count;
-            sx += static_cast<int64_t>(moments.sumX);
-            sy += int64_t{moments.count} * y;
-        }
+    for (int32_t i = 0; i < rows; ++i) {
+        if (i + kRowsAhead < rows)
+            PrefetchBytes(frame.row(rowAt(i + kRowsAhead)) + first, bytes);
+        const int32_t y = rowAt(i);
+        const RowMoments moments =
+            kernels.brightStretchMoments(frame.row(y), uint32_t(area.x0), uint32_t(area.x1), threshold);
+        n += moments.count;
+        sx += static_cast<int64_t>(moments.sumX);
+        sy += int64_t{moments.count} * y;
     }
     spot.centerX = n ? static_cast<int32_t>(sx / n) : 0;
     spot.centerY = n ? static_cast<int32_t>(sy / n) : 0;

@@ -92,6 +92,24 @@ template <class T, unsigned N> struct Pixels {
             v += p[N * size_t{x} + c];
         return v;
     }
+
+    /// The brightest of kBrightStretch pixels from `p`. One sample a pixel
+    /// is compared in its own width (64 bytes of 8-bit samples are one
+    /// vector), a sum of three in 32 bits.
+    static uint32_t StretchMax(const T* p)
+    {
+        if constexpr (N == 1) {
+            T best = 0;
+            for (uint32_t x = 0; x < kBrightStretch; ++x)
+                best = std::max(best, p[x]);
+            return best;
+        } else {
+            uint32_t best = 0;
+            for (uint32_t x = 0; x < kBrightStretch; ++x)
+                best = std::max(best, At(p, x));
+            return best;
+        }
+    }
 };
 
 template <class T, unsigned N>
@@ -109,6 +127,23 @@ template <class T, unsigned N>
 {
     const auto* p = reinterpret_cast<const T*>(row);
     uint64_t total = 0;
+    if constexpr (N == 1 && sizeof(T) == 1) {
+        // 8-bit samples add in 16-bit lanes, twice as many to a vector as
+        // 32-bit ones: 256 of 255 still fit in one. A threshold above 255
+        // lets no sample through either way.
+        const auto bound = static_cast<uint16_t>(std::min<uint32_t>(threshold, 256));
+        for (uint32_t start = x0; start < x1;) {
+            const auto end = static_cast<uint32_t>(std::min<uint64_t>(x1, uint64_t{start} + 256));
+            uint16_t sum = 0;
+            for (uint32_t x = start; x < end; ++x) {
+                const uint16_t v = p[x];
+                sum = static_cast<uint16_t>(sum + (v >= bound ? v : 0));
+            }
+            total += sum;
+            start = end;
+        }
+        return total;
+    }
     for (uint32_t start = x0; start < x1;) {
         const auto end = static_cast<uint32_t>(std::min<uint64_t>(x1, uint64_t{start} + Pixels<T, N>::kPiece));
         uint32_t sum = 0;
@@ -143,6 +178,35 @@ template <class T, unsigned N>
     return moments;
 }
 
+template <class T, unsigned N>
+[[gnu::always_inline]] inline RowMoments BrightStretchMomentsOf(const uint8_t* row, uint32_t x0, uint32_t x1,
+                                                                uint32_t threshold)
+{
+    const auto* p = reinterpret_cast<const T*>(row);
+    RowMoments moments;
+    const auto add = [&](const RowMoments& stretch) {
+        moments.count += stretch.count;
+        moments.sumX += stretch.sumX;
+    };
+    uint32_t x = x0;
+    for (; x < x1 && x1 - x >= kBrightStretch; x += kBrightStretch)
+        if (Pixels<T, N>::StretchMax(p + N * size_t{x}) >= threshold)
+            add(MomentsOf<T, N>(row, x, x + kBrightStretch, threshold));
+    if (x == x1)
+        return moments;
+    // The shorter last stretch: when the row holds a whole stretch, its
+    // maximum is taken over the last kBrightStretch pixels, which include
+    // some of the stretch before. A pixel of those that reaches the
+    // threshold only costs the moments of the last stretch, which count
+    // its own pixels alone.
+    const uint32_t reaches = x1 - x0 >= kBrightStretch
+                                 ? Pixels<T, N>::StretchMax(p + N * size_t{x1 - kBrightStretch})
+                                 : MaxOf<T, N>(row, x, x1);
+    if (reaches >= threshold)
+        add(MomentsOf<T, N>(row, x, x1, threshold));
+    return moments;
+}
+
 #define TESSAVO_LAYOUT_KERNELS(Name, T, N)                                                                       \
     TESSAVO_VECTOR_CLONES uint32_t Max##Name(const uint8_t* row, uint32_t x0, uint32_t x1)                       \
     {                                                                                                            \
@@ -161,7 +225,12 @@ template <class T, unsigned N>
     {                                                                                                            \
         return SumOf<T, N>(row, x0, x1, threshold);                                                              \
     }                                                                                                            \
-    constexpr RowKernelSet k##Name{Max##Name, Sum##Name, Moments##Name, SumAt##Name};
+    TESSAVO_VECTOR_CLONES RowMoments Bright##Name(const uint8_t* row, uint32_t x0, uint32_t x1,                  \
+                                                  uint32_t threshold)                                            \
+    {                                                                                                            \
+        return BrightStretchMomentsOf<T, N>(row, x0, x1, threshold);                                             \
+    }                                                                                                            \
+    constexpr RowKernelSet k##Name{Max##Name, Sum##Name, Moments##Name, SumAt##Name, Bright##Name};
 
 TESSAVO_LAYOUT_KERNELS(Grey8, uint8_t, 1)
 TESSAVO_LAYOUT_KERNELS(Grey16, uint16_t, 1)
@@ -189,7 +258,23 @@ uint64_t SumAtBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t thres
 {
     return RowSumAtThreshold(row, x0, x1, Threshold16(threshold));
 }
-constexpr RowKernelSet kBgr24{MaxBgr24, SumBgr24, MomentsBgr24, SumAtBgr24};
+/// 8-bit colour keeps its own kernels, stretch by stretch.
+RowMoments BrightBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
+{
+    const uint16_t bound = Threshold16(threshold);
+    RowMoments moments;
+    for (uint32_t x = x0; x < x1;) {
+        const uint32_t end = x1 - x > kBrightStretch ? x + kBrightStretch : x1;
+        if (RowMaxBrightness(row + 3 * size_t{x}, end - x) >= bound) {
+            const RowMoments stretch = RowCentreMoments(row, x, end, bound);
+            moments.count += stretch.count;
+            moments.sumX += stretch.sumX;
+        }
+        x = end;
+    }
+    return moments;
+}
+constexpr RowKernelSet kBgr24{MaxBgr24, SumBgr24, MomentsBgr24, SumAtBgr24, BrightBgr24};
 
 }  // namespace
 

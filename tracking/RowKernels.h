@@ -32,6 +32,9 @@ uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_
 
 namespace tessavo {
 
+/// Pixels a stretch holds for brightStretchMoments.
+inline constexpr uint32_t kBrightStretch = 64;
+
 /// The same measures for a frame of any sample format, over columns
 /// [x0, x1) of a row. A pixel's brightness is the sum of its samples for
 /// colour and its one sample for mono and for a mosaic (read as it is, not
@@ -41,6 +44,12 @@ struct RowKernelSet {
     uint64_t (*brightness)(const uint8_t* row, uint32_t x0, uint32_t x1);
     RowMoments (*centreMoments)(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold);
     uint64_t (*sumAtThreshold)(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold);
+    /// centreMoments, with the same counts, of a row taken in stretches of
+    /// kBrightStretch pixels from x0 (the last one shorter): a stretch whose
+    /// brightest pixel stays below the threshold adds nothing and is only
+    /// searched for its maximum, which costs less. A planet covers a small
+    /// part of a frame, so most stretches are such.
+    RowMoments (*brightStretchMoments)(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold);
 };
 
 /// The kernels for frames of `layout`; for 8-bit colour, those above.
