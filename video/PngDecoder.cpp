@@ -1,16 +1,19 @@
 #include "video/PngDecoder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <png.h>
-#include <spng.h>
 
 #include "frame/RunError.h"
 #include "video/BgrFrameBuffer.h"
+#include "video/PngImageData.h"
 
 namespace tessavo {
 
@@ -18,10 +21,6 @@ namespace {
 
 struct PngImageFree {
     void operator()(png_image* image) const { png_image_free(image); }
-};
-
-struct SpngFree {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
 /// The gAMA value of sRGB's own curve, which libpng's simplified API leaves
@@ -49,119 +48,122 @@ void DecodePngWithLibpng(const uint8_t* data, size_t size, PackedDib& frame)
         throw RunError(ErrorKind::DecodeFrame, image.message);
 }
 
-bool DecodePngWithSpng(const uint8_t* data, size_t size, PackedDib& frame)
+namespace {
+
+/// DecodePngWithLibdeflate on a file whose chunks are read.
+bool DecodeEightBit(const uint8_t* data, const std::optional<PngLayout>& layout, PackedDib& frame)
 {
-    std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
-    spng_ctx* ctx = owner.get();
-    spng_ihdr ihdr{};
-    if (!ctx || spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0)
+    if (!layout || layout->bitDepth != 8)
         return false;
-    if (ihdr.bit_depth != 8 || ihdr.interlace_method != SPNG_INTERLACE_NONE)
-        return false;
-    const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE;
-    if (!grey && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED)
+    const bool grey = layout->colourType == 0;
+    const bool palette = layout->colourType == 3;
+    if (!grey && !palette && layout->colourType != 2)
         return false;
     // Transparency is laid over black in linear light, and a gamma of its
     // own is corrected, by libpng: those pictures are its own.
-    spng_trns trns{};
-    uint32_t gama = 0;
-    if (spng_get_trns(ctx, &trns) != SPNG_ECHUNKAVAIL)
+    if (layout->transparency || layout->iccProfile || (layout->gamma && *layout->gamma != kSrgbGama))
         return false;
-    if (const int got = spng_get_gama_int(ctx, &gama); got != SPNG_ECHUNKAVAIL && (got != 0 || gama != kSrgbGama))
+    // A picture no frame can hold is libpng's to refuse, before any memory
+    // is asked for.
+    if (!DibDescribable(layout->width, layout->height, 24))
         return false;
-    spng_iccp iccp{};
-    if (spng_get_iccp(ctx, &iccp) != SPNG_ECHUNKAVAIL)
+    const std::optional<PngSamples> samples = InflatePngSamples(*layout, data);
+    if (!samples)
         return false;
 
-    const int format = grey ? SPNG_FMT_G8 : SPNG_FMT_RGB8;
-    if (spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE) != 0)
-        return false;
-    FitBgrFrame(frame, ihdr.width, ihdr.height);
-    const size_t width = ihdr.width;
-    std::vector<uint8_t> row((grey ? 1 : 3) * width);
-    for (uint32_t y = 0; y < ihdr.height; ++y) {
-        const int ret = spng_decode_row(ctx, row.data(), row.size());
-        if (ret != 0 && !(ret == SPNG_EOI && y + 1 == ihdr.height))
-            return false;
-        uint8_t* out = frame.pixels() + size_t(ihdr.height - 1 - y) * frame.stride();
-        const uint8_t* in = row.data();
-        if (grey)
+    // B G R of each palette entry; an index past the palette is not taken.
+    const size_t entries = layout->palette.size() / 3;
+    std::array<std::array<uint8_t, 3>, 256> bgr{};
+    for (size_t i = 0; i < entries; ++i)
+        bgr[i] = {layout->palette[3 * i + 2], layout->palette[3 * i + 1], layout->palette[3 * i]};
+
+    FitBgrFrame(frame, layout->width, layout->height);
+    const size_t width = layout->width;
+    for (uint32_t y = 0; y < layout->height; ++y) {
+        uint8_t* out = frame.pixels() + size_t(layout->height - 1 - y) * frame.stride();
+        const uint8_t* in = samples->rows + size_t(y) * samples->stride;
+        if (grey) {
             for (size_t x = 0; x < width; ++x, out += 3)
                 out[0] = out[1] = out[2] = in[x];
-        else
+        } else if (palette) {
+            for (size_t x = 0; x < width; ++x, out += 3) {
+                if (in[x] >= entries)
+                    return false;
+                std::memcpy(out, bgr[in[x]].data(), 3);
+            }
+        } else {
             for (size_t x = 0; x < width; ++x, out += 3, in += 3) {
                 out[0] = in[2];
                 out[1] = in[1];
                 out[2] = in[0];
             }
-    }
-    // The chunks after the picture up to IEND, as libpng reads them: a file
-    // cut off after its last row fails the same way with either library.
-    return spng_decode_chunks(ctx) == 0;
-}
-
-bool DecodePngSignificantBits(const uint8_t* data, size_t size, PackedDib& frame)
-{
-    std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(0));
-    spng_ctx* ctx = owner.get();
-    spng_ihdr ihdr{};
-    if (!ctx || spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0)
-        return false;
-    const bool grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE;
-    if (ihdr.bit_depth != 16 || (!grey && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR))
-        return false;
-    spng_sbit sbit{};
-    spng_trns trns{};
-    if (spng_get_sbit(ctx, &sbit) != 0 || spng_get_trns(ctx, &trns) != SPNG_ECHUNKAVAIL)
-        return false;
-    const int bits = grey ? sbit.grayscale_bits : std::max({sbit.red_bits, sbit.green_bits, sbit.blue_bits});
-    if (bits < 1 || bits > 16)
-        return false;
-
-    const PixelLayout layout = PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(bits));
-    // A picture no frame can hold is libpng's to refuse, before any memory
-    // is asked for.
-    if (!DibDescribable(ihdr.width, ihdr.height, layout.bitCount()))
-        return false;
-    // The PNG's own layout in host byte order: G, or R G B.
-    size_t bytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_PNG, &bytes) != 0)
-        return false;
-    std::vector<uint16_t> image;
-    try {
-        image.resize(bytes / 2);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (spng_decode_image(ctx, image.data(), bytes, SPNG_FMT_PNG, 0) != 0)
-        return false;
-    if (frame.empty() || frame.width() != int32_t(ihdr.width) || frame.height() != int32_t(ihdr.height) ||
-        frame.bitCount() != layout.bitCount()) {
-        frame = AllocPackedDib(ihdr.width, int32_t(ihdr.height), layout.bitCount());
-        if (frame.empty())
-            return false;
-    }
-    frame.setLayout(layout);
-    const size_t samples = size_t(ihdr.width) * layout.samplesPerPixel();
-    const int shift = 16 - bits;
-    for (uint32_t y = 0; y < ihdr.height; ++y) {
-        const uint16_t* in = image.data() + size_t(y) * samples;
-        auto* out = reinterpret_cast<uint16_t*>(frame.pixels() + size_t(ihdr.height - 1 - y) * frame.stride());
-        for (size_t i = 0; i < samples; ++i) {
-            // Colour goes B, G, R: the first and third samples trade places.
-            const size_t from = grey ? i : i - i % 3 + (2 - i % 3);
-            out[i] = uint16_t(in[from] >> shift);
         }
     }
     return true;
 }
 
+/// DecodePngSignificantBits on a file whose chunks are read.
+bool DecodeSignificantBits(const uint8_t* data, const std::optional<PngLayout>& layout, PackedDib& frame)
+{
+    if (!layout || layout->bitDepth != 16 || !layout->significantBits || layout->transparency)
+        return false;
+    const bool grey = layout->colourType == 0;
+    if (!grey && layout->colourType != 2)
+        return false;
+    const std::array<uint8_t, 3>& sbit = *layout->significantBits;
+    // Each of the chunk's values must be a depth the samples can have.
+    for (const uint8_t b : sbit)
+        if (b < 1 || b > 16)
+            return false;
+    const int bits = std::max({sbit[0], sbit[1], sbit[2]});
+
+    const PixelLayout pixels = PixelLayout::Of(grey ? SampleKind::Mono : SampleKind::Colour, 2, uint8_t(bits));
+    // A picture no frame can hold is libpng's to refuse, before any memory
+    // is asked for.
+    if (!DibDescribable(layout->width, layout->height, pixels.bitCount()))
+        return false;
+    const std::optional<PngSamples> samples = InflatePngSamples(*layout, data);
+    if (!samples)
+        return false;
+    if (frame.empty() || frame.width() != int32_t(layout->width) || frame.height() != int32_t(layout->height) ||
+        frame.bitCount() != pixels.bitCount()) {
+        frame = AllocPackedDib(layout->width, int32_t(layout->height), pixels.bitCount());
+        if (frame.empty())
+            return false;
+    }
+    frame.setLayout(pixels);
+    const size_t count = size_t(layout->width) * pixels.samplesPerPixel();
+    const int shift = 16 - bits;
+    for (uint32_t y = 0; y < layout->height; ++y) {
+        const uint8_t* in = samples->rows + size_t(y) * samples->stride;
+        auto* out = reinterpret_cast<uint16_t*>(frame.pixels() + size_t(layout->height - 1 - y) * frame.stride());
+        for (size_t i = 0; i < count; ++i) {
+            // Colour goes B, G, R: the first and third samples trade places.
+            const size_t from = grey ? i : i - i % 3 + (2 - i % 3);
+            out[i] = uint16_t((unsigned(in[2 * from]) << 8 | in[2 * from + 1]) >> shift);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodePngWithLibdeflate(const uint8_t* data, size_t size, PackedDib& frame)
+{
+    return DecodeEightBit(data, ReadPngLayout(data, size), frame);
+}
+
+bool DecodePngSignificantBits(const uint8_t* data, size_t size, PackedDib& frame)
+{
+    return DecodeSignificantBits(data, ReadPngLayout(data, size), frame);
+}
+
 void DecodePng(const uint8_t* data, size_t size, PackedDib& frame)
 {
-    if (DecodePngSignificantBits(data, size, frame))
+    const std::optional<PngLayout> layout = ReadPngLayout(data, size);
+    if (DecodeSignificantBits(data, layout, frame) || DecodeEightBit(data, layout, frame))
         return;
-    if (!DecodePngWithSpng(data, size, frame))
-        DecodePngWithLibpng(data, size, frame);
+    DecodePngWithLibpng(data, size, frame);
 }
 
 }  // namespace tessavo

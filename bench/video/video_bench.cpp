@@ -105,7 +105,7 @@ std::vector<uint8_t> CapturePng()
     return bytes;
 }
 
-/// One PNG decoded to a frame: libpng (0), libspng (1). The picture is
+/// One PNG decoded to a frame: libpng (0), our own reader with libdeflate (1). The picture is
 /// CapturePng's, or the file TESSAVO_BENCH_PNG names.
 void BM_DecodePng(benchmark::State& state)
 {
@@ -118,12 +118,12 @@ void BM_DecodePng(benchmark::State& state)
     for (auto _ : state) {
         if (state.range(0) == 0)
             DecodePngWithLibpng(png.data(), png.size(), frame);
-        else if (!DecodePngWithSpng(png.data(), png.size(), frame))
-            state.SkipWithError("libspng left the picture to libpng");
+        else if (!DecodePngWithLibdeflate(png.data(), png.size(), frame))
+            state.SkipWithError("our own reader left the picture to libpng");
         benchmark::DoNotOptimize(frame.pixels());
     }
 }
-BENCHMARK(BM_DecodePng)->Arg(0)->Arg(1)->ArgName("spng")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodePng)->Arg(0)->Arg(1)->ArgName("libdeflate")->Unit(benchmark::kMicrosecond);
 
 void BM_WriteRawCrops(benchmark::State& state)
 {

@@ -9,7 +9,7 @@ TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 TESSAVO_PACKAGES=(
   build-essential cmake pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libturbojpeg0-dev libpng-dev libspng-dev
+  libturbojpeg0-dev libpng-dev libdeflate-dev
   qt6-base-dev qt6-translations-l10n
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg

@@ -315,7 +315,7 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
         DecodePngWithLibpng(file.data(), file.size(), byLibpng);
         DecodePng(file.data(), file.size(), byEither);
         EXPECT_EQ(TightRows(byEither.view()), TightRows(byLibpng.view()));
-        EXPECT_EQ(DecodePngWithSpng(file.data(), file.size(), bySpng), kind.spng);
+        EXPECT_EQ(DecodePngWithLibdeflate(file.data(), file.size(), bySpng), kind.spng);
         if (kind.spng) {
             EXPECT_EQ(TightRows(bySpng.view()), TightRows(byLibpng.view()));
         }
