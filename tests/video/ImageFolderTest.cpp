@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -255,22 +256,23 @@ std::vector<uint8_t> FileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// libspng decodes the plain kinds of PNG, libpng the rest: for every kind the
-// frame is the one libpng alone gives, byte for byte, and libspng takes
-// exactly the kinds it decodes the same way.
+// Our own reader decodes the plain kinds of PNG, libpng the rest: for every
+// kind the frame is the one libpng alone gives, byte for byte, and our
+// reader takes exactly the kinds it decodes the same way. Each of the five
+// row filters is undone on pictures of one and three bytes a pixel.
 TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
 {
     struct Kind {
-        const char* name;
+        std::string name;
         PngFormat format;
-        bool spng;  ///< libspng decodes it
+        bool fast;  ///< our own reader decodes it
         std::function<void(png_structp, png_infop)> chunks;
     };
     std::vector<png_color> palette;
     for (int i = 0; i < 256; ++i)
         palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
     const png_byte opacity[2] = {0, 128};
-    const std::vector<Kind> kinds = {
+    std::vector<Kind> kinds = {
         {"rgb", {PNG_COLOR_TYPE_RGB, 8, false}, true, {}},
         {"grey", {PNG_COLOR_TYPE_GRAY, 8, false}, true, {}},
         {"palette", {PNG_COLOR_TYPE_PALETTE, 8, false}, true, {}},
@@ -290,8 +292,20 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
         {"grey_alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, false, {}},
         {"rgb_16", {PNG_COLOR_TYPE_RGB, 16, false}, false, {}},
         {"grey_16", {PNG_COLOR_TYPE_GRAY, 16, false}, false, {}},
-        {"rgb_interlaced", {PNG_COLOR_TYPE_RGB, 8, true}, false, {}},
+        {"rgb_interlaced", {PNG_COLOR_TYPE_RGB, 8, true}, true, {}},
+        {"grey_interlaced", {PNG_COLOR_TYPE_GRAY, 8, true}, true, {}},
     };
+    const std::pair<const char*, int> filters[] = {{"none", PNG_FILTER_NONE},
+                                                   {"sub", PNG_FILTER_SUB},
+                                                   {"up", PNG_FILTER_UP},
+                                                   {"average", PNG_FILTER_AVG},
+                                                   {"paeth", PNG_FILTER_PAETH}};
+    for (const auto& [name, filter] : filters)
+        for (const int colourType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_GRAY}) {
+            const std::string kindName = std::string(colourType == PNG_COLOR_TYPE_RGB ? "rgb_" : "grey_") + name;
+            kinds.push_back({kindName, {colourType, 8, false}, true,
+                             [f = filter](png_structp png, png_infop) { png_set_filter(png, 0, f); }});
+        }
     TempDir dir;
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -311,13 +325,13 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
                  kind.format.colourType == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{},
                  kind.chunks);
         const std::vector<uint8_t> file = FileBytes(path);
-        PackedDib byLibpng, byEither, bySpng;
+        PackedDib byLibpng, byEither, byOurs;
         DecodePngWithLibpng(file.data(), file.size(), byLibpng);
         DecodePng(file.data(), file.size(), byEither);
         EXPECT_EQ(TightRows(byEither.view()), TightRows(byLibpng.view()));
-        EXPECT_EQ(DecodePngWithLibdeflate(file.data(), file.size(), bySpng), kind.spng);
-        if (kind.spng) {
-            EXPECT_EQ(TightRows(bySpng.view()), TightRows(byLibpng.view()));
+        EXPECT_EQ(DecodePngWithLibdeflate(file.data(), file.size(), byOurs), kind.fast);
+        if (kind.fast) {
+            EXPECT_EQ(TightRows(byOurs.view()), TightRows(byLibpng.view()));
         }
 
         // Cut inside the picture's data (libpng refuses it), and without its
@@ -340,6 +354,101 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
             if (libpngSays.empty()) {
                 EXPECT_EQ(TightRows(byEither.view()), TightRows(byLibpng.view()));
             }
+        }
+    }
+}
+
+/// The CRC-32 of PNG chunks, bit by bit.
+uint32_t ChunkCrc(const uint8_t* p, size_t n)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Damaged image data never becomes pixels through our reader: a wrong
+// chunk CRC, a changed byte of the compressed data under a right CRC, a
+// wrong Adler-32 under a right CRC, a palette index past the palette. Each
+// is left to libpng, whose verdict DecodePng gives.
+TEST(VideoPngDecoders, LeaveDamagedImageDataToLibpng)
+{
+    std::vector<png_color> shortPalette;
+    for (int i = 0; i < 16; ++i)
+        shortPalette.push_back({uint8_t(i * 16), 0, 0});
+    const Picture p = MakePicture(67, 41, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+        for (int k = 0; k < 3; ++k)
+            file.push_back(Value(x, y, k));
+        return std::array<uint8_t, 3>{};
+    });
+    const Picture indices = MakePicture(67, 41, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+        file.push_back(uint8_t(x == 30 && y == 20 ? 200 : Value(x, y, 0) % 16));
+        return std::array<uint8_t, 3>{};
+    });
+    TempDir dir;
+    WritePng(dir.file("rgb.png"), p, {PNG_COLOR_TYPE_RGB, 8, false}, {},
+             [](png_structp png, png_infop) { png_set_compression_level(png, 1); });
+    WritePng(dir.file("palette.png"), indices, {PNG_COLOR_TYPE_PALETTE, 8, false}, shortPalette,
+             [](png_structp png, png_infop) { png_set_check_for_invalid_index(png, 0); });
+    const std::vector<uint8_t> rgb = FileBytes(dir.file("rgb.png"));
+
+    // The first IDAT chunk: where its data starts and ends.
+    size_t data = 8, length = 0;
+    for (;;) {
+        length = size_t(rgb[data]) << 24 | size_t(rgb[data + 1]) << 16 | size_t(rgb[data + 2]) << 8 | rgb[data + 3];
+        if (std::memcmp(&rgb[data + 4], "IDAT", 4) == 0)
+            break;
+        data += length + 12;
+    }
+    const auto fixCrc = [&](std::vector<uint8_t>& file) {
+        const uint32_t crc = ChunkCrc(&file[data + 4], length + 4);
+        for (int i = 0; i < 4; ++i)
+            file[data + 8 + length + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    };
+    struct Damage {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage damages[] = {
+        {"a byte of the data, the CRC left", [&](std::vector<uint8_t>& f) { f[data + 8 + length / 2] ^= 0x10; }},
+        {"a byte of the data, the CRC made right",
+         [&](std::vector<uint8_t>& f) {
+             f[data + 8 + length / 2] ^= 0x10;
+             fixCrc(f);
+         }},
+        {"the Adler-32, the CRC made right",
+         [&](std::vector<uint8_t>& f) {
+             f[data + 8 + length - 1] ^= 0x01;
+             fixCrc(f);
+         }},
+        {"a palette index past the palette", {}},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        std::vector<uint8_t> file = rgb;
+        if (damage.apply)
+            damage.apply(file);
+        else
+            file = FileBytes(dir.file("palette.png"));
+        PackedDib ours, either, byLibpng;
+        EXPECT_FALSE(DecodePngWithLibdeflate(file.data(), file.size(), ours));
+        std::string libpngSays, decodeSays;
+        try {
+            DecodePngWithLibpng(file.data(), file.size(), byLibpng);
+        } catch (const RunError& e) {
+            libpngSays = e.what();
+        }
+        try {
+            DecodePng(file.data(), file.size(), either);
+        } catch (const RunError& e) {
+            decodeSays = e.what();
+        }
+        EXPECT_EQ(decodeSays, libpngSays);
+        if (libpngSays.empty()) {
+            EXPECT_EQ(TightRows(either.view()), TightRows(byLibpng.view()));
         }
     }
 }
