@@ -53,7 +53,9 @@ namespace {
 /// DecodePngWithLibdeflate on a file whose chunks are read.
 bool DecodeEightBit(const uint8_t* data, const std::optional<PngLayout>& layout, PackedDib& frame)
 {
-    if (!layout || layout->bitDepth != 8)
+    // A file that is not whole after its picture is libpng's, which does
+    // not read that far.
+    if (!layout || !layout->wellEnded || layout->bitDepth != 8)
         return false;
     const bool grey = layout->colourType == 0;
     const bool palette = layout->colourType == 3;
@@ -105,6 +107,8 @@ bool DecodeEightBit(const uint8_t* data, const std::optional<PngLayout>& layout,
 /// DecodePngSignificantBits on a file whose chunks are read.
 bool DecodeSignificantBits(const uint8_t* data, const std::optional<PngLayout>& layout, PackedDib& frame)
 {
+    // What follows the image data is not read: a file cut off after its
+    // picture keeps its samples.
     if (!layout || layout->bitDepth != 16 || !layout->significantBits || layout->transparency)
         return false;
     const bool grey = layout->colourType == 0;

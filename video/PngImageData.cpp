@@ -145,26 +145,34 @@ std::optional<PngLayout> ReadPngLayout(const uint8_t* data, size_t size)
         return std::nullopt;
     PngLayout layout;
     bool header = false, sawPalette = false, inImageData = false, afterImageData = false;
+    // What is wrong past the image data leaves the picture whole, but the
+    // file not well ended.
+    const auto fail = [&]() -> std::optional<PngLayout> {
+        if (!inImageData)
+            return std::nullopt;
+        layout.wellEnded = false;
+        return layout;
+    };
     size_t at = 8;
     for (;;) {
         if (size - at < 12)
-            return std::nullopt;
+            return fail();
         const uint32_t length = BigEndian32(data + at);
         const uint8_t* type = data + at + 4;
-        if (length > 0x7FFFFFFFu || length > size - at - 12)
-            return std::nullopt;
-        if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
-            return std::nullopt;
-        const uint8_t* body = type + 4;
-        const uint32_t crc = libdeflate_crc32(0, type, size_t{length} + 4);
-        if (crc != BigEndian32(body + length))
-            return std::nullopt;
-        at += size_t{length} + 12;
-
-        const bool critical = (type[0] & 0x20) == 0;
         const bool isImageData = Is(type, "IDAT");
         if (inImageData && !isImageData)
             afterImageData = true;
+        if (length > 0x7FFFFFFFu || length > size - at - 12)
+            return isImageData ? std::nullopt : fail();
+        if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
+            return fail();
+        const uint8_t* body = type + 4;
+        const uint32_t crc = libdeflate_crc32(0, type, size_t{length} + 4);
+        if (crc != BigEndian32(body + length))
+            return isImageData ? std::nullopt : fail();
+        at += size_t{length} + 12;
+
+        const bool critical = (type[0] & 0x20) == 0;
         if (!header) {
             if (!Is(type, "IHDR") || length != 13)
                 return std::nullopt;
@@ -181,14 +189,19 @@ std::optional<PngLayout> ReadPngLayout(const uint8_t* data, size_t size)
             if (layout.bitDepth < 8)
                 return std::nullopt;
         } else if (isImageData) {
-            if (afterImageData || (layout.colourType == 3 && !sawPalette))
+            if (afterImageData)
+                return fail();
+            if (layout.colourType == 3 && !sawPalette)
                 return std::nullopt;
             inImageData = true;
             if (length > 0)
                 layout.imageData.emplace_back(size_t(body - data), size_t{length});
         } else if (Is(type, "IEND")) {
-            if (!inImageData || length != 0)
+            if (length != 0)
+                return fail();
+            if (!inImageData)
                 return std::nullopt;
+            layout.wellEnded = true;
             return layout;
         } else if (Is(type, "PLTE")) {
             if (sawPalette || inImageData || length == 0 || length % 3 != 0 || length > 3 * 256 ||
@@ -198,7 +211,7 @@ std::optional<PngLayout> ReadPngLayout(const uint8_t* data, size_t size)
             if (layout.colourType == 3)
                 layout.palette.assign(body, body + length);
         } else if (critical) {
-            return std::nullopt;  // IHDR again, or a kind no reader knows
+            return fail();  // IHDR again, or a kind no reader knows
         } else if (!inImageData) {
             // What changes the pixels libpng gives, or our choice of decoder.
             // Twice is not well formed.

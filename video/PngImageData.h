@@ -25,6 +25,8 @@ struct PngLayout {
     bool iccProfile = false;          ///< an iCCP chunk before the image data
     std::optional<uint32_t> gamma;    ///< gAMA's value × 100000, when before the image data
     std::optional<std::array<uint8_t, 3>> significantBits;  ///< sBIT: grey's once, or R G B
+    /// Every chunk after the image data well formed up to IEND.
+    bool wellEnded = false;
     /// The image data: the IDAT chunks' contents, in order.
     std::vector<std::pair<size_t, size_t>> imageData;  ///< offset into the file, length
 
@@ -37,13 +39,15 @@ struct PngLayout {
 };
 
 /// Reads the chunks of the PNG in `data` from its signature to IEND. Returns
-/// nullopt unless the file is whole and well formed as every PNG reader
-/// takes it: IHDR first and valid, of 8 or 16-bit samples, width and height
-/// at most 1 000 000 (libpng's limits), every chunk's type four letters and
-/// its CRC right, no unknown critical chunk, PLTE once before the image
-/// data (and present for palette pictures, at most 256 entries), IDAT chunks
-/// one after another, IEND last. Chunks of other kinds are checked and
-/// passed over.
+/// nullopt unless the file is well formed up to the end of its image data
+/// as every PNG reader takes it: IHDR first and valid, of 8 or 16-bit
+/// samples, width and height at most 1 000 000 (libpng's limits), every
+/// chunk's type four letters and its CRC right, no unknown critical chunk,
+/// PLTE once before the image data (and present for palette pictures, at
+/// most 256 entries), one or more IDAT chunks one after another. Chunks of
+/// other kinds are checked and passed over. What follows the image data
+/// (more chunks, IEND) decides `wellEnded` only: a file cut off or damaged
+/// there is still read up to its image data.
 std::optional<PngLayout> ReadPngLayout(const uint8_t* data, size_t size);
 
 /// The picture's samples, rows top first, each `PngLayout::rowBytes()` long

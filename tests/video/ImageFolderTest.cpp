@@ -527,6 +527,11 @@ TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamp
             samples.insert(samples.end(), row, row + 40 * channels);
         }
         EXPECT_EQ(samples, expected);
+        // Cut off after its picture (no IEND), it keeps its samples all the
+        // same: nothing past the image data is read.
+        PackedDib cut;
+        ASSERT_TRUE(DecodePngSignificantBits(file.data(), file.size() - 12, cut));
+        EXPECT_EQ(TightRows(cut.view(), 2 * channels), TightRows(frame.view(), 2 * channels));
 
         TrackerState state;
         state.needFullSearch = true;
