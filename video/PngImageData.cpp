@@ -27,16 +27,12 @@ bool Is(const uint8_t* type, const char* name) { return std::memcmp(type, name, 
 bool ValidDepth(uint8_t colourType, uint8_t bitDepth)
 {
     switch (colourType) {
-    case 0:
-        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
-    case 3:
-        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+    case 0: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+    case 3: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
     case 2:
     case 4:
-    case 6:
-        return bitDepth == 8 || bitDepth == 16;
-    default:
-        return false;
+    case 6: return bitDepth == 8 || bitDepth == 16;
+    default: return false;
     }
 }
 
@@ -67,8 +63,7 @@ Scratch& ThreadScratch()
 bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
 {
     switch (type) {
-    case 0:
-        return true;
+    case 0: return true;
     case 1:
         for (size_t i = bpp; i < n; ++i)
             row[i] = uint8_t(row[i] + row[i - bpp]);
@@ -95,8 +90,7 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t n, size_t
             row[i] = uint8_t(row[i] + predicted);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -128,14 +122,10 @@ uint32_t PassSide(uint32_t side, uint32_t start, uint32_t step)
 uint32_t PngLayout::channels() const
 {
     switch (colourType) {
-    case 2:
-        return 3;
-    case 4:
-        return 2;
-    case 6:
-        return 4;
-    default:
-        return 1;
+    case 2: return 3;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 1;
     }
 }
 
@@ -290,7 +280,8 @@ std::optional<PngSamples> InflatePngSamples(const PngLayout& layout, const uint8
     // zlib refuses a stream reaching back further than the window its
     // header declares, which libdeflate does not look at: a window smaller
     // than 32 KiB is taken only where no distance can exceed it.
-    if (streamSize < 2 || (stream[0] >> 4) > 7 || (size_t{1} << ((stream[0] >> 4) + 8)) < std::min<size_t>(expected, 32768))
+    if (streamSize < 2 || (stream[0] >> 4) > 7 ||
+        (size_t{1} << ((stream[0] >> 4) + 8)) < std::min<size_t>(expected, 32768))
         return std::nullopt;
     size_t used = 0;
     // With no place for the size it gave, libdeflate fails unless the stream

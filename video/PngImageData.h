@@ -20,10 +20,10 @@ struct PngLayout {
     uint8_t bitDepth = 0;    ///< 8 or 16
     uint8_t colourType = 0;  ///< 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
     bool interlaced = false;
-    std::vector<uint8_t> palette;     ///< PLTE's R G B triples, palette pictures only
-    bool transparency = false;        ///< a tRNS chunk before the image data
-    bool iccProfile = false;          ///< an iCCP chunk before the image data
-    std::optional<uint32_t> gamma;    ///< gAMA's value × 100000, when before the image data
+    std::vector<uint8_t> palette;                           ///< PLTE's R G B triples, palette pictures only
+    bool transparency = false;                              ///< a tRNS chunk before the image data
+    bool iccProfile = false;                                ///< an iCCP chunk before the image data
+    std::optional<uint32_t> gamma;                          ///< gAMA's value × 100000, when before the image data
     std::optional<std::array<uint8_t, 3>> significantBits;  ///< sBIT: grey's once, or R G B
     /// Every chunk after the image data well formed up to IEND.
     bool wellEnded = false;

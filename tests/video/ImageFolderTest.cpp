@@ -303,8 +303,9 @@ TEST(VideoPngDecoders, GiveLibpngsPixelsForEveryKind)
     for (const auto& [name, filter] : filters)
         for (const int colourType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_GRAY}) {
             const std::string kindName = std::string(colourType == PNG_COLOR_TYPE_RGB ? "rgb_" : "grey_") + name;
-            kinds.push_back({kindName, {colourType, 8, false}, true,
-                             [f = filter](png_structp png, png_infop) { png_set_filter(png, 0, f); }});
+            kinds.push_back({kindName, {colourType, 8, false}, true, [f = filter](png_structp png, png_infop) {
+                                 png_set_filter(png, 0, f);
+                             }});
         }
     TempDir dir;
     for (const Kind& kind : kinds) {
@@ -398,7 +399,8 @@ TEST(VideoPngDecoders, LeaveDamagedImageDataToLibpng)
     // The first IDAT chunk: where its data starts and ends.
     size_t data = 8, length = 0;
     for (;;) {
-        length = size_t(rgb[data]) << 24 | size_t(rgb[data + 1]) << 16 | size_t(rgb[data + 2]) << 8 | rgb[data + 3];
+        length =
+            size_t(rgb[data]) << 24 | size_t(rgb[data + 1]) << 16 | size_t(rgb[data + 2]) << 8 | rgb[data + 3];
         if (std::memcmp(&rgb[data + 4], "IDAT", 4) == 0)
             break;
         data += length + 12;
