@@ -1,6 +1,8 @@
 #include "video/MappedRawAvi.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -42,11 +44,19 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
         return nullptr;
     avi->width_ = width;
     avi->height_ = height;
-    avi->stride_ = (size_t(width) * 3 + 3) & ~size_t(3);
     // The frames are read in order, each once.
     madvise(map, avi->size_, MADV_SEQUENTIAL);
     if (!avi->readIndex() || avi->watch_.shrunk())
         return nullptr;
+    if (avi->stored_ != Stored::Bgr24) {
+        // Had now, so that serving a frame never fails for memory.
+        avi->convertedStride_ = DibRowStride(uint32_t(width), 24);
+        try {
+            avi->converted_.assign(avi->convertedStride_ * size_t(height), 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
     return avi;
 }
 
@@ -109,11 +119,8 @@ bool MappedRawAvi::readIndex()
             idx1Size = size;
         } else if (Is(c, "strh") && size >= 8) {
             layoutOk = streams == 1 && Is(b + body, "vids");
-        } else if (Is(c, "strf") && size >= 40) {
-            const uint8_t* h = b + body;
-            // Only the classic layout: 24-bit, uncompressed, bottom row first.
-            layoutOk = layoutOk && int32_t(Le32(h + 4)) == width_ && int32_t(Le32(h + 8)) == height_ &&
-                       Le16(h + 14) == 24 && Le32(h + 16) == 0;
+        } else if (Is(c, "strf")) {
+            layoutOk = layoutOk && readFormat(b + body, size);
         } else if (Is(c, "indx") && streams == 1) {
             indxAt = body;
             indxSize = size;
@@ -122,14 +129,82 @@ bool MappedRawAvi::readIndex()
     }
     if (streams != 1 || !layoutOk)
         return false;
-    if (indxAt)
-        return readOpenDml(indxAt, indxSize);
-    // idx1 lists the first RIFF part only: frames in parts after it (a
-    // capture that outgrew its first gigabyte without an OpenDML index) are
-    // found by FFmpeg's reading, which goes on to the end of the data.
-    if (riffEnd < size_)
+    bool indexed = false;
+    if (indxAt) {
+        indexed = readOpenDml(indxAt, indxSize);
+    } else {
+        // idx1 lists the first RIFF part only: frames in parts after it (a
+        // capture that outgrew its first gigabyte without an OpenDML index)
+        // are found by FFmpeg's reading, which goes on to the end of the data.
+        if (riffEnd < size_)
+            return false;
+        indexed = idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
+    }
+    return indexed && (stored_ != Stored::Palette || (moviStart && paletteStaysFixed(moviStart)));
+}
+
+bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)
+{
+    // Uncompressed (BI_RGB) frames of the stream's size only. A positive
+    // height stores the bottom row first, a negative one the top row.
+    if (size < 40 || int32_t(Le32(h + 4)) != width_ || Le32(h + 16) != 0)
         return false;
-    return idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
+    const int32_t height = int32_t(Le32(h + 8));
+    if (height != height_ && height != -height_)
+        return false;
+    topDown_ = height < 0;
+    switch (Le16(h + 14)) {
+    case 24: stored_ = Stored::Bgr24; break;
+    case 32: stored_ = Stored::Bgr32; break;
+    case 8: {
+        stored_ = Stored::Palette;
+        // FFmpeg takes what follows the 40-byte header for the palette: its
+        // last 256 entries at most (B, G, R, unused), the entries it lacks
+        // black. A table of another shape (an odd size, which FFmpeg reads
+        // one byte shorter, or none) is left to FFmpeg.
+        const uint64_t table = size - 40;
+        if (table == 0 || table % 4 != 0)
+            return false;
+        const uint64_t entries = std::min<uint64_t>(table / 4, 256);
+        const uint8_t* first = h + size - 4 * entries;
+        for (uint64_t i = 0; i < entries; ++i)
+            palette_[i] = Le32(first + 4 * i) & 0xFFFFFFu;
+        break;
+    }
+    default: return false;
+    }
+    stride_ = DibRowStride(uint32_t(width_), Le16(h + 14));
+    return true;
+}
+
+bool MappedRawAvi::paletteStaysFixed(uint64_t moviStart) const
+{
+    // A palette-change chunk (##pc) in the data changes the colours of the
+    // frames after it as FFmpeg reads them. Such files are left to FFmpeg:
+    // the chunks between consecutive frames are walked (RIFF and LIST
+    // headers of later parts entered, index and filler chunks stepped over).
+    const uint64_t frameBytes = stride_ * size_t(height_);
+    uint64_t at = moviStart + 4;
+    for (const uint64_t offset : offsets_) {
+        const uint64_t header = offset - 8;
+        while (at < header) {
+            if (at + 8 > header)
+                return false;
+            const uint8_t* c = bytes_ + at;
+            if (Is(c, "RIFF") || Is(c, "LIST")) {
+                at += 12;
+                continue;
+            }
+            if (c[2] == 'p' && c[3] == 'c')
+                return false;
+            const uint64_t size = Le32(c + 4);
+            at += 8 + size + (size & 1);
+        }
+        if (at != header)
+            return false;
+        at = offset + frameBytes + (frameBytes & 1);
+    }
+    return true;
 }
 
 bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
@@ -206,7 +281,31 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index)
     if (afterSizeCheck)
         afterSizeCheck(index);
     lastEnd_ = end;
-    return DibView{bytes_ + offsets_[index], width_, height_, stride_};
+    if (stored_ != Stored::Bgr24)
+        return convert(bytes_ + offsets_[index]);
+    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+}
+
+DibView MappedRawAvi::convert(const uint8_t* stored)
+{
+    // Each pixel is written as four bytes, the fourth overwritten by the
+    // next pixel; the row's last pixel as three, so that no row's padding
+    // (nor the byte past the buffer) is written.
+    const size_t last = size_t(width_) - 1;
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint8_t* in = stored + size_t(y) * stride_;
+        uint8_t* out = converted_.data() + size_t(y) * convertedStride_;
+        if (stored_ == Stored::Palette) {
+            for (size_t x = 0; x < last; ++x)
+                std::memcpy(out + 3 * x, &palette_[in[x]], 4);
+            std::memcpy(out + 3 * last, &palette_[in[last]], 3);
+        } else {
+            for (size_t x = 0; x < last; ++x)
+                std::memcpy(out + 3 * x, in + 4 * x, 4);
+            std::memcpy(out + 3 * last, in + 4 * last, 3);
+        }
+    }
+    return DibView{converted_.data(), width_, height_, convertedStride_, PixelLayout::Bgr24(), topDown_};
 }
 
 bool MappedRawAvi::holds(uint64_t end) const
