@@ -76,6 +76,8 @@ bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
     // such files are left to it.
     if (size == 0)
         return false;
+    if (greyFourCc_ && offsets_.empty() && size == size_t(width_) * size_t(height_))
+        stride_ = size_t(width_);
     if (size != stride_ * size_t(height_) || offset > size_ || size_ - offset < size)
         return false;
     offsets_.push_back(offset);
@@ -140,18 +142,32 @@ bool MappedRawAvi::readIndex()
             return false;
         indexed = idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
     }
-    return indexed && (stored_ != Stored::Palette || (moviStart && paletteStaysFixed(moviStart)));
+    return indexed && (stored_ != Stored::Palette || greyFourCc_ || (moviStart && paletteStaysFixed(moviStart)));
 }
 
 bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)
 {
     // Uncompressed (BI_RGB) frames of the stream's size only. A positive
     // height stores the bottom row first, a negative one the top row.
-    if (size < 40 || int32_t(Le32(h + 4)) != width_ || Le32(h + 16) != 0)
+    if (size < 40 || int32_t(Le32(h + 4)) != width_)
         return false;
     const int32_t height = int32_t(Le32(h + 8));
     if (height != height_ && height != -height_)
         return false;
+    if (Le32(h + 16) != 0) {
+        // 8-bit grey named by its FourCC: FFmpeg reads its rows top row
+        // first whatever the height's sign, padded to 4 bytes only when the
+        // frames are that large (addFrame), and turns each into B = G = R.
+        if (Le16(h + 14) != 8 || !(Is(h + 16, "Y800") || Is(h + 16, "GREY") || Is(h + 16, "Y8  ")))
+            return false;
+        stored_ = Stored::Palette;
+        greyFourCc_ = true;
+        topDown_ = true;
+        for (uint32_t i = 0; i < 256; ++i)
+            palette_[i] = i * 0x010101u;
+        stride_ = DibRowStride(uint32_t(width_), 8);
+        return true;
+    }
     topDown_ = height < 0;
     switch (Le16(h + 14)) {
     case 24: stored_ = Stored::Bgr24; break;

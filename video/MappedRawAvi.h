@@ -24,8 +24,9 @@ namespace tessavo {
 ///  - 24-bit frames are views into the mapping, nothing copied; bottom-up
 ///    (positive height, the classic layout) or top-down (negative height,
 ///    a view with DibView::topDown);
-///  - 8-bit frames (a grey or a coloured palette, from the stream format)
-///    are looked up in the palette into a buffer reused from frame to frame;
+///  - 8-bit frames (a grey or a coloured palette, from the stream format,
+///    or grey samples named by a FourCC: Y800, GREY, Y8) are looked up in
+///    the palette into a buffer reused from frame to frame;
 ///  - 32-bit frames lose their fourth byte into that buffer.
 /// The buffer keeps the file's row order, so that both directions cost the
 /// same.
@@ -94,6 +95,7 @@ private:
     Stored stored_ = Stored::Bgr24;
     bool topDown_ = false;      ///< rows stored top row first (negative height)
     uint32_t palette_[256]{};   ///< Palette: B | G << 8 | R << 16 of each index
+    bool greyFourCc_ = false;   ///< Palette: grey samples named Y800, GREY or Y8
     size_t convertedStride_ = 0;
     std::vector<uint8_t> converted_;  ///< Bgr32, Palette: the frame served last
     std::vector<uint64_t> offsets_;  ///< where each frame's rows begin

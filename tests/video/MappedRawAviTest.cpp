@@ -65,7 +65,7 @@ std::vector<uint32_t> ColourPalette(size_t entries)
 
 RawAviSpec Spec(int32_t width, int32_t height, uint16_t bitCount, std::vector<uint32_t> palette = {})
 {
-    RawAviSpec spec{width, height, bitCount, std::move(palette), {}, {}};
+    RawAviSpec spec{width, height, bitCount, 0, std::move(palette), {}, {}};
     for (int i = 0; i < kFrames; ++i)
         spec.frames.push_back(StoredFrame(width, height, bitCount, i));
     return spec;
@@ -135,8 +135,24 @@ const LayoutCase kLayoutCases[] = {
          return ByHand(d, spec);
      },
      false},
-    {"grey_y800", [](const TempDir& d) { return ByFfmpeg(d, 41, 6, "-c:v rawvideo -pix_fmt gray -vtag Y800"); },
-     false},
+    // Grey named by a FourCC: rows top row first whatever the height says,
+    // unpadded (as FFmpeg writes them) or padded to 4 bytes.
+    {"grey_y800_ffmpeg",
+     [](const TempDir& d) { return ByFfmpeg(d, 41, 6, "-c:v rawvideo -pix_fmt gray -vtag Y800"); }, true},
+    {"grey_fourcc_padded",
+     [](const TempDir& d) {
+         RawAviSpec spec = Spec(41, 7, 8);
+         spec.compression = 'G' | 'R' << 8 | 'E' << 16 | uint32_t('Y') << 24;
+         return ByHand(d, spec);
+     },
+     true},
+    {"grey_fourcc_negative_height",
+     [](const TempDir& d) {
+         RawAviSpec spec = Spec(40, -7, 8);
+         spec.compression = 'Y' | '8' << 8 | ' ' << 16 | uint32_t(' ') << 24;
+         return ByHand(d, spec);
+     },
+     true},
     {"rgb555", [](const TempDir& d) { return ByHand(d, Spec(40, 6, 16)); }, false},
 };
 
@@ -165,6 +181,21 @@ TEST_P(MappedRawAviLayouts, GiveFFmpegsFramesByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Video, MappedRawAviLayouts, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 8-bit mosaics are named by FourCCs too; they reach the analysis in their
+// own layout, not through the grey table.
+TEST(VideoMappedRawAvi, LeavesMosaicFourCcsToTheirOwnReading)
+{
+    TempDir dir;
+    RawAviSpec spec = Spec(40, 6, 8);
+    spec.compression = 'B' | 'Y' << 8 | '8' << 16 | uint32_t(' ') << 24;
+    const std::string path = ByHand(dir, spec);
+    EXPECT_FALSE(MappedRawAvi::Open(path, 40, 6));
+    AviFrameSource source(path);
+    const std::optional<DibView> frame = source.readFrame(0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->layout.kind, SampleKind::Mosaic);
+}
 
 }  // namespace
 }  // namespace tessavo::test

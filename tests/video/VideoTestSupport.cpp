@@ -245,7 +245,7 @@ std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spe
     Put32(strf, uint32_t(spec.height));
     Put16(strf, 1);
     Put16(strf, spec.bitCount);
-    for (uint32_t v : {0u, frameBytes, 0u, 0u, uint32_t(spec.palette.size()), 0u})
+    for (uint32_t v : {spec.compression, frameBytes, 0u, 0u, uint32_t(spec.palette.size()), 0u})
         Put32(strf, v);
     for (uint32_t entry : spec.palette)
         Put32(strf, entry);

@@ -70,6 +70,7 @@ struct RawAviSpec {
     int32_t width = 0;
     int32_t height = 0;  ///< negative: rows stored top row first
     uint16_t bitCount = 24;
+    uint32_t compression = 0;  ///< BI_RGB, or a FourCC
     /// The colour table behind the format's header, B | G << 8 | R << 16.
     std::vector<uint32_t> palette;
     /// Each frame's stored bytes: rows padded to 4 bytes, in file order.
