@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -22,6 +26,44 @@ bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4)
 
 /// A video chunk of the first stream: "00db" or "00dc".
 bool IsFirstVideoChunk(const uint8_t* p) { return Is(p, "00db") || Is(p, "00dc"); }
+
+/// One row of grey samples as B = G = R triples: the table lookup of a grey
+/// ramp without the table.
+void ExpandGreyRowPlain(const uint8_t* in, uint8_t* out, size_t width)
+{
+    for (size_t x = 0; x < width; ++x)
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+}
+
+#if defined(__x86_64__)
+/// The same, 16 samples at a time with SSSE3's byte shuffle (three times as
+/// fast as the table on a 640-pixel row; the build's baseline is SSE2, so
+/// the caller checks the processor first).
+__attribute__((target("ssse3"))) void ExpandGreyRowSsse3(const uint8_t* in, uint8_t* out, size_t width)
+{
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(grey, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 16), _mm_shuffle_epi8(grey, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm_shuffle_epi8(grey, third));
+    }
+    ExpandGreyRowPlain(in + x, out + 3 * x, width - x);
+}
+#endif
+
+void ExpandGreyRow(const uint8_t* in, uint8_t* out, size_t width)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        return ExpandGreyRowSsse3(in, out, width);
+#endif
+    ExpandGreyRowPlain(in, out, width);
+}
 
 }  // namespace
 
@@ -48,6 +90,13 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
     madvise(map, avi->size_, MADV_SEQUENTIAL);
     if (!avi->readIndex() || avi->watch_.shrunk())
         return nullptr;
+    // The grey ramp, the table of every grey palette we know of, needs no
+    // lookup.
+    bool greyRamp = avi->stored_ == Stored::Palette;
+    for (uint32_t i = 0; greyRamp && i < 256; ++i)
+        greyRamp = avi->palette_[i] == i * 0x010101u;
+    if (greyRamp)
+        avi->stored_ = Stored::Grey;
     if (avi->stored_ != Stored::Bgr24) {
         // Had now, so that serving a frame never fails for memory.
         avi->convertedStride_ = DibRowStride(uint32_t(width), 24);
@@ -311,7 +360,9 @@ DibView MappedRawAvi::convert(const uint8_t* stored)
     for (int32_t y = 0; y < height_; ++y) {
         const uint8_t* in = stored + size_t(y) * stride_;
         uint8_t* out = converted_.data() + size_t(y) * convertedStride_;
-        if (stored_ == Stored::Palette) {
+        if (stored_ == Stored::Grey) {
+            ExpandGreyRow(in, out, size_t(width_));
+        } else if (stored_ == Stored::Palette) {
             for (size_t x = 0; x < last; ++x)
                 std::memcpy(out + 3 * x, &palette_[in[x]], 4);
             std::memcpy(out + 3 * last, &palette_[in[last]], 3);

@@ -73,6 +73,7 @@ private:
         Bgr24,    ///< viewed in place
         Bgr32,    ///< B, G, R and an unused byte: converted
         Palette,  ///< 8-bit indices into palette_: converted
+        Grey,     ///< Palette of the 256 greys in order: B = G = R = the sample
     };
 
     MappedRawAvi() = default;
