@@ -255,7 +255,9 @@ bool MappedRawAvi::paletteStaysFixed(uint64_t moviStart) const
         while (at < header) {
             if (at + 8 > header)
                 return false;
-            const uint8_t* c = bytes_ + at;
+            uint8_t c[8];
+            if (!peek(at, c))
+                return false;
             if (Is(c, "RIFF") || Is(c, "LIST")) {
                 at += 12;
                 continue;
@@ -285,7 +287,8 @@ bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
         if (!base)
             base = offset < moviStart ? moviStart : 0;
         const uint64_t header = *base + offset;
-        if (header + 8 > size_ || !IsFirstVideoChunk(bytes_ + header))
+        uint8_t tag[8];
+        if (!peek(header, tag) || !IsFirstVideoChunk(tag))
             return false;
         if (!addFrame(header + 8, Le32(entry + 12)))
             return false;
@@ -373,6 +376,11 @@ DibView MappedRawAvi::convert(const uint8_t* stored)
         }
     }
     return DibView{converted_.data(), width_, height_, convertedStride_, PixelLayout::Bgr24(), topDown_};
+}
+
+bool MappedRawAvi::peek(uint64_t at, uint8_t (&chunk)[8]) const
+{
+    return at + 8 <= size_ && ::pread(fd_, chunk, 8, static_cast<off_t>(at)) == 8;
 }
 
 bool MappedRawAvi::holds(uint64_t end) const

@@ -84,6 +84,12 @@ private:
     bool readIdx1(uint64_t at, uint64_t size, uint64_t moviStart);
     bool readOpenDml(uint64_t indxAt, uint64_t indxSize);
     bool addFrame(uint64_t offset, uint64_t size);
+    /// The 8 bytes of the chunk header at `at`, read from the file, not the
+    /// mapping: the index is checked against a header at every frame's
+    /// start, and reading them through the mapping would map the pages
+    /// around each (a 614 MB file of 8-bit frames peaked at 330 MB before
+    /// its first frame). False past the end or when the read fails.
+    bool peek(uint64_t at, uint8_t (&chunk)[8]) const;
     bool holds(uint64_t end) const;
 
     int fd_ = -1;
