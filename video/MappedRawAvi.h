@@ -98,15 +98,15 @@ private:
     uint64_t size_ = 0;          ///< bytes mapped: the file's size when opened
     int32_t width_ = 0;
     int32_t height_ = 0;
-    size_t stride_ = 0;         ///< bytes of a stored row: its pixels padded to 4 bytes
+    size_t stride_ = 0;  ///< bytes of a stored row: padded to 4 bytes (FourCC grey: as the frames say)
     Stored stored_ = Stored::Bgr24;
-    bool topDown_ = false;      ///< rows stored top row first (negative height)
-    uint32_t palette_[256]{};   ///< Palette: B | G << 8 | R << 16 of each index
-    bool greyFourCc_ = false;   ///< Palette: grey samples named Y800, GREY or Y8
+    bool topDown_ = false;     ///< rows stored top row first (negative height)
+    uint32_t palette_[256]{};  ///< Palette: B | G << 8 | R << 16 of each index
+    bool greyFourCc_ = false;  ///< Palette: grey samples named Y800, GREY or Y8
     size_t convertedStride_ = 0;
-    std::vector<uint8_t> converted_;  ///< Bgr32, Palette: the frame served last
-    std::vector<uint64_t> offsets_;  ///< where each frame's rows begin
-    uint64_t lastEnd_ = 0;           ///< where the frame served last ends
+    std::vector<uint8_t> converted_;  ///< all but Bgr24: the frame served last
+    std::vector<uint64_t> offsets_;   ///< where each frame's rows begin
+    uint64_t lastEnd_ = 0;            ///< where the frame served last ends
 };
 
 }  // namespace tessavo

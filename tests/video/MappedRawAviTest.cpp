@@ -89,8 +89,8 @@ std::string ByFfmpeg(const TempDir& dir, int32_t width, int32_t height, const st
         pictures.push_back(PatternFrame(width, height, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string path = dir.file("capture.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" + std::to_string(height) + " -r 25 -i '" +
-           dir.file("in.bgr") + "' " + encode + " '" + path + "'");
+    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" + std::to_string(height) +
+           " -r 25 -i '" + dir.file("in.bgr") + "' " + encode + " '" + path + "'");
     return path;
 }
 
