@@ -26,8 +26,9 @@ void AviFrameSource::OpenAviFrameDecoder()
     if (decoder_.codecOpen() || jpegDecoder_ || mapped_)
         return;
     if (decoder_.isRaw()) {
-        // The classic layout is already the picture the analysis reads: no
-        // decoder, no copy.
+        // 24-bit frames are already the picture the analysis reads (no
+        // decoder, no copy); 8- and 32-bit ones need one pass, not FFmpeg's
+        // read, copy and conversion.
         mapped_ = MappedRawAvi::Open(decoder_.path(), width_, height_);
         if (mapped_) {
             mapped_->afterSizeCheck = afterSizeCheck_;

@@ -23,9 +23,10 @@ namespace tessavo {
 /// the caller converts frame n to BGR and works on it; a motion-JPEG stream
 /// is decoded on two such threads (ParallelJpegDecoder). The caller sees the
 /// same frames, in the same order, with the same failures, as without them.
-/// Uncompressed frames are read on the caller's thread; those of the classic
-/// bottom-up BGR24 layout are not read at all but served in place from a
-/// mapping of the file (MappedRawAvi), when its index lists them. A camera's
+/// Uncompressed frames are read on the caller's thread; those of the BI_RGB
+/// layouts (24-bit either way up, 32-bit, 8-bit palettised) are served from a
+/// mapping of the file instead (MappedRawAvi) when its index lists them:
+/// 24-bit frames in place, the others converted there as FFmpeg would. A camera's
 /// own 16-bit mono and 8-bit mosaic frames (CameraRawFormat) reach the caller
 /// in their own layout, viewed in place in the packet read; every other
 /// picture is converted to BGR24.

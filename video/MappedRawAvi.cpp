@@ -1,6 +1,12 @@
 #include "video/MappedRawAvi.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,6 +26,44 @@ bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4)
 
 /// A video chunk of the first stream: "00db" or "00dc".
 bool IsFirstVideoChunk(const uint8_t* p) { return Is(p, "00db") || Is(p, "00dc"); }
+
+/// One row of grey samples as B = G = R triples: the table lookup of a grey
+/// ramp without the table.
+void ExpandGreyRowPlain(const uint8_t* in, uint8_t* out, size_t width)
+{
+    for (size_t x = 0; x < width; ++x)
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+}
+
+#if defined(__x86_64__)
+/// The same, 16 samples at a time with SSSE3's byte shuffle (three times as
+/// fast as the table on a 640-pixel row; the build's baseline is SSE2, so
+/// the caller checks the processor first).
+__attribute__((target("ssse3"))) void ExpandGreyRowSsse3(const uint8_t* in, uint8_t* out, size_t width)
+{
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(grey, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 16), _mm_shuffle_epi8(grey, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm_shuffle_epi8(grey, third));
+    }
+    ExpandGreyRowPlain(in + x, out + 3 * x, width - x);
+}
+#endif
+
+void ExpandGreyRow(const uint8_t* in, uint8_t* out, size_t width)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        return ExpandGreyRowSsse3(in, out, width);
+#endif
+    ExpandGreyRowPlain(in, out, width);
+}
 
 }  // namespace
 
@@ -42,11 +86,26 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
         return nullptr;
     avi->width_ = width;
     avi->height_ = height;
-    avi->stride_ = (size_t(width) * 3 + 3) & ~size_t(3);
     // The frames are read in order, each once.
     madvise(map, avi->size_, MADV_SEQUENTIAL);
     if (!avi->readIndex() || avi->watch_.shrunk())
         return nullptr;
+    // The grey ramp, the table of every grey palette we know of, needs no
+    // lookup.
+    bool greyRamp = avi->stored_ == Stored::Palette;
+    for (uint32_t i = 0; greyRamp && i < 256; ++i)
+        greyRamp = avi->palette_[i] == i * 0x010101u;
+    if (greyRamp)
+        avi->stored_ = Stored::Grey;
+    if (avi->stored_ != Stored::Bgr24) {
+        // Had now, so that serving a frame never fails for memory.
+        avi->convertedStride_ = DibRowStride(uint32_t(width), 24);
+        try {
+            avi->converted_.assign(avi->convertedStride_ * size_t(height), 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
     return avi;
 }
 
@@ -66,6 +125,8 @@ bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
     // such files are left to it.
     if (size == 0)
         return false;
+    if (greyFourCc_ && offsets_.empty() && size == size_t(width_) * size_t(height_))
+        stride_ = size_t(width_);
     if (size != stride_ * size_t(height_) || offset > size_ || size_ - offset < size)
         return false;
     offsets_.push_back(offset);
@@ -109,11 +170,8 @@ bool MappedRawAvi::readIndex()
             idx1Size = size;
         } else if (Is(c, "strh") && size >= 8) {
             layoutOk = streams == 1 && Is(b + body, "vids");
-        } else if (Is(c, "strf") && size >= 40) {
-            const uint8_t* h = b + body;
-            // Only the classic layout: 24-bit, uncompressed, bottom row first.
-            layoutOk = layoutOk && int32_t(Le32(h + 4)) == width_ && int32_t(Le32(h + 8)) == height_ &&
-                       Le16(h + 14) == 24 && Le32(h + 16) == 0;
+        } else if (Is(c, "strf")) {
+            layoutOk = layoutOk && readFormat(b + body, size);
         } else if (Is(c, "indx") && streams == 1) {
             indxAt = body;
             indxSize = size;
@@ -122,14 +180,98 @@ bool MappedRawAvi::readIndex()
     }
     if (streams != 1 || !layoutOk)
         return false;
-    if (indxAt)
-        return readOpenDml(indxAt, indxSize);
-    // idx1 lists the first RIFF part only: frames in parts after it (a
-    // capture that outgrew its first gigabyte without an OpenDML index) are
-    // found by FFmpeg's reading, which goes on to the end of the data.
-    if (riffEnd < size_)
+    bool indexed = false;
+    if (indxAt) {
+        indexed = readOpenDml(indxAt, indxSize);
+    } else {
+        // idx1 lists the first RIFF part only: frames in parts after it (a
+        // capture that outgrew its first gigabyte without an OpenDML index)
+        // are found by FFmpeg's reading, which goes on to the end of the data.
+        if (riffEnd < size_)
+            return false;
+        indexed = idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
+    }
+    return indexed && (stored_ != Stored::Palette || greyFourCc_ || (moviStart && paletteStaysFixed(moviStart)));
+}
+
+bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)
+{
+    // Uncompressed (BI_RGB) frames of the stream's size only. A positive
+    // height stores the bottom row first, a negative one the top row.
+    if (size < 40 || int32_t(Le32(h + 4)) != width_)
         return false;
-    return idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
+    const int32_t height = int32_t(Le32(h + 8));
+    if (height != height_ && height != -height_)
+        return false;
+    if (Le32(h + 16) != 0) {
+        // 8-bit grey named by its FourCC: FFmpeg reads its rows top row
+        // first whatever the height's sign, padded to 4 bytes only when the
+        // frames are that large (addFrame), and turns each into B = G = R.
+        if (Le16(h + 14) != 8 || !(Is(h + 16, "Y800") || Is(h + 16, "GREY") || Is(h + 16, "Y8  ")))
+            return false;
+        stored_ = Stored::Palette;
+        greyFourCc_ = true;
+        topDown_ = true;
+        for (uint32_t i = 0; i < 256; ++i)
+            palette_[i] = i * 0x010101u;
+        stride_ = DibRowStride(uint32_t(width_), 8);
+        return true;
+    }
+    topDown_ = height < 0;
+    switch (Le16(h + 14)) {
+    case 24: stored_ = Stored::Bgr24; break;
+    case 32: stored_ = Stored::Bgr32; break;
+    case 8: {
+        stored_ = Stored::Palette;
+        // FFmpeg takes what follows the 40-byte header for the palette: its
+        // last 256 entries at most (B, G, R, unused), the entries it lacks
+        // black. A table of another shape (an odd size, which FFmpeg reads
+        // one byte shorter, or none) is left to FFmpeg.
+        const uint64_t table = size - 40;
+        if (table == 0 || table % 4 != 0)
+            return false;
+        const uint64_t entries = std::min<uint64_t>(table / 4, 256);
+        const uint8_t* first = h + size - 4 * entries;
+        for (uint64_t i = 0; i < entries; ++i)
+            palette_[i] = Le32(first + 4 * i) & 0xFFFFFFu;
+        break;
+    }
+    default: return false;
+    }
+    stride_ = DibRowStride(uint32_t(width_), Le16(h + 14));
+    return true;
+}
+
+bool MappedRawAvi::paletteStaysFixed(uint64_t moviStart) const
+{
+    // A palette-change chunk (##pc) in the data changes the colours of the
+    // frames after it as FFmpeg reads them. Such files are left to FFmpeg:
+    // the chunks between consecutive frames are walked (RIFF and LIST
+    // headers of later parts entered, index and filler chunks stepped over).
+    const uint64_t frameBytes = stride_ * size_t(height_);
+    uint64_t at = moviStart + 4;
+    for (const uint64_t offset : offsets_) {
+        const uint64_t header = offset - 8;
+        while (at < header) {
+            if (at + 8 > header)
+                return false;
+            uint8_t c[8];
+            if (!peek(at, c))
+                return false;
+            if (Is(c, "RIFF") || Is(c, "LIST")) {
+                at += 12;
+                continue;
+            }
+            if (c[2] == 'p' && c[3] == 'c')
+                return false;
+            const uint64_t size = Le32(c + 4);
+            at += 8 + size + (size & 1);
+        }
+        if (at != header)
+            return false;
+        at = offset + frameBytes + (frameBytes & 1);
+    }
+    return true;
 }
 
 bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
@@ -145,7 +287,8 @@ bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
         if (!base)
             base = offset < moviStart ? moviStart : 0;
         const uint64_t header = *base + offset;
-        if (header + 8 > size_ || !IsFirstVideoChunk(bytes_ + header))
+        uint8_t tag[8];
+        if (!peek(header, tag) || !IsFirstVideoChunk(tag))
             return false;
         if (!addFrame(header + 8, Le32(entry + 12)))
             return false;
@@ -206,7 +349,38 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index)
     if (afterSizeCheck)
         afterSizeCheck(index);
     lastEnd_ = end;
-    return DibView{bytes_ + offsets_[index], width_, height_, stride_};
+    if (stored_ != Stored::Bgr24)
+        return convert(bytes_ + offsets_[index]);
+    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+}
+
+DibView MappedRawAvi::convert(const uint8_t* stored)
+{
+    // Each pixel is written as four bytes, the fourth overwritten by the
+    // next pixel; the row's last pixel as three, so that no row's padding
+    // (nor the byte past the buffer) is written.
+    const size_t last = size_t(width_) - 1;
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint8_t* in = stored + size_t(y) * stride_;
+        uint8_t* out = converted_.data() + size_t(y) * convertedStride_;
+        if (stored_ == Stored::Grey) {
+            ExpandGreyRow(in, out, size_t(width_));
+        } else if (stored_ == Stored::Palette) {
+            for (size_t x = 0; x < last; ++x)
+                std::memcpy(out + 3 * x, &palette_[in[x]], 4);
+            std::memcpy(out + 3 * last, &palette_[in[last]], 3);
+        } else {
+            for (size_t x = 0; x < last; ++x)
+                std::memcpy(out + 3 * x, in + 4 * x, 4);
+            std::memcpy(out + 3 * last, in + 4 * last, 3);
+        }
+    }
+    return DibView{converted_.data(), width_, height_, convertedStride_, PixelLayout::Bgr24(), topDown_};
+}
+
+bool MappedRawAvi::peek(uint64_t at, uint8_t (&chunk)[8]) const
+{
+    return at + 8 <= size_ && ::pread(fd_, chunk, 8, static_cast<off_t>(at)) == 8;
 }
 
 bool MappedRawAvi::holds(uint64_t end) const

@@ -224,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Video, AviSourceTruncated,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Classic bottom-up BGR24 files are served in place from a mapping of the
-// file; other layouts are left to FFmpeg. A file that shrinks while mapped
-// ends the frames at the last one it still holds whole, without a SIGBUS.
+// file (the other layouts: MappedRawAviTest). A file that shrinks while
+// mapped ends the frames at the last one it still holds whole, without a
+// SIGBUS.
 TEST(VideoMappedRawAvi, ServesTheClassicLayoutInPlaceAndEndsWhereAShrunkFileEnds)
 {
     TempDir dir;
@@ -240,7 +241,7 @@ TEST(VideoMappedRawAvi, ServesTheClassicLayoutInPlaceAndEndsWhereAShrunkFileEnds
             ASSERT_TRUE(planeWriter.AddFrame(PatternPlane(42, 30, i), 25, 8));
         }
     }
-    EXPECT_FALSE(MappedRawAvi::Open(planes, 42, 30));
+    EXPECT_TRUE(MappedRawAvi::Open(planes, 42, 30)) << "a grey palette";
     EXPECT_FALSE(MappedRawAvi::Open(colour, 40, 30)) << "another size than the stream's";
     const std::unique_ptr<MappedRawAvi> mapped = MappedRawAvi::Open(colour, 42, 30);
     ASSERT_TRUE(mapped);

@@ -103,6 +103,36 @@ Capture WriteRawAvi(const std::string& path)
     return capture;
 }
 
+/// The same frames in a layout converted or viewed upside down on the way:
+/// an 8-bit grey palette (the green samples), or 24-bit rows stored top
+/// row first.
+Capture WriteOtherRawAvi(const std::string& path, bool greyPalette)
+{
+    test::RawAviSpec spec;
+    spec.width = kWidth;
+    spec.height = greyPalette ? kHeight : -kHeight;
+    spec.bitCount = greyPalette ? 8 : 24;
+    for (uint32_t i = 0; greyPalette && i < 256; ++i)
+        spec.palette.push_back(i | i << 8 | i << 16);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const PackedDib frame = MovingSquare(i);
+        std::vector<uint8_t> stored;
+        for (int32_t r = 0; r < kHeight; ++r) {
+            const uint8_t* row = frame.view().row(greyPalette ? r : kHeight - 1 - r);
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (greyPalette)
+                    stored.push_back(row[3 * x + 1]);
+                else
+                    stored.insert(stored.end(), row + 3 * x, row + 3 * x + 3);
+        }
+        spec.frames.push_back(std::move(stored));
+    }
+    Capture capture{path, test::WriteRawAvi(path, spec), spec.frames[0].size()};
+    return capture;
+}
+Capture WriteGreyPaletteAvi(const std::string& path) { return WriteOtherRawAvi(path, true); }
+Capture WriteTopDownAvi(const std::string& path) { return WriteOtherRawAvi(path, false); }
+
 /// A mono 8-bit SER capture, top row first, dated by a trailer.
 Capture WriteMonoSer(const std::string& path)
 {
@@ -157,26 +187,35 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
 {
     struct Case {
         const char* name;
-        bool ser;
+        Capture (*write)(const std::string& path);
         /// Where the file is cut, from frame kCutFrame's start and its size.
         uint64_t (*cut)(uint64_t frameAt, uint64_t frameBytes);
     };
+    const auto pagesGone = [](uint64_t at, uint64_t) { return at; };
+    const auto tailGone = [](uint64_t at, uint64_t size) { return at + size - 16; };
     const Case cases[] = {
         // The frame's later pages are gone: reading them faults.
-        {"avi_pages_gone", false, [](uint64_t at, uint64_t) { return at; }},
+        {"avi_pages_gone", WriteRawAvi, pagesGone},
         // Only the frame's last bytes are gone: they lie in the file's last
         // page and read as zeros without a fault.
-        {"avi_tail_gone", false, [](uint64_t at, uint64_t size) { return at + size - 16; }},
-        {"avi_to_nothing", false, [](uint64_t, uint64_t) { return uint64_t{0}; }},
-        {"ser_pages_gone", true, [](uint64_t at, uint64_t) { return at; }},
-        {"ser_tail_gone", true, [](uint64_t at, uint64_t size) { return at + size - 16; }},
-        {"ser_trailer_gone", true, [](uint64_t at, uint64_t size) { return at + (kFrames - kCutFrame) * size; }},
+        {"avi_tail_gone", WriteRawAvi, tailGone},
+        {"avi_to_nothing", WriteRawAvi, [](uint64_t, uint64_t) { return uint64_t{0}; }},
+        // Frames converted from the mapping (the fault comes in the
+        // conversion) and frames viewed top row first.
+        {"grey_palette_pages_gone", WriteGreyPaletteAvi, pagesGone},
+        {"grey_palette_tail_gone", WriteGreyPaletteAvi, tailGone},
+        {"top_down_pages_gone", WriteTopDownAvi, pagesGone},
+        {"top_down_tail_gone", WriteTopDownAvi, tailGone},
+        {"ser_pages_gone", WriteMonoSer, pagesGone},
+        {"ser_tail_gone", WriteMonoSer, tailGone},
+        {"ser_trailer_gone", WriteMonoSer,
+         [](uint64_t at, uint64_t size) { return at + (kFrames - kCutFrame) * size; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string name = c.ser ? "capture.ser" : "capture.avi";
-        const Capture capture = c.ser ? WriteMonoSer(dir.file(name)) : WriteRawAvi(dir.file(name));
+        const std::string name = c.write == WriteMonoSer ? "capture.ser" : "capture.avi";
+        const Capture capture = c.write(dir.file(name));
         ASSERT_EQ(capture.frameAt.size(), kFrames);
         const uint64_t cutTo = c.cut(capture.frameAt[kCutFrame], capture.frameBytes);
 

@@ -195,3 +195,81 @@ Decoded DecodeAll(const std::function<bool(AVFrame&)>& decodeNext)
 }
 
 }  // namespace tessavo::test
+
+namespace tessavo::test {
+
+namespace {
+
+void Put32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += char(v >> (8 * i));
+}
+void Put16(std::string& out, uint16_t v)
+{
+    out += char(v);
+    out += char(v >> 8);
+}
+/// A chunk: its tag, its size, its body and the pad byte of an odd size.
+std::string Chunk(const char* tag, const std::string& body)
+{
+    std::string out(tag, 4);
+    Put32(out, uint32_t(body.size()));
+    out += body;
+    if (body.size() & 1)
+        out += '\0';
+    return out;
+}
+std::string List(const char* type, const std::string& body) { return Chunk("LIST", std::string(type, 4) + body); }
+
+}  // namespace
+
+std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spec)
+{
+    const uint32_t frames = uint32_t(spec.frames.size());
+    const uint32_t frameBytes = frames ? uint32_t(spec.frames[0].size()) : 0;
+    const int32_t rows = spec.height < 0 ? -spec.height : spec.height;
+
+    std::string avih;
+    for (uint32_t v : {40000u, 0u, 0u, 0x10u /* has index */, frames, 0u, 1u, frameBytes, uint32_t(spec.width),
+                       uint32_t(rows), 0u, 0u, 0u, 0u})
+        Put32(avih, v);
+    std::string strh = "vids";
+    for (uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, frames, frameBytes, 0xFFFFFFFFu, 0u})
+        Put32(strh, v);
+    for (int v : {0, 0, int(spec.width), int(rows)})
+        Put16(strh, uint16_t(v));
+    std::string strf;
+    Put32(strf, 40);
+    Put32(strf, uint32_t(spec.width));
+    Put32(strf, uint32_t(spec.height));
+    Put16(strf, 1);
+    Put16(strf, spec.bitCount);
+    for (uint32_t v : {spec.compression, frameBytes, 0u, 0u, uint32_t(spec.palette.size()), 0u})
+        Put32(strf, v);
+    for (uint32_t entry : spec.palette)
+        Put32(strf, entry);
+    const std::string hdrl =
+        List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
+
+    // movi's offsets (for idx1) count from its "movi" tag.
+    std::string movi = "movi";
+    std::string idx1;
+    std::vector<uint64_t> frameAt;
+    const uint64_t moviTagAt = 12 + hdrl.size() + 8;
+    for (size_t k = 0; k < spec.frames.size(); ++k) {
+        if (const auto change = spec.paletteChanges.find(k); change != spec.paletteChanges.end())
+            movi += Chunk("00pc", std::string(change->second.begin(), change->second.end()));
+        idx1 += "00db";
+        Put32(idx1, 0x10);
+        Put32(idx1, uint32_t(movi.size()));
+        Put32(idx1, uint32_t(spec.frames[k].size()));
+        frameAt.push_back(moviTagAt + movi.size() + 8);
+        movi += Chunk("00db", std::string(spec.frames[k].begin(), spec.frames[k].end()));
+    }
+    const std::string body = "AVI " + hdrl + Chunk("LIST", movi) + Chunk("idx1", idx1);
+    std::ofstream(path, std::ios::binary) << Chunk("RIFF", body);
+    return frameAt;
+}
+
+}  // namespace tessavo::test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,24 @@ Decoded DecodeAll(const std::function<bool(AVFrame&)>& decodeNext);
 /// Writes `frames` uncompressed to `path` in a child process that then dies
 /// without completing the file, as a crashed capture does.
 void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames);
+
+/// An uncompressed (BI_RGB) AVI written byte by byte: one video stream, an
+/// idx1 index, nothing else. Lets a test make the layouts and the oddities
+/// FFmpeg's writer does not make (short palettes, palette changes).
+struct RawAviSpec {
+    int32_t width = 0;
+    int32_t height = 0;  ///< negative: rows stored top row first
+    uint16_t bitCount = 24;
+    uint32_t compression = 0;  ///< BI_RGB, or a FourCC
+    /// The colour table behind the format's header, B | G << 8 | R << 16.
+    std::vector<uint32_t> palette;
+    /// Each frame's stored bytes: rows padded to 4 bytes, in file order.
+    std::vector<std::vector<uint8_t>> frames;
+    /// Palette-change (00pc) chunk bodies written before frame k.
+    std::map<size_t, std::vector<uint8_t>> paletteChanges;
+};
+/// Writes `spec` to `path`; returns where each frame's bytes begin.
+std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spec);
 
 /// Largest difference between two equally long byte runs (255 when their
 /// lengths differ).

@@ -1,0 +1,201 @@
+// Uncompressed AVIs of every BI_RGB layout are served from a mapping of the
+// file; each must give, frame for frame and byte for byte, what FFmpeg's
+// reading and conversion give, and files the mapping cannot serve exactly
+// must be left to FFmpeg.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VideoTestSupport.h"
+#include "video/AviDecoder.h"
+#include "video/AviFrameSource.h"
+#include "video/CAVIFile.h"
+#include "video/FfmpegHandles.h"
+#include "video/MappedRawAvi.h"
+
+namespace tessavo::test {
+namespace {
+
+constexpr int kFrames = 4;
+
+/// Frame `seed` stored in the file's way: `bitCount` bits a pixel, rows
+/// padded to 4 bytes with a filler FFmpeg must skip, top row first for a
+/// negative height. 32-bit pixels carry a fourth byte that must be dropped;
+/// 8-bit ones are indices that run over the whole table.
+std::vector<uint8_t> StoredFrame(int32_t width, int32_t height, uint16_t bitCount, int seed)
+{
+    const int32_t rows = height < 0 ? -height : height;
+    const PackedDib picture = PatternFrame(width, rows, seed);
+    const size_t stride = DibRowStride(uint32_t(width), bitCount);
+    std::vector<uint8_t> stored(stride * size_t(rows), 0xEE);
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t y = height < 0 ? rows - 1 - r : r;  // the picture row stored r-th
+        const uint8_t* in = picture.view().row(y);
+        uint8_t* out = stored.data() + size_t(r) * stride;
+        for (int32_t x = 0; x < width; ++x) {
+            if (bitCount == 8) {
+                out[x] = uint8_t(5 * x + 17 * r + 31 * seed);
+            } else {
+                std::copy_n(in + 3 * x, std::min(3, bitCount / 8), out + size_t(x) * (bitCount / 8));
+                if (bitCount == 32)
+                    out[4 * x + 3] = uint8_t(0x5A ^ x);
+            }
+        }
+    }
+    return stored;
+}
+
+std::vector<uint32_t> GreyPalette()
+{
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 256; ++i)
+        palette.push_back(i | i << 8 | i << 16);
+    return palette;
+}
+
+/// Entries whose three colours differ, so that a swapped byte shows.
+std::vector<uint32_t> ColourPalette(size_t entries)
+{
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < entries; ++i)
+        palette.push_back((i * 37 & 0xFF) | (i * 101 & 0xFF) << 8 | (255 - i) << 16);
+    return palette;
+}
+
+RawAviSpec Spec(int32_t width, int32_t height, uint16_t bitCount, std::vector<uint32_t> palette = {})
+{
+    RawAviSpec spec{width, height, bitCount, 0, std::move(palette), {}, {}};
+    for (int i = 0; i < kFrames; ++i)
+        spec.frames.push_back(StoredFrame(width, height, bitCount, i));
+    return spec;
+}
+
+/// Makes the case's file in `dir` and returns its path.
+using Make = std::string (*)(const TempDir& dir);
+
+std::string ByHand(const TempDir& dir, const RawAviSpec& spec)
+{
+    const std::string path = dir.file("capture.avi");
+    WriteRawAvi(path, spec);
+    return path;
+}
+
+/// FFmpeg's own writer, from pattern frames, with `encode` its output options.
+std::string ByFfmpeg(const TempDir& dir, int32_t width, int32_t height, const std::string& encode)
+{
+    std::vector<PackedDib> pictures;
+    for (int i = 0; i < kFrames; ++i)
+        pictures.push_back(PatternFrame(width, height, i));
+    WriteRawInput(dir.file("in.bgr"), pictures);
+    const std::string path = dir.file("capture.avi");
+    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" + std::to_string(height) +
+           " -r 25 -i '" + dir.file("in.bgr") + "' " + encode + " '" + path + "'");
+    return path;
+}
+
+struct LayoutCase {
+    const char* name;
+    Make make;
+    bool mapped;  ///< served from the mapping; otherwise left to FFmpeg
+};
+
+const LayoutCase kLayoutCases[] = {
+    {"bgr24_bottom_up", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 24)); }, true},
+    {"bgr24_top_down", [](const TempDir& d) { return ByHand(d, Spec(41, -7, 24)); }, true},
+    {"bgr24_top_down_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 43, 5, "-c:v rawvideo -pix_fmt bgr24"); },
+     true},
+    {"bgr32_bottom_up", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 32)); }, true},
+    {"bgr32_top_down", [](const TempDir& d) { return ByHand(d, Spec(41, -7, 32)); }, true},
+    {"bgra_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 43, 5, "-c:v rawvideo -pix_fmt bgra"); }, true},
+    {"grey_palette_bottom_up", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 8, GreyPalette())); }, true},
+    {"grey_palette_top_down", [](const TempDir& d) { return ByHand(d, Spec(42, -7, 8, GreyPalette())); }, true},
+    {"grey_palette_cavifile",
+     [](const TempDir& d) {
+         const std::string path = d.file("capture.avi");
+         CAVIFile writer(path);
+         for (int i = 0; i < kFrames; ++i)
+             EXPECT_TRUE(writer.AddFrame(PatternPlane(45, 6, i), 25, 8));
+         return path;
+     },
+     true},
+    {"colour_palette", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 8, ColourPalette(256))); }, true},
+    // Indices past a short table are black, as FFmpeg reads them.
+    {"colour_palette_of_16", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 8, ColourPalette(16))); }, true},
+    {"colour_palette_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 42, 6, "-c:v rawvideo -pix_fmt pal8"); },
+     true},
+    {"palette_changed_before_frame_2",
+     [](const TempDir& d) {
+         RawAviSpec spec = Spec(41, 7, 8, GreyPalette());
+         // Entries 16 to 31 become red.
+         std::vector<uint8_t> change{16, 16, 0, 0};
+         for (int i = 0; i < 16; ++i)
+             change.insert(change.end(), {255, 0, 0, 0});
+         spec.paletteChanges[2] = change;
+         return ByHand(d, spec);
+     },
+     false},
+    // Grey named by a FourCC: rows top row first whatever the height says,
+    // unpadded (as FFmpeg writes them) or padded to 4 bytes.
+    {"grey_y800_ffmpeg",
+     [](const TempDir& d) { return ByFfmpeg(d, 41, 6, "-c:v rawvideo -pix_fmt gray -vtag Y800"); }, true},
+    {"grey_fourcc_padded",
+     [](const TempDir& d) {
+         RawAviSpec spec = Spec(41, 7, 8);
+         spec.compression = 'G' | 'R' << 8 | 'E' << 16 | uint32_t('Y') << 24;
+         return ByHand(d, spec);
+     },
+     true},
+    {"grey_fourcc_negative_height",
+     [](const TempDir& d) {
+         RawAviSpec spec = Spec(40, -7, 8);
+         spec.compression = 'Y' | '8' << 8 | ' ' << 16 | uint32_t(' ') << 24;
+         return ByHand(d, spec);
+     },
+     true},
+    {"rgb555", [](const TempDir& d) { return ByHand(d, Spec(40, 6, 16)); }, false},
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedRawAviLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(MappedRawAviLayouts, GiveFFmpegsFramesByteForByte)
+{
+    const LayoutCase& c = GetParam();
+    TempDir dir;
+    const std::string path = c.make(dir);
+
+    AviDecoder decoder(path);
+    const Decoded expected = DecodeAll([&decoder](AVFrame& picture) { return decoder.decodeNext(picture); });
+    ASSERT_EQ(expected.frames.size(), size_t{kFrames}) << expected.failure;
+    EXPECT_EQ(bool(MappedRawAvi::Open(path, decoder.width(), decoder.height())), c.mapped);
+
+    AviFrameSource source(path);
+    const std::vector<Rows> frames = ReadAll(source);
+    ASSERT_EQ(frames.size(), size_t{kFrames});
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(frames[i] == expected.frames[i]) << "frame " << i;
+    EXPECT_FALSE(source.lastFrameLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, MappedRawAviLayouts, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 8-bit mosaics are named by FourCCs too; they reach the analysis in their
+// own layout, not through the grey table.
+TEST(VideoMappedRawAvi, LeavesMosaicFourCcsToTheirOwnReading)
+{
+    TempDir dir;
+    RawAviSpec spec = Spec(40, 6, 8);
+    spec.compression = 'B' | 'Y' << 8 | '8' << 16 | uint32_t(' ') << 24;
+    const std::string path = ByHand(dir, spec);
+    EXPECT_FALSE(MappedRawAvi::Open(path, 40, 6));
+    AviFrameSource source(path);
+    const std::optional<DibView> frame = source.readFrame(0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->layout.kind, SampleKind::Mosaic);
+}
+
+}  // namespace
+}  // namespace tessavo::test
