@@ -89,11 +89,12 @@ std::string ResultText(const RunOutcome& outcome)
     };
     for (const auto& fault : faults)
         if (const std::string indexes = FaultIndexes(outcome, fault.state); !indexes.empty())
-            text += "\n" + std::string(fault.words) + indexes + ".";
+            text.append("\n").append(fault.words).append(indexes).append(".");
     if (outcome.otherFilesLeftOut > 0)
-        text += "\n" + std::to_string(outcome.otherFilesLeftOut) +
-                (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out."
-                                                : " files that are not PNG or JPEG images were left out.");
+        text.append("\n")
+            .append(std::to_string(outcome.otherFilesLeftOut))
+            .append(outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out."
+                                                   : " files that are not PNG or JPEG images were left out.");
     return text;
 }
 

@@ -45,8 +45,12 @@ void CatchStopSignals()
 std::string OneLine(const std::string& text)
 {
     std::string line;
-    for (char c : text)
-        line += c == '\n' ? std::string("; ") : std::string(1, c);
+    for (char c : text) {
+        if (c == '\n')
+            line.append("; ");
+        else
+            line.push_back(c);
+    }
     return line;
 }
 
