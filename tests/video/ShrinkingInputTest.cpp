@@ -135,13 +135,16 @@ struct RunResultFiles {
     std::string output;
 };
 
-RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<uint64_t> cutTo)
+RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<uint64_t> cutTo,
+                     bool fullFrame)
 {
     ProcessState state;
     testing::FakeControls controls;
     controls.aviChoice = input;
     controls.texts[Field::OutputStem] = outputStem;
     controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = "32";
+    // Whole frames of a raw AVI go to the writer as read, copied from the file.
+    controls.checks[Switch::FullFrame] = fullFrame;
     testing::RecordingPreview preview;
     ShrinkingMedia media;
     media.cutTo = cutTo;
@@ -172,8 +175,9 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
         {"ser_tail_gone", true, [](uint64_t at, uint64_t size) { return at + size - 16; }},
         {"ser_trailer_gone", true, [](uint64_t at, uint64_t size) { return at + (kFrames - kCutFrame) * size; }},
     };
+    for (const bool fullFrame : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (fullFrame ? " full frame" : ""));
         TempDir dir;
         const std::string name = c.ser ? "capture.ser" : "capture.avi";
         const Capture capture = c.ser ? WriteMonoSer(dir.file(name)) : WriteRawAvi(dir.file(name));
@@ -185,11 +189,11 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
         const std::string cutBefore = dir.file("before/" + name);
         std::filesystem::copy_file(capture.path, cutBefore);
         std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
-        const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt);
+        const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt, fullFrame);
         ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
         ASSERT_EQ(expected.records.size(), kCutFrame);
 
-        const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo);
+        const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo, fullFrame);
         EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
         EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
         EXPECT_FALSE(cut.outcome.failure);
@@ -202,6 +206,7 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
         }
         EXPECT_TRUE(cut.output == expected.output)
             << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
+        EXPECT_GT(cut.output.size(), 0u);
     }
 }
 
