@@ -18,8 +18,8 @@ struct Range {
     std::atomic<uintptr_t> begin{0};
     std::atomic<uintptr_t> end{0};
     std::atomic<bool> shrunk{false};
-    std::atomic<int> fd{-1};                ///< the mapped file, or −1
-    std::atomic<uint64_t> fileOffset{0};    ///< of the range's first byte
+    std::atomic<int> fd{-1};              ///< the mapped file, or −1
+    std::atomic<uint64_t> fileOffset{0};  ///< of the range's first byte
 };
 
 /// Enough for every capture a process reads at once (one per job).

@@ -124,9 +124,11 @@ const PackedDib& OutputFile::forAvi(const PackedDib& frame)
 
 bool OutputFile::open(const PixelLayout& layout)
 {
-    const bool colour = layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
+    const bool colour =
+        layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
     const int32_t aviBits = colour ? 24 : 8;
-    std::optional<std::string> choice = chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
+    std::optional<std::string> choice =
+        chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
     if (!choice) {
         failure_ = FailureAt(WriterStep::Cancelled, path_);
         return false;

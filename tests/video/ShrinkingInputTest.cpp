@@ -176,38 +176,38 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
         {"ser_trailer_gone", true, [](uint64_t at, uint64_t size) { return at + (kFrames - kCutFrame) * size; }},
     };
     for (const bool fullFrame : {false, true})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (fullFrame ? " full frame" : ""));
-        TempDir dir;
-        const std::string name = c.ser ? "capture.ser" : "capture.avi";
-        const Capture capture = c.ser ? WriteMonoSer(dir.file(name)) : WriteRawAvi(dir.file(name));
-        ASSERT_EQ(capture.frameAt.size(), kFrames);
-        const uint64_t cutTo = c.cut(capture.frameAt[kCutFrame], capture.frameBytes);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fullFrame ? " full frame" : ""));
+            TempDir dir;
+            const std::string name = c.ser ? "capture.ser" : "capture.avi";
+            const Capture capture = c.ser ? WriteMonoSer(dir.file(name)) : WriteRawAvi(dir.file(name));
+            ASSERT_EQ(capture.frameAt.size(), kFrames);
+            const uint64_t cutTo = c.cut(capture.frameAt[kCutFrame], capture.frameBytes);
 
-        // The same capture cut before the run, where the frame begins.
-        std::filesystem::create_directory(dir.path() / "before");
-        const std::string cutBefore = dir.file("before/" + name);
-        std::filesystem::copy_file(capture.path, cutBefore);
-        std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
-        const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt, fullFrame);
-        ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
-        ASSERT_EQ(expected.records.size(), kCutFrame);
+            // The same capture cut before the run, where the frame begins.
+            std::filesystem::create_directory(dir.path() / "before");
+            const std::string cutBefore = dir.file("before/" + name);
+            std::filesystem::copy_file(capture.path, cutBefore);
+            std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
+            const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt, fullFrame);
+            ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
+            ASSERT_EQ(expected.records.size(), kCutFrame);
 
-        const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo, fullFrame);
-        EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
-        EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
-        EXPECT_FALSE(cut.outcome.failure);
-        EXPECT_TRUE(cut.outcome.sourceExhausted);
-        EXPECT_EQ(cut.outcome.framesProcessed, kCutFrame);
-        ASSERT_EQ(cut.records.size(), kCutFrame);
-        for (uint32_t i = 0; i < kCutFrame; ++i) {
-            EXPECT_EQ(cut.records[i].centerX, expected.records[i].centerX) << "frame " << i;
-            EXPECT_EQ(cut.records[i].centerY, expected.records[i].centerY) << "frame " << i;
+            const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo, fullFrame);
+            EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
+            EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
+            EXPECT_FALSE(cut.outcome.failure);
+            EXPECT_TRUE(cut.outcome.sourceExhausted);
+            EXPECT_EQ(cut.outcome.framesProcessed, kCutFrame);
+            ASSERT_EQ(cut.records.size(), kCutFrame);
+            for (uint32_t i = 0; i < kCutFrame; ++i) {
+                EXPECT_EQ(cut.records[i].centerX, expected.records[i].centerX) << "frame " << i;
+                EXPECT_EQ(cut.records[i].centerY, expected.records[i].centerY) << "frame " << i;
+            }
+            EXPECT_TRUE(cut.output == expected.output)
+                << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
+            EXPECT_GT(cut.output.size(), 0u);
         }
-        EXPECT_TRUE(cut.output == expected.output)
-            << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
-        EXPECT_GT(cut.output.size(), 0u);
-    }
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ constexpr int32_t kRate = 30;  ///< the run's default frame rate
 
 /// What the stand-in for the kernel's copy does, and what it saw.
 struct KernelStandIn {
-    int refusal = 0;     ///< errno of every call, 0: copies
-    int failOnCall = 0;  ///< this call (1-based) fails with ENOSPC
-    size_t most = 0;     ///< bytes a call copies at most, 0: all asked
+    int refusal = 0;              ///< errno of every call, 0: copies
+    int failOnCall = 0;           ///< this call (1-based) fails with ENOSPC
+    size_t most = 0;              ///< bytes a call copies at most, 0: all asked
     bool stopEveryOther = false;  ///< every second call copies nothing
     std::function<void(int call)> beforeCall;
     int calls = 0;
