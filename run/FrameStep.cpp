@@ -55,14 +55,14 @@ bool FrameLost(RunState& run)
 /// full-frame colour output of a BGR24 frame stored as a crop block is
 /// (bottom row first, rows a block's stride apart), the window the whole
 /// frame, and the row padding zero, as a cut-out's is.
-bool CropIsTheFrame(const RunSettings& settings, const DibView& frame, const CropRect& rect)
+bool CropIsTheFrame(const RunSettings& settings, const DibView& frame, const CropWindow& rect)
 {
     if (!settings.fullFrameMode || settings.channelMode != ChannelMode::ColourMode ||
         frame.layout != PixelLayout::Bgr24() || frame.topDown)
         return false;
     const auto width = static_cast<uint32_t>(frame.width);
     if (frame.stride != DibRowStride(width, 24) || settings.cropWidth != frame.width ||
-        settings.cropHeight != frame.height || rect != CropRect{0, 0, frame.width, frame.height})
+        settings.cropHeight != frame.height || rect != CropWindow{0, 0, frame.width, frame.height})
         return false;
     const size_t rowBytes = size_t{width} * 3;
     for (int32_t y = 0; y < frame.height; ++y) {

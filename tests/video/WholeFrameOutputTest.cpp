@@ -209,8 +209,12 @@ TEST(VideoWholeFrames, AFullDiskFailsTheWriterWithItsReasonAndKeepsTheFramesBefo
     StandInKernel kernel(standIn);
     const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
     ASSERT_TRUE(run.outcome.writerFailure);
-    EXPECT_EQ(run.outcome.writerFailure->reason,
-              "writing frame 2 to '" + dir.file("out.avi") + "' failed (av_write_frame): No space left on device");
+    const WriterFailure& failure = *run.outcome.writerFailure;
+    EXPECT_EQ(failure.step, WriterStep::Frame);
+    EXPECT_EQ(failure.path, dir.file("out.avi"));
+    EXPECT_EQ(failure.frame, 2u);
+    EXPECT_EQ(failure.detail, "av_write_frame");
+    EXPECT_EQ(failure.reason, "No space left on device");
     // Cut back to the end of frame 1: the file reads as a capture of two
     // frames, without an index.
     ExpectFramesBefore(run.output, capture, 2);
