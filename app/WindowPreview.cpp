@@ -23,7 +23,11 @@ void WindowPreview::DrawCropOverlay(const OverlayInput& overlay)
     overlayGiven_ = true;
 }
 
-void WindowPreview::ShowColourCrop(const PackedDib& crop) { crops_ = {&crop, nullptr, nullptr}; }
+void WindowPreview::ShowColourCrop(const DibView& crop)
+{
+    crops_ = {};
+    colourCrop_ = crop;
+}
 
 void WindowPreview::ShowPlaneCrop(Plane plane, const PackedDib& crop)
 {
@@ -59,13 +63,14 @@ void WindowPreview::Refresh(bool written, ChannelMode mode)
         if (taken.planes) {
             for (size_t i = 0; i < 3; ++i)
                 taken.crops[i] = crops_[i] ? PlaneImageFromDib(*crops_[i]) : QImage();
-        } else if (crops_[0] && !crops_[0]->empty()) {
-            taken.crops[0] = ColourImageFromDib(crops_[0]->view());
+        } else if (colourCrop_.pixels) {
+            taken.crops[0] = ColourImageFromDib(colourCrop_);
         }
     }
     frame_ = DibView{};
     overlayGiven_ = false;
     crops_ = {};
+    colourCrop_ = DibView{};
 
     std::lock_guard<std::mutex> lock(mutex_);
     if (taken.frameNew) {

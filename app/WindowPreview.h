@@ -34,7 +34,7 @@ public:
     void SetOverlayPen() override;
     void ShowFrame(const DibView& frame) override;
     void DrawCropOverlay(const OverlayInput& overlay) override;
-    void ShowColourCrop(const PackedDib& crop) override;
+    void ShowColourCrop(const DibView& crop) override;
     /// Red in Image2, green in Image3, blue in Image4.
     void ShowPlaneCrop(Plane plane, const PackedDib& crop) override;
     void ShowProgress(uint32_t frameIndex, uint32_t frameCount) override;
@@ -72,7 +72,8 @@ private:
     DibView frame_{};
     bool overlayGiven_ = false;
     OverlayInput overlay_;
-    std::array<const PackedDib*, 3> crops_{};
+    std::array<const PackedDib*, 3> crops_{};  ///< the planes of per-channel mode
+    DibView colourCrop_{};                     ///< the colour crop, if pixels is set
     uint32_t frameIndex_ = 0;
     uint32_t frameCount_ = 0;
 

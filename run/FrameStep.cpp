@@ -10,7 +10,7 @@ namespace {
 void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>& crops)
 {
     if (mode == ChannelMode::ColourMode) {
-        preview.ShowColourCrop(crops[0]);
+        preview.ShowColourCrop(crops[0].view());
         return;
     }
     preview.ShowPlaneCrop(Plane::Red, crops[0]);
@@ -47,6 +47,30 @@ bool FrameLost(RunState& run)
         return false;
     --run.framesProcessed;
     run.sourceExhausted = true;
+    return true;
+}
+
+/// True when the crop of `rect` would hold exactly the frame's bytes, so
+/// that the writer can take the frame as it was read instead of a cut-out:
+/// full-frame colour output of a BGR24 frame stored as a crop block is
+/// (bottom row first, rows a block's stride apart), the window the whole
+/// frame, and the row padding zero, as a cut-out's is.
+bool CropIsTheFrame(const RunSettings& settings, const DibView& frame, const CropWindow& rect)
+{
+    if (!settings.fullFrameMode || settings.channelMode != ChannelMode::ColourMode ||
+        frame.layout != PixelLayout::Bgr24() || frame.topDown)
+        return false;
+    const auto width = static_cast<uint32_t>(frame.width);
+    if (frame.stride != DibRowStride(width, 24) || settings.cropWidth != frame.width ||
+        settings.cropHeight != frame.height || rect != CropWindow{0, 0, frame.width, frame.height})
+        return false;
+    const size_t rowBytes = size_t{width} * 3;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* row = frame.row(y);
+        for (size_t i = rowBytes; i < frame.stride; ++i)
+            if (row[i] != 0)
+                return false;
+    }
     return true;
 }
 
@@ -118,7 +142,14 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
     if (FrameLost(run))
         return;
-    if (frameDone) {
+    // A mosaic is cut on its pattern's grid, so that the crops keep the
+    // frame's colour under each sample.
+    if (rect && frame.layout.kind == SampleKind::Mosaic)
+        rect = AlignToMosaic(*rect, frame.height, settings.cropHeight);
+    const bool wholeFrame = rect && CropIsTheFrame(settings, frame, *rect);
+    const auto logFrame = [&] {
+        if (!frameDone)
+            return;
         FrameRecord record;
         record.frameIndex = run.frameIndex;
         record.centerX = tracker.centerX;
@@ -131,7 +162,12 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
             record.fault = run.frameFaults.back();
         }
         frameDone(record);
-    }
+    };
+    // A whole frame written as read is logged once written: the writer
+    // reads its bytes again, and a frame whose file shrank by then is not
+    // written and not logged.
+    if (!wholeFrame)
+        logFrame();
 
     if (!rect) {
         preview.ShowProgress(run.frameIndex, run.frameCount);
@@ -141,10 +177,24 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         return;
     }
 
-    // A mosaic is cut on its pattern's grid, so that the crops keep the
-    // frame's colour under each sample.
-    if (frame.layout.kind == SampleKind::Mosaic)
-        rect = AlignToMosaic(*rect, frame.height, settings.cropHeight);
+    if (wholeFrame) {
+        // The frame goes to the writer as read: no cut-out, and a raw
+        // output has it copied from the input's file.
+        preview.ShowColourCrop(frame);
+        preview.ShowProgress(run.frameIndex, run.frameCount);
+        preview.RefreshWrittenFrame(settings.channelMode);
+        if (FrameLost(run))
+            return;
+        run.writers[0]->NextFrameTime(time);
+        run.lastWriteOk = run.writers[0]->AddWholeFrame(frame, settings.framesPerSecond);
+        // A file that shrank since the check above ends the run there.
+        if (!run.lastWriteOk && run.writers[0]->IsOK() && FrameLost(run)) {
+            run.lastWriteOk = true;
+            return;
+        }
+        logFrame();
+        return;
+    }
     std::vector<PackedDib>& crops = run.crops;
     CutCropsInto(crops, frame, *rect, settings.channelMode, settings.cropWidth, settings.cropHeight);
     for (const PackedDib& crop : crops)

@@ -34,6 +34,18 @@ public:
     /// and leaves it healthy. Keeps no reference to the frame.
     virtual bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) = 0;
 
+    /// Writes a whole frame as read, as AddFrame would write a block holding
+    /// the same rows: the full-frame mode's kept frames, handed over without
+    /// being cut first. The view stays valid until the call returns. A writer
+    /// that can write the view's bytes as they lie (uncompressed output of
+    /// the same row layout) does so, and where they are a view of a mapped
+    /// input may have them copied from that file; the default copies the
+    /// view into a block of its own and calls AddFrame. Returns false also
+    /// when the view's bytes could not be had: the input shrank under them
+    /// (the writer stays OK and has written nothing of the frame; the
+    /// source's lastFrameLost tells).
+    virtual bool AddWholeFrame(const DibView& frame, int32_t rate);
+
     /// When the frame the next AddFrame writes was taken (see
     /// FrameSource::frameTime); writers of formats that keep it store it.
     virtual void NextFrameTime(std::optional<int64_t> /*time*/) {}
@@ -58,5 +70,10 @@ public:
     virtual uint32_t framesWritten() const = 0;
     virtual const std::string& path() const = 0;
 };
+
+/// Copies `view` into `into` (reused when it has the view's size and
+/// layout): rows bottom-up, row padding zero, the grey colour table for 8-bit
+/// samples. Returns false when no memory could be had (`into` then empty).
+bool CopyIntoBlock(const DibView& view, PackedDib& into);
 
 }  // namespace tessavo

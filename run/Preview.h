@@ -43,8 +43,9 @@ public:
     virtual void ShowFrame(const DibView& frame) = 0;
     /// The crop window and the drop marks, drawn on the frame view only.
     virtual void DrawCropOverlay(const OverlayInput& overlay) = 0;
-    /// The colour crop view shows the 24-bit colour crop.
-    virtual void ShowColourCrop(const PackedDib& crop) = 0;
+    /// The colour crop view shows the colour crop: a crop block's view, or
+    /// in full-frame mode the frame itself when it is written as it was read.
+    virtual void ShowColourCrop(const DibView& crop) = 0;
     /// The plane's view shows its 8-bit grey crop.
     virtual void ShowPlaneCrop(Plane plane, const PackedDib& crop) = 0;
     /// Frame frameIndex (0-based) of frameCount is done.

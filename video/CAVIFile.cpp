@@ -14,8 +14,8 @@ namespace tessavo {
 
 void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
 {
-    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
-        avio_closep(&c->pb);
+    // The byte stream is the writer's own (file_), closed by it.
+    c->pb = nullptr;
     avformat_free_context(c);
 }
 
@@ -43,30 +43,71 @@ bool CAVIFile::refuse(WriterStep step, int64_t number, int64_t width, int64_t he
 
 bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount*/)
 {
-    if (!IsOK() || frame.empty())
+    if (frame.empty())
         return false;
-    if (expectedWidth_ >= 0 && expectedWidth_ != frame.width())
+    Picture picture;
+    picture.width = frame.width();
+    picture.height = frame.height();
+    picture.bitCount = static_cast<int32_t>(frame.bitCount());
+    picture.colourTable = frame.colourTable();
+    picture.colours = frame.header().biClrUsed;
+    picture.pixels = frame.pixels();
+    picture.imageSize = frame.header().biSizeImage;
+    picture.block = &frame;
+    return addPicture(picture, rate, nullptr);
+}
+
+bool CAVIFile::AddWholeFrame(const DibView& frame, int32_t rate)
+{
+    if (!frame.pixels || frame.layout != PixelLayout::Bgr24())
         return false;
-    if (expectedHeight_ >= 0 && expectedHeight_ != frame.height())
+    const uint32_t stride = DibRowStride(static_cast<uint32_t>(frame.width), 24);
+    if (frame.topDown || frame.stride != stride) {
+        if (!CopyIntoBlock(frame, staged_))
+            return fail(WriterStep::Frame, "a copy of the frame", std::strerror(ENOMEM));
+        return AddFrame(staged_, rate, 24);
+    }
+    Picture picture;
+    picture.width = frame.width;
+    picture.height = frame.height;
+    picture.bitCount = 24;
+    picture.pixels = frame.pixels;
+    picture.imageSize = size_t{stride} * static_cast<size_t>(frame.height);
+    return addPicture(picture, rate, &frame);
+}
+
+bool CAVIFile::addPicture(const Picture& frame, int32_t rate, const DibView* view)
+{
+    if (!IsOK() || inputLost_)
         return false;
-    if (expectedBitCount_ >= 0 && expectedBitCount_ != static_cast<int32_t>(frame.bitCount()))
+    if (expectedWidth_ >= 0 && expectedWidth_ != frame.width)
         return false;
-    expectedWidth_ = frame.width();
-    expectedHeight_ = frame.height();
-    expectedBitCount_ = static_cast<int32_t>(frame.bitCount());
+    if (expectedHeight_ >= 0 && expectedHeight_ != frame.height)
+        return false;
+    if (expectedBitCount_ >= 0 && expectedBitCount_ != frame.bitCount)
+        return false;
+    expectedWidth_ = frame.width;
+    expectedHeight_ = frame.height;
+    expectedBitCount_ = frame.bitCount;
 
     if (!headerWritten_ && !setUp(frame, rate))
         return false;
 
     bool written = false;
     if (encoder_) {
+        const PackedDib* block = frame.block;
+        if (!block) {
+            if (!CopyIntoBlock(*view, staged_))
+                return fail(WriterStep::Frame, "a copy of the frame", std::strerror(ENOMEM));
+            block = &staged_;
+        }
         try {
-            written = encoder_->encode(frame, framesWritten_, [this](AVPacket& p) { return writePacket(p); });
+            written = encoder_->encode(*block, framesWritten_, [this](AVPacket& p) { return writePacket(p); });
         } catch (const RunError& e) {
             return fail(WriterStep::Frame, {}, e.facts().reason);
         }
     } else {
-        written = writeRaw(frame);
+        written = writeRaw(frame, view != nullptr);
     }
     if (!written)
         return false;
@@ -80,9 +121,9 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
     return true;
 }
 
-bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
+bool CAVIFile::setUp(const Picture& frame, int32_t rate)
 {
-    const int32_t bitCount = static_cast<int32_t>(frame.bitCount());
+    const int32_t bitCount = frame.bitCount;
     std::optional<std::string> choice =
         chooseCodec_ ? chooseCodec_(path_, bitCount) : std::optional<std::string>(kRawCodecName);
     if (!choice)
@@ -96,8 +137,8 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
         return refuse(WriterStep::SampleDepth, bitCount);
     // The stream header keeps each side in 16 bits; the muxer would refuse
     // the header only after the file was created.
-    if (frame.width() > kLargestAviSide || frame.height() > kLargestAviSide)
-        return refuse(WriterStep::FrameSize, kLargestAviSide, frame.width(), frame.height());
+    if (frame.width > kLargestAviSide || frame.height > kLargestAviSide)
+        return refuse(WriterStep::FrameSize, kLargestAviSide, frame.width, frame.height);
 
     rate_ = rate;
     packet_.reset(av_packet_alloc());
@@ -112,7 +153,7 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     // refuses the frames leaves no file behind.
     if (codec->info.name != kRawCodecName) {
         try {
-            encoder_ = std::make_unique<FrameEncoder>(*codec, frame.width(), frame.height(), bitCount, rate,
+            encoder_ = std::make_unique<FrameEncoder>(*codec, frame.width, frame.height, bitCount, rate,
                                                       (output_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
         } catch (const RunError& e) {
             return fail(WriterStep::Create, {}, e.facts().reason);
@@ -132,9 +173,11 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
         describeRawStream(*stream_, frame);
     }
 
-    ret = avio_open(&output_->pb, path_.c_str(), AVIO_FLAG_WRITE);
-    if (ret < 0)
-        return fail(WriterStep::Create, "avio_open", AvErrorText(ret));
+    file_ = OutputStream::Create(path_, ret);
+    if (!file_)
+        return fail(WriterStep::Create, "open", AvErrorText(ret));
+    output_->pb = file_->context();
+    output_->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     AVDictionary* rawOptions = nullptr;
     if (!encoder_)  // header with positive height; packets are bottom-up rows
@@ -153,43 +196,53 @@ bool CAVIFile::setUp(const PackedDib& frame, int32_t rate)
     return true;
 }
 
-void CAVIFile::describeRawStream(AVStream& stream, const PackedDib& frame)
+void CAVIFile::describeRawStream(AVStream& stream, const Picture& frame)
 {
     AVCodecParameters& par = *stream.codecpar;
     par.codec_type = AVMEDIA_TYPE_VIDEO;
     par.codec_id = AV_CODEC_ID_RAWVIDEO;
     par.codec_tag = 0;
-    par.width = frame.width();
-    par.height = frame.height();
-    par.bits_per_coded_sample = static_cast<int>(frame.bitCount());
-    par.format = frame.bitCount() == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
-    if (frame.bitCount() == 8) {
+    par.width = frame.width;
+    par.height = frame.height;
+    par.bits_per_coded_sample = frame.bitCount;
+    par.format = frame.bitCount == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
+    if (frame.bitCount == 8) {
         // The muxer writes extradata of a paletted stream as its colour
         // table: the frame's own table (B, G, R, 0) becomes the stream's.
         constexpr size_t kTableSize = 256 * 4;
         par.extradata = static_cast<uint8_t*>(av_mallocz(kTableSize + AV_INPUT_BUFFER_PADDING_SIZE));
         if (par.extradata) {
-            const size_t have = std::min<size_t>(kTableSize, 4u * size_t{frame.header().biClrUsed});
-            std::memcpy(par.extradata, frame.colourTable(), have);
+            const size_t have = std::min<size_t>(kTableSize, 4u * size_t{frame.colours});
+            std::memcpy(par.extradata, frame.colourTable, have);
             par.extradata_size = static_cast<int>(kTableSize);
         }
     }
 }
 
-bool CAVIFile::writeRaw(const PackedDib& frame)
+bool CAVIFile::writeRaw(const Picture& frame, bool inPlace)
 {
     // The packet borrows the frame's rows: they are exactly what the classic
-    // layout stores (bottom row first, padded stride).
+    // layout stores (bottom row first, padded stride), so the muxer writes
+    // them as they are (its reshuffling of rows applies only to rows of
+    // another stride), with one avio_write. For a view read in place that
+    // write passes the stream's buffer by and reaches it with the view's own
+    // address, where the stream finds the input's file.
     AVPacket& p = *packet_;
-    p.data = const_cast<uint8_t*>(frame.pixels());
-    p.size = static_cast<int>(frame.header().biSizeImage);
+    p.data = const_cast<uint8_t*>(frame.pixels);
+    p.size = static_cast<int>(frame.imageSize);
     p.pts = p.dts = framesWritten_;
     p.duration = 1;
     p.flags = AV_PKT_FLAG_KEY;
     p.stream_index = stream_->index;
     av_packet_rescale_ts(&p, AVRational{1, rate_}, stream_->time_base);
+    file_->directFrames(inPlace);
     const int ret = av_write_frame(output_.get(), &p);
+    file_->directFrames(false);
     av_packet_unref(&p);
+    if (ret < 0 && file_->inputLost()) {
+        inputLost_ = true;
+        return false;
+    }
     if (ret < 0)
         return fail(WriterStep::Frame, "av_write_frame", AvErrorText(ret));
     return true;
@@ -209,7 +262,7 @@ bool CAVIFile::abandonHeader(const char* operation, int error)
 {
     // A file that stops inside its header holds no frame and no reader opens
     // it: none is left behind.
-    avio_closep(&output_->pb);
+    closeStream();
     std::remove(path_.c_str());
     return fail(WriterStep::Header, operation, AvErrorText(error));
 }
@@ -222,9 +275,16 @@ void CAVIFile::cutAfterLastFrame()
     // decodes a cut paletted or ffv1 frame without a word. Cut back to the
     // end of the last whole frame; the file then reads as a capture that
     // ended there, whose frames a reader counts without an index.
-    avio_closep(&output_->pb);
+    closeStream();
     if (truncate(path_.c_str(), static_cast<off_t>(completeBytes_)) != 0 && IsOK())
         fail(WriterStep::CutBack, "truncate", std::strerror(errno));
+}
+
+void CAVIFile::closeStream()
+{
+    output_->pb = nullptr;
+    if (file_)
+        file_->close();
 }
 
 bool CAVIFile::Complete()
@@ -248,10 +308,12 @@ bool CAVIFile::Complete()
     }
     // The trailer goes in any case: the frames already written stay readable.
     const int ret = av_write_trailer(output_.get());
-    if (ret < 0 && wasOK && IsOK())
+    if (ret < 0 && wasOK && IsOK() && !inputLost_)
         fail(WriterStep::Complete, "av_write_trailer", AvErrorText(ret));
     if (output_->pb && output_->pb->error < 0)
         cutAfterLastFrame();
+    else
+        closeStream();
     return !wasOK || IsOK();
 }
 

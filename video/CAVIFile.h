@@ -7,6 +7,7 @@
 #include "run/FrameWriter.h"
 #include "video/FfmpegHandles.h"
 #include "video/FrameEncoder.h"
+#include "video/OutputStream.h"
 
 namespace tessavo {
 
@@ -18,6 +19,10 @@ namespace tessavo {
 /// file at once, so a process killed mid-run leaves a readable file. A write
 /// that fails (a full disk) cuts the file back to the end of its last whole
 /// frame, which then holds exactly framesWritten() frames.
+///
+/// The file is written through an OutputStream of its own: uncompressed
+/// whole frames handed over as views of a mapped input (AddWholeFrame) are
+/// copied into it from the input's file by the kernel.
 class CAVIFile : public FrameWriter {
 public:
     /// `width` and `height` ≥ 0 fix the frame size; −1 lets the first frame
@@ -40,6 +45,15 @@ public:
     /// library call fails.
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
 
+    /// As AddFrame for a block holding the view's rows. A bottom-up BGR24
+    /// view whose rows lie a block's stride apart is written as it lies,
+    /// uncompressed; other views, and any view when a codec compresses, are
+    /// copied first. Refuses (false, healthy) a view that is not BGR24. When
+    /// the view's input file no longer holds its bytes, returns false and
+    /// stays OK; the file is cut back to its last whole frame when completed
+    /// and nothing more is written to it.
+    bool AddWholeFrame(const DibView& frame, int32_t rate) override;
+
     bool Complete() override;
     const std::optional<WriterFailure>& failure() const override { return failure_; }
     uint32_t framesWritten() const override { return framesWritten_; }
@@ -50,9 +64,22 @@ private:
         void operator()(AVFormatContext* c) const;
     };
 
-    bool setUp(const PackedDib& frame, int32_t rate);
-    void describeRawStream(AVStream& stream, const PackedDib& frame);
-    bool writeRaw(const PackedDib& frame);
+    /// A frame to write: a block's rows, or a view's laid out as a block's.
+    struct Picture {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t bitCount = 0;
+        const uint8_t* colourTable = nullptr;  ///< (B, G, R, 0) entries, 8-bit only
+        uint32_t colours = 0;
+        const uint8_t* pixels = nullptr;  ///< bottom row first, block stride
+        size_t imageSize = 0;
+        const PackedDib* block = nullptr;  ///< the block, when the frame is one
+    };
+
+    bool addPicture(const Picture& picture, int32_t rate, const DibView* view);
+    bool setUp(const Picture& frame, int32_t rate);
+    void describeRawStream(AVStream& stream, const Picture& frame);
+    bool writeRaw(const Picture& frame, bool inPlace);
     bool writePacket(AVPacket& packet);
     /// Records the writer's first failure, at the current frame: the step,
     /// the library call that failed (or the codec's name) and the library's
@@ -63,6 +90,7 @@ private:
     bool refuse(WriterStep step, int64_t number, int64_t width = 0, int64_t height = 0);
     bool abandonHeader(const char* operation, int error);
     void cutAfterLastFrame();
+    void closeStream();
 
     std::string path_;
     int32_t expectedWidth_;
@@ -73,12 +101,15 @@ private:
     uint32_t framesWritten_ = 0;
     int32_t rate_ = 0;  ///< frames per second, fixed by the first frame
 
+    std::unique_ptr<OutputStream> file_;  ///< the file; outlives output_, which writes through it
     std::unique_ptr<AVFormatContext, OutputFree> output_;
     AVStream* stream_ = nullptr;             ///< owned by output_
     std::unique_ptr<FrameEncoder> encoder_;  ///< none when uncompressed
     PacketPtr packet_;
     bool headerWritten_ = false;
     int64_t completeBytes_ = 0;  ///< file size at the end of the last whole frame (or the header)
+    bool inputLost_ = false;     ///< a view's input shrank under its write: nothing more is written
+    PackedDib staged_;           ///< a view copied for the encoder, reused
 };
 
 }  // namespace tessavo

@@ -81,7 +81,7 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
     if (map == MAP_FAILED)
         return nullptr;
     avi->bytes_ = static_cast<const uint8_t*>(map);
-    avi->watch_ = MappingGuard::Add(map, avi->size_);
+    avi->watch_ = MappingGuard::Add(map, avi->size_, avi->fd_);
     if (!avi->watch_.watching())
         return nullptr;
     avi->width_ = width;

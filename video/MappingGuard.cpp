@@ -18,6 +18,8 @@ struct Range {
     std::atomic<uintptr_t> begin{0};
     std::atomic<uintptr_t> end{0};
     std::atomic<bool> shrunk{false};
+    std::atomic<int> fd{-1};              ///< the mapped file, or −1
+    std::atomic<uint64_t> fileOffset{0};  ///< of the range's first byte
 };
 
 /// Enough for every capture a process reads at once (one per job).
@@ -85,7 +87,7 @@ void MappingGuard::Install()
     });
 }
 
-MappingGuard::Watch MappingGuard::Add(const void* begin, size_t size)
+MappingGuard::Watch MappingGuard::Add(const void* begin, size_t size, int fd, uint64_t fileOffset)
 {
     Install();
     if (!begin || size == 0)
@@ -95,6 +97,8 @@ MappingGuard::Watch MappingGuard::Add(const void* begin, size_t size)
         if (range.taken.exchange(true, std::memory_order_acquire))
             continue;
         range.shrunk.store(false, std::memory_order_relaxed);
+        range.fd.store(fd, std::memory_order_relaxed);
+        range.fileOffset.store(fileOffset, std::memory_order_relaxed);
         const auto at = reinterpret_cast<uintptr_t>(begin);
         range.end.store(at + size, std::memory_order_relaxed);
         range.begin.store(at, std::memory_order_release);
@@ -110,6 +114,7 @@ MappingGuard::Watch::~Watch()
     Range& range = g_ranges[slot_];
     range.begin.store(0, std::memory_order_release);
     range.end.store(0, std::memory_order_relaxed);
+    range.fd.store(-1, std::memory_order_relaxed);
     range.taken.store(false, std::memory_order_release);
 }
 
@@ -121,6 +126,28 @@ MappingGuard::Watch& MappingGuard::Watch::operator=(Watch&& other) noexcept
         other.slot_ = -1;
     }
     return *this;
+}
+
+std::optional<MappingGuard::FileBytes> MappingGuard::Find(const void* at, size_t size)
+{
+    const auto from = reinterpret_cast<uintptr_t>(at);
+    if (!at || size == 0 || from + size < from)
+        return std::nullopt;
+    for (Range& range : g_ranges) {
+        const uintptr_t begin = range.begin.load(std::memory_order_acquire);
+        if (begin == 0 || from < begin)
+            continue;
+        const uintptr_t end = range.end.load(std::memory_order_relaxed);
+        if (from >= end)
+            continue;
+        // Bytes that straddle the range's end, or a range the handler has
+        // filled with zeros, are not the file's.
+        const int fd = range.fd.load(std::memory_order_relaxed);
+        if (from + size > end || fd < 0 || range.shrunk.load(std::memory_order_relaxed))
+            return std::nullopt;
+        return FileBytes{fd, range.fileOffset.load(std::memory_order_relaxed) + (from - begin)};
+    }
+    return std::nullopt;
 }
 
 bool MappingGuard::Watch::shrunk() const

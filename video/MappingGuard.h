@@ -25,9 +25,15 @@
 /// is made, and by the first watch when readers are used without a backend
 /// (tests); installing it again does nothing. The table of ranges is a fixed
 /// array of atomics, so that the handler reads it without locks.
+///
+/// A watch may also say which file and offset its range maps; the AVI writer
+/// then asks Find whether the bytes of a frame it writes are such a view and
+/// has the kernel copy them from the file (copy_file_range) instead of
+/// reading them through the mapping.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tessavo {
 
@@ -61,8 +67,23 @@ public:
 
     /// Watches [begin, begin + size), a mapping that lives longer than the
     /// returned watch (unmap it only after the watch is gone). Installs the
-    /// handler first if needed.
-    static Watch Add(const void* begin, size_t size);
+    /// handler first if needed. `fd` (open while the watch lives) and
+    /// `fileOffset` say where the mapping's first byte lies in its file, so
+    /// that a writer can have the kernel copy mapped bytes from the file
+    /// itself (Find); −1 keeps the range out of Find.
+    static Watch Add(const void* begin, size_t size, int fd = -1, uint64_t fileOffset = 0);
+
+    /// Where bytes read in place lie in their file.
+    struct FileBytes {
+        int fd = -1;          ///< the watch's descriptor, open while the watch lives
+        uint64_t offset = 0;  ///< of the first byte
+    };
+
+    /// The file bytes [at, at + size) are a view of, when they lie wholly in
+    /// one watched mapping that was given its file and has not shrunk;
+    /// nullopt otherwise. Meant for bytes the caller knows to be mapped
+    /// while it uses the answer (a frame of its own source).
+    static std::optional<FileBytes> Find(const void* at, size_t size);
 };
 
 }  // namespace tessavo

@@ -122,32 +122,54 @@ const PackedDib& OutputFile::forAvi(const PackedDib& frame)
     return colour_;
 }
 
+bool OutputFile::open(const PixelLayout& layout)
+{
+    const bool colour =
+        layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
+    const int32_t aviBits = colour ? 24 : 8;
+    std::optional<std::string> choice =
+        chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
+    if (!choice) {
+        failure_ = FailureAt(WriterStep::Cancelled, path_);
+        return false;
+    }
+    ser_ = *choice == kSerCodecName;
+    if (ser_) {
+        file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture);
+    } else {
+        const std::string name = *choice;
+        file_ = std::make_unique<CAVIFile>(path_, -1, -1, [name](const std::string&, int32_t) { return name; });
+    }
+    return true;
+}
+
+bool OutputFile::AddWholeFrame(const DibView& frame, int32_t rate)
+{
+    if (!IsOK() || !frame.pixels) {
+        nextTime_.reset();
+        return false;
+    }
+    if (!file_ && !open(frame.layout)) {
+        nextTime_.reset();
+        return false;
+    }
+    if (!ser_ && frame.layout == PixelLayout::Bgr24()) {
+        nextTime_.reset();
+        return file_->AddWholeFrame(frame, rate);
+    }
+    if (!CopyIntoBlock(frame, staged_))
+        throw RunError(ErrorKind::NoMemory, "a copy of a frame");
+    return AddFrame(staged_, rate, static_cast<int32_t>(staged_.bitCount()));
+}
+
 bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount)
 {
     const std::optional<int64_t> time = nextTime_;
     nextTime_.reset();
     if (!IsOK() || frame.empty())
         return false;
-    if (!file_) {
-        const PixelLayout& layout = frame.layout();
-        const bool colour =
-            layout.kind == SampleKind::Colour || (layout.kind == SampleKind::Mosaic && options_.debayer);
-        const int32_t aviBits = colour ? 24 : 8;
-        std::optional<std::string> choice =
-            chooseCodec_ ? chooseCodec_(path_, aviBits) : std::optional<std::string>("raw");
-        if (!choice) {
-            failure_ = FailureAt(WriterStep::Cancelled, path_);
-            return false;
-        }
-        ser_ = *choice == kSerCodecName;
-        if (ser_) {
-            file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture);
-        } else {
-            const std::string name = *choice;
-            file_ =
-                std::make_unique<CAVIFile>(path_, -1, -1, [name](const std::string&, int32_t) { return name; });
-        }
-    }
+    if (!file_ && !open(frame.layout()))
+        return false;
     if (ser_) {
         file_->NextFrameTime(time);
         return file_->AddFrame(frame, rate, bitCount);

@@ -28,12 +28,17 @@ public:
     void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
     const std::optional<WriterFailure>& failure() const override { return file_ ? file_->failure() : failure_; }
+    /// A BGR24 view goes to an AVI as it lies (CAVIFile::AddWholeFrame);
+    /// other views, and any view into a SER file, are copied into a block
+    /// first and written as AddFrame writes it.
+    bool AddWholeFrame(const DibView& frame, int32_t rate) override;
     bool Complete() override { return !file_ || file_->Complete(); }
     uint32_t framesWritten() const override { return file_ ? file_->framesWritten() : 0; }
     const std::string& path() const override { return file_ ? file_->path() : path_; }
 
 private:
     const PackedDib& forAvi(const PackedDib& frame);
+    bool open(const PixelLayout& layout);
 
     std::string path_;
     CodecChooser chooseCodec_;
@@ -44,6 +49,7 @@ private:
     std::optional<int64_t> nextTime_;
     PackedDib eightBit_;  ///< the frame in 8-bit samples, reused
     PackedDib colour_;    ///< a debayered mosaic, reused
+    PackedDib staged_;    ///< a whole frame copied from its view, reused
     SwsPtr debayer_;
 };
 

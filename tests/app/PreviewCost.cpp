@@ -44,7 +44,7 @@ double PerFrameMs(tessavo::TForm1& form, tessavo::ChannelMode mode, int frames)
         preview.ShowFrame(frame.view());
         preview.DrawCropOverlay(tessavo::OverlayInput{320 + i % 7, 240, 480, 160, 160, true, true, i % 5 == 0});
         if (mode == tessavo::ChannelMode::ColourMode) {
-            preview.ShowColourCrop(crop);
+            preview.ShowColourCrop(crop.view());
         } else {
             preview.ShowPlaneCrop(tessavo::Plane::Red, plane);
             preview.ShowPlaneCrop(tessavo::Plane::Green, plane);

@@ -61,7 +61,7 @@ protected:
         if (overlay)
             preview.DrawCropOverlay(*overlay);
         if (crop)
-            preview.ShowColourCrop(*crop);
+            preview.ShowColourCrop(crop->view());
         preview.ShowProgress(index, count);
         if (crop)
             preview.RefreshWrittenFrame(ChannelMode::ColourMode);
@@ -249,10 +249,9 @@ TEST_F(PreviewTest, LargeFramesAndCropsAreScaledToFitTheirPlaces)
 
 TEST_F(PreviewTest, EmptyPicturesLeaveTheViewBlankAndInPlace)
 {
-    const PackedDib none;
     preview.ShowFrame(DibView{});
     preview.DrawCropOverlay(OverlayInput{1, 1, 20, 8, 8, true, true, true});  // nothing to draw on
-    preview.ShowColourCrop(none);
+    preview.ShowColourCrop(DibView{});
     preview.ShowProgress(0, 1);
     preview.RefreshWrittenFrame(ChannelMode::ColourMode);
     preview.Present();

@@ -76,7 +76,7 @@ public:
         calls.push_back("overlay");
         overlays.push_back(overlay);
     }
-    void ShowColourCrop(const PackedDib&) override { calls.push_back("colour"); }
+    void ShowColourCrop(const DibView&) override { calls.push_back("colour"); }
     void ShowPlaneCrop(Plane plane, const PackedDib&) override
     {
         calls.push_back(plane == Plane::Red ? "red" : plane == Plane::Green ? "green" : "blue");

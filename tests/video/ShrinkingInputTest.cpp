@@ -165,13 +165,16 @@ struct RunResultFiles {
     std::string output;
 };
 
-RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<uint64_t> cutTo)
+RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<uint64_t> cutTo,
+                     bool fullFrame)
 {
     ProcessState state;
     testing::FakeControls controls;
     controls.aviChoice = input;
     controls.texts[Field::OutputStem] = outputStem;
     controls.texts[Field::CropWidth] = controls.texts[Field::CropHeight] = "32";
+    // Whole frames of a raw AVI go to the writer as read, copied from the file.
+    controls.checks[Switch::FullFrame] = fullFrame;
     testing::RecordingPreview preview;
     ShrinkingMedia media;
     media.cutTo = cutTo;
@@ -211,37 +214,39 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
         {"ser_trailer_gone", WriteMonoSer,
          [](uint64_t at, uint64_t size) { return at + (kFrames - kCutFrame) * size; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string name = c.write == WriteMonoSer ? "capture.ser" : "capture.avi";
-        const Capture capture = c.write(dir.file(name));
-        ASSERT_EQ(capture.frameAt.size(), kFrames);
-        const uint64_t cutTo = c.cut(capture.frameAt[kCutFrame], capture.frameBytes);
+    for (const bool fullFrame : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fullFrame ? " full frame" : ""));
+            TempDir dir;
+            const std::string name = c.write == WriteMonoSer ? "capture.ser" : "capture.avi";
+            const Capture capture = c.write(dir.file(name));
+            ASSERT_EQ(capture.frameAt.size(), kFrames);
+            const uint64_t cutTo = c.cut(capture.frameAt[kCutFrame], capture.frameBytes);
 
-        // The same capture cut before the run, where the frame begins.
-        std::filesystem::create_directory(dir.path() / "before");
-        const std::string cutBefore = dir.file("before/" + name);
-        std::filesystem::copy_file(capture.path, cutBefore);
-        std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
-        const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt);
-        ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
-        ASSERT_EQ(expected.records.size(), kCutFrame);
+            // The same capture cut before the run, where the frame begins.
+            std::filesystem::create_directory(dir.path() / "before");
+            const std::string cutBefore = dir.file("before/" + name);
+            std::filesystem::copy_file(capture.path, cutBefore);
+            std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
+            const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt, fullFrame);
+            ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
+            ASSERT_EQ(expected.records.size(), kCutFrame);
 
-        const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo);
-        EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
-        EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
-        EXPECT_FALSE(cut.outcome.failure);
-        EXPECT_TRUE(cut.outcome.sourceExhausted);
-        EXPECT_EQ(cut.outcome.framesProcessed, kCutFrame);
-        ASSERT_EQ(cut.records.size(), kCutFrame);
-        for (uint32_t i = 0; i < kCutFrame; ++i) {
-            EXPECT_EQ(cut.records[i].centerX, expected.records[i].centerX) << "frame " << i;
-            EXPECT_EQ(cut.records[i].centerY, expected.records[i].centerY) << "frame " << i;
+            const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo, fullFrame);
+            EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
+            EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
+            EXPECT_FALSE(cut.outcome.failure);
+            EXPECT_TRUE(cut.outcome.sourceExhausted);
+            EXPECT_EQ(cut.outcome.framesProcessed, kCutFrame);
+            ASSERT_EQ(cut.records.size(), kCutFrame);
+            for (uint32_t i = 0; i < kCutFrame; ++i) {
+                EXPECT_EQ(cut.records[i].centerX, expected.records[i].centerX) << "frame " << i;
+                EXPECT_EQ(cut.records[i].centerY, expected.records[i].centerY) << "frame " << i;
+            }
+            EXPECT_TRUE(cut.output == expected.output)
+                << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
+            EXPECT_GT(cut.output.size(), 0u);
         }
-        EXPECT_TRUE(cut.output == expected.output)
-            << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
-    }
 }
 
 }  // namespace

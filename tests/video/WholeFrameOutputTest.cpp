@@ -1,0 +1,246 @@
+// Full-frame runs of raw captures read in place hand each kept frame to the
+// writer as read, and the writer has the kernel copy its bytes from the
+// capture's file. Whichever way the bytes travel (the kernel, the kernel
+// refusing, the kernel copying part), the output is what the writer makes
+// of the same frames held in memory: here the capture itself, which that
+// writer made. A disk that fills is the writer's failure as before; a
+// capture that shrinks while the kernel copies ends the run at the frame
+// before.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "../run/Fakes.h"
+#include "VideoTestSupport.h"
+#include "run/RunLoop.h"
+#include "video/CAVIFile.h"
+#include "video/FfmpegMedia.h"
+#include "video/OutputStream.h"
+
+namespace tessavo {
+namespace {
+
+using test::TempDir;
+
+constexpr int32_t kHeight = 40;
+constexpr uint32_t kFrames = 5;
+constexpr int32_t kRate = 30;  ///< the run's default frame rate
+
+/// What the stand-in for the kernel's copy does, and what it saw.
+struct KernelStandIn {
+    int refusal = 0;              ///< errno of every call, 0: copies
+    int failOnCall = 0;           ///< this call (1-based) fails with ENOSPC
+    size_t most = 0;              ///< bytes a call copies at most, 0: all asked
+    bool stopEveryOther = false;  ///< every second call copies nothing
+    std::function<void(int call)> beforeCall;
+    int calls = 0;
+    uint64_t copied = 0;
+};
+KernelStandIn g_kernel;
+
+ssize_t StandInCopy(int inFd, off_t* inOffset, int outFd, size_t size)
+{
+    KernelStandIn& k = g_kernel;
+    ++k.calls;
+    if (k.beforeCall)
+        k.beforeCall(k.calls);
+    if (k.refusal || k.calls == k.failOnCall) {
+        errno = k.refusal ? k.refusal : ENOSPC;
+        return -1;
+    }
+    if (k.stopEveryOther && k.calls % 2 == 0)
+        return 0;
+    if (k.most)
+        size = std::min(size, k.most);
+    const ssize_t n = ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
+    if (n > 0)
+        k.copied += uint64_t(n);
+    return n;
+}
+
+/// Installs the stand-in for one case.
+class StandInKernel {
+public:
+    explicit StandInKernel(KernelStandIn setUp)
+    {
+        g_kernel = std::move(setUp);
+        OutputStream::SetKernelCopy(&StandInCopy);
+    }
+    ~StandInKernel()
+    {
+        OutputStream::SetKernelCopy(nullptr);
+        g_kernel = KernelStandIn{};
+    }
+    StandInKernel(const StandInKernel&) = delete;
+    StandInKernel& operator=(const StandInKernel&) = delete;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct Capture {
+    std::string path;
+    std::vector<PackedDib> frames;
+    std::vector<uint64_t> frameAt;  ///< where each frame's rows begin in the file
+};
+
+/// A raw capture written by the AVI writer from frames in memory: a bright
+/// square moving over a dim sky. A width whose rows are not a multiple of
+/// four bytes gives rows with padding.
+Capture WriteCapture(const std::string& path, int32_t width)
+{
+    Capture capture{path, {}, {}};
+    {
+        CAVIFile writer(path);
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            capture.frames.push_back(
+                testing::FrameWithSquare(width, kHeight, 20 + 5 * int32_t(i), 10 + 2 * int32_t(i), 7));
+            EXPECT_TRUE(writer.AddFrame(capture.frames.back(), kRate, 24));
+        }
+    }
+    const std::string bytes = ReadFile(path);
+    for (const PackedDib& frame : capture.frames) {
+        const std::string rows(reinterpret_cast<const char*>(frame.pixels()), frame.header().biSizeImage);
+        capture.frameAt.push_back(bytes.find(rows, capture.frameAt.empty() ? 0 : capture.frameAt.back() + 1));
+        EXPECT_NE(capture.frameAt.back(), std::string::npos);
+    }
+    return capture;
+}
+
+struct FullFrameRun {
+    RunOutcome outcome;
+    std::vector<FrameRecord> records;
+    std::string output;
+};
+
+FullFrameRun RunFullFrame(const std::string& input, const std::string& outputStem)
+{
+    ProcessState state;
+    testing::FakeControls controls;
+    controls.aviChoice = input;
+    controls.texts[Field::OutputStem] = outputStem;
+    controls.checks[Switch::FullFrame] = true;
+    testing::RecordingPreview preview;
+    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    RunHooks hooks;
+    FullFrameRun run;
+    hooks.frameDone = [&run](const FrameRecord& record) { run.records.push_back(record); };
+    run.outcome = ExecuteRun(state, controls, preview, *media, hooks);
+    run.output = ReadFile(outputStem + ".avi");
+    return run;
+}
+
+/// The output ends where frame `end`'s chunk would begin and holds the
+/// capture's frames before it where the capture holds them.
+void ExpectFramesBefore(const std::string& output, const Capture& capture, uint32_t end)
+{
+    ASSERT_EQ(output.size(), capture.frameAt[end] - 8);
+    for (uint32_t i = 0; i < end; ++i) {
+        const PackedDib& frame = capture.frames[i];
+        const std::string rows(reinterpret_cast<const char*>(frame.pixels()), frame.header().biSizeImage);
+        EXPECT_TRUE(output.compare(capture.frameAt[i], rows.size(), rows) == 0) << "frame " << i;
+    }
+}
+
+TEST(VideoWholeFrames, TheOutputHoldsTheCapturesBytesWhicheverWayTheyTravel)
+{
+    struct Case {
+        const char* name;
+        int refusal;
+        size_t most;
+        bool stopEveryOther;
+        bool kernelCopiesAll;
+    };
+    const Case cases[] = {
+        {"kernel", 0, 0, false, true},
+        {"kernel_in_pieces", 0, 1000, false, true},
+        {"kernel_stops_early", 0, 1000, true, false},
+        {"another_file_system", EXDEV, 0, false, false},
+        {"refused_as_invalid", EINVAL, 0, false, false},
+        {"no_such_call", ENOSYS, 0, false, false},
+        {"not_supported", EOPNOTSUPP, 0, false, false},
+    };
+    for (const int32_t width : {96, 94}) {  // rows of 288 bytes, and of 282 padded to 284
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(width));
+            TempDir dir;
+            const Capture capture = WriteCapture(dir.file("capture.avi"), width);
+            const uint64_t frameBytes = capture.frames[0].header().biSizeImage;
+
+            KernelStandIn standIn;
+            standIn.refusal = c.refusal;
+            standIn.most = c.most;
+            standIn.stopEveryOther = c.stopEveryOther;
+            StandInKernel kernel(standIn);
+            const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
+            EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+            EXPECT_EQ(run.records.size(), kFrames);
+            EXPECT_TRUE(run.output == ReadFile(capture.path)) << "the capture, byte for byte";
+            EXPECT_GT(g_kernel.calls, 0) << "the frames went to the kernel";
+            if (c.kernelCopiesAll) {
+                EXPECT_EQ(g_kernel.copied, kFrames * frameBytes);
+            }
+            if (c.refusal) {
+                EXPECT_EQ(g_kernel.calls, 1) << "after a refusal the file no longer asks";
+            }
+        }
+    }
+}
+
+TEST(VideoWholeFrames, AFullDiskFailsTheWriterWithItsReasonAndKeepsTheFramesBefore)
+{
+    TempDir dir;
+    const Capture capture = WriteCapture(dir.file("capture.avi"), 96);
+    KernelStandIn standIn;
+    standIn.failOnCall = 3;  // frame 2
+    StandInKernel kernel(standIn);
+    const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
+    ASSERT_TRUE(run.outcome.writerFailure);
+    const WriterFailure& failure = *run.outcome.writerFailure;
+    EXPECT_EQ(failure.step, WriterStep::Frame);
+    EXPECT_EQ(failure.path, dir.file("out.avi"));
+    EXPECT_EQ(failure.frame, 2u);
+    EXPECT_EQ(failure.detail, "av_write_frame");
+    EXPECT_EQ(failure.reason, "No space left on device");
+    // Cut back to the end of frame 1: the file reads as a capture of two
+    // frames, without an index.
+    ExpectFramesBefore(run.output, capture, 2);
+}
+
+TEST(VideoWholeFrames, ACaptureThatShrinksWhileTheKernelCopiesItEndsTheRunAtTheFrameBefore)
+{
+    constexpr uint32_t kCutFrame = 3;
+    TempDir dir;
+    const Capture capture = WriteCapture(dir.file("capture.avi"), 96);
+    KernelStandIn standIn;
+    standIn.beforeCall = [&capture](int call) {
+        if (call == int(kCutFrame) + 1)
+            std::filesystem::resize_file(capture.path, capture.frameAt[kCutFrame] + 100);
+    };
+    StandInKernel kernel(standIn);
+    const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
+    EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+    EXPECT_FALSE(run.outcome.writerFailure);
+    EXPECT_TRUE(run.outcome.sourceExhausted);
+    EXPECT_EQ(run.outcome.framesProcessed, kCutFrame);
+    EXPECT_EQ(run.records.size(), kCutFrame) << "the frame not written is not logged";
+    // Nothing of frame 3 is left: the file is cut back to the end of frame
+    // 2 and holds the capture's bytes up to there.
+    ExpectFramesBefore(run.output, capture, kCutFrame);
+}
+
+}  // namespace
+}  // namespace tessavo

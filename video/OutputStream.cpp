@@ -1,0 +1,193 @@
+#include "video/OutputStream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "video/MappingGuard.h"
+
+namespace tessavo {
+namespace {
+
+/// The buffer FFmpeg's own file output gets (IO_BUFFER_SIZE): headers,
+/// indexes and compressed frames reach the file in pieces of this size.
+constexpr int kBufferSize = 32768;
+
+ssize_t CopyFileRange(int inFd, off_t* inOffset, int outFd, size_t size)
+{
+    return ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
+}
+
+std::atomic<KernelCopy> g_kernelCopy{nullptr};
+
+/// The kernel cannot copy between these two files (another file system, a
+/// file system or kernel without the call): write from memory instead.
+bool Refused(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+bool FileHolds(int fd, uint64_t end)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
+}
+
+}  // namespace
+
+void OutputStream::SetKernelCopy(KernelCopy copy) { g_kernelCopy.store(copy); }
+
+std::unique_ptr<OutputStream> OutputStream::Create(const std::string& path, int& error)
+{
+    std::unique_ptr<OutputStream> stream(new OutputStream);
+    stream->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stream->fd_ < 0) {
+        error = AVERROR(errno);
+        return nullptr;
+    }
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+    stream->bounce_.reset(new (std::nothrow) uint8_t[kBufferSize]);
+    if (buffer)
+        stream->context_ = avio_alloc_context(buffer, kBufferSize, 1, stream.get(), nullptr, &OutputStream::Write,
+                                              &OutputStream::Seek);
+    if (!stream->context_ || !stream->bounce_) {
+        if (!stream->context_)
+            av_free(buffer);
+        error = AVERROR(ENOMEM);
+        return nullptr;
+    }
+    return stream;
+}
+
+OutputStream::~OutputStream()
+{
+    if (context_) {
+        av_freep(&context_->buffer);
+        avio_context_free(&context_);
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int OutputStream::close()
+{
+    int error = 0;
+    if (context_) {
+        avio_flush(context_);
+        error = context_->error;
+        av_freep(&context_->buffer);
+        avio_context_free(&context_);
+    }
+    if (fd_ >= 0 && ::close(fd_) != 0 && error == 0)
+        error = AVERROR(errno);
+    fd_ = -1;
+    return error;
+}
+
+void OutputStream::directFrames(bool on)
+{
+    if (context_)
+        context_->direct = on ? 1 : 0;
+}
+
+int OutputStream::Write(void* opaque, uint8_t* bytes, int size)
+{
+    auto* self = static_cast<OutputStream*>(opaque);
+    const int ret = self->write(bytes, static_cast<size_t>(size));
+    return ret < 0 ? ret : size;
+}
+
+int64_t OutputStream::Seek(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<OutputStream*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st {};
+        return fstat(self->fd_, &st) == 0 ? int64_t{st.st_size} : AVERROR(errno);
+    }
+    const off_t at = lseek(self->fd_, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t{at};
+}
+
+int OutputStream::write(const uint8_t* bytes, size_t size)
+{
+    // Only unbuffered writes can be views of an input: the buffer's pieces
+    // are this process's own bytes.
+    const std::optional<MappingGuard::FileBytes> file =
+        context_ && context_->direct ? MappingGuard::Find(bytes, size) : std::nullopt;
+    if (!file)
+        return writeFromMemory(bytes, size, false);
+
+    const KernelCopy copy = g_kernelCopy.load() ? g_kernelCopy.load() : &CopyFileRange;
+    auto in = static_cast<off_t>(file->offset);
+    size_t done = 0;
+    while (done < size && !kernelRefused_) {
+        const ssize_t n = copy(file->fd, &in, fd_, size - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            kernelCopied_ += static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (!Refused(errno))
+            return AVERROR(errno);
+        kernelRefused_ = true;
+    }
+    if (done == size)
+        return 0;
+    // The rest goes from the mapping, which holds the file's bytes only while
+    // the file still reaches that far: after a shrink a read of it finds
+    // zeros (MappingGuard), which must not reach the output.
+    const uint64_t end = file->offset + size;
+    if (!FileHolds(file->fd, end)) {
+        inputLost_ = true;
+        return AVERROR(EIO);
+    }
+    const int ret = writeFromMemory(bytes + done, size - done, true);
+    if (ret < 0)
+        return ret;
+    if (!MappingGuard::Find(bytes, size) || !FileHolds(file->fd, end)) {
+        inputLost_ = true;
+        return AVERROR(EIO);
+    }
+    return 0;
+}
+
+int OutputStream::writeFromMemory(const uint8_t* bytes, size_t size, bool mapped)
+{
+    // Mapped bytes go through a small buffer, as FFmpeg's buffered output
+    // takes them: write() copying a whole frame from memory the cache no
+    // longer holds is slower than a copy in this process and writes of a
+    // buffer just filled.
+    while (size > 0) {
+        const uint8_t* from = bytes;
+        size_t piece = size;
+        if (mapped) {
+            piece = std::min<size_t>(size, kBufferSize);
+            std::memcpy(bounce_.get(), bytes, piece);
+            from = bounce_.get();
+        }
+        size_t written = 0;
+        while (written < piece) {
+            const ssize_t n = ::write(fd_, from + written, piece - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return AVERROR(errno);
+            if (n == 0)
+                return AVERROR(EIO);
+            written += static_cast<size_t>(n);
+        }
+        bytes += piece;
+        size -= piece;
+    }
+    return 0;
+}
+
+}  // namespace tessavo
