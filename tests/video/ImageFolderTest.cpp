@@ -21,7 +21,6 @@
 #include "video/ImageFolderSource.h"
 #include "video/OutputFile.h"
 #include "video/PngDecoder.h"
-#include "tracking/Tracker.h"
 
 namespace tessavo::test {
 namespace {
@@ -535,15 +534,7 @@ TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamp
         ASSERT_TRUE(DecodePngSignificantBits(file.data(), file.size() - 12, cut));
         EXPECT_EQ(TightRows(cut.view(), 2 * channels), TightRows(frame.view(), 2 * channels));
 
-        TrackerState state;
-        state.needFullSearch = true;
-        TrackingSettings settings;
-        settings.cropWidth = settings.cropHeight = 20;
-        settings.searchWidth = settings.searchHeight = 30;
-        settings.brightnessFactor = 0.5f;
-        TrackFrame(state, settings, frame.view(), 0);
-        EXPECT_EQ(state.centerX, kDiscX);
-        EXPECT_EQ(state.centerY, 29 - kDiscTop);
+        EXPECT_EQ(TrackedCentre(frame.view()), std::make_pair(kDiscX, 29 - kDiscTop));
         // Brought to 8 bits by its significant bits, the disc is near full
         // scale (taken as 16 bits, a 12-bit disc would be 15 at most).
         PackedDib eight;

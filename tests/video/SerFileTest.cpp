@@ -20,7 +20,6 @@ extern "C" {
 #include "Shell.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
-#include "tracking/Tracker.h"
 #include "video/FfmpegMedia.h"
 #include "video/OutputFile.h"
 #include "video/SerFile.h"
@@ -29,6 +28,7 @@ namespace tessavo {
 namespace {
 
 using test::TempDir;
+using test::TrackedCentre;
 
 struct SerCapture {
     int32_t colourId = 0;
@@ -108,19 +108,6 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-/// Where the tracker puts a frame's centre (frame-buffer coordinates).
-std::pair<int32_t, int32_t> TrackedCentre(const DibView& frame)
-{
-    TrackerState state;
-    state.needFullSearch = true;
-    TrackingSettings settings;
-    settings.cropWidth = settings.cropHeight = 20;
-    settings.searchWidth = settings.searchHeight = 30;
-    settings.brightnessFactor = 0.5f;
-    TrackFrame(state, settings, frame, 0);  // each frame sets its own threshold
-    return {state.centerX, state.centerY};
 }
 
 TEST(SerReader, EveryColourIdDepthAndByteOrderGivesTheTrueCentres)

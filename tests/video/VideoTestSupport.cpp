@@ -14,6 +14,7 @@
 #include "frame/RunError.h"
 #include "video/BgrFrameView.h"
 #include "video/CAVIFile.h"
+#include "tracking/Tracker.h"
 #include "video/FfmpegHandles.h"
 
 namespace tessavo::test {
@@ -270,6 +271,22 @@ std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spe
     const std::string body = "AVI " + hdrl + Chunk("LIST", movi) + Chunk("idx1", idx1);
     std::ofstream(path, std::ios::binary) << Chunk("RIFF", body);
     return frameAt;
+}
+
+}  // namespace tessavo::test
+
+namespace tessavo::test {
+
+std::pair<int32_t, int32_t> TrackedCentre(const DibView& frame)
+{
+    TrackerState state;
+    state.needFullSearch = true;
+    TrackingSettings settings;
+    settings.cropWidth = settings.cropHeight = 20;
+    settings.searchWidth = settings.searchHeight = 30;
+    settings.brightnessFactor = 0.5f;
+    TrackFrame(state, settings, frame, 0);  // each frame sets its own threshold
+    return {state.centerX, state.centerY};
 }
 
 }  // namespace tessavo::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,10 @@ int MaxDifference(const Rows& a, const Rows& b);
 /// Mean absolute difference of two equally long byte runs (255 when their
 /// lengths differ).
 double MeanDifference(const Rows& a, const Rows& b);
+
+/// Where the tracker puts the centre of `frame` searched on its own, with
+/// its own threshold (half its brightest pixel), a crop of 20 and a search
+/// window of 30: frame-buffer coordinates.
+std::pair<int32_t, int32_t> TrackedCentre(const DibView& frame);
 
 }  // namespace tessavo::test
