@@ -146,7 +146,8 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     // frame's colour under each sample.
     if (rect && frame.layout.kind == SampleKind::Mosaic)
         rect = AlignToMosaic(*rect, frame.height, settings.cropHeight);
-    const bool wholeFrame = rect && CropIsTheFrame(settings, frame, *rect);
+    const bool wholeFrame = rect && run.writers.size() == 1 && run.writers[0]->TakesWholeFrames() &&
+                            CropIsTheFrame(settings, frame, *rect);
     const auto logFrame = [&] {
         if (!frameDone)
             return;

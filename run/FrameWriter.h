@@ -34,17 +34,22 @@ public:
     /// and leaves it healthy. Keeps no reference to the frame.
     virtual bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) = 0;
 
-    /// Writes a whole frame as read, as AddFrame would write a block holding
-    /// the same rows: the full-frame mode's kept frames, handed over without
-    /// being cut first. The view stays valid until the call returns. A writer
-    /// that can write the view's bytes as they lie (uncompressed output of
-    /// the same row layout) does so, and where they are a view of a mapped
-    /// input may have them copied from that file; the default copies the
-    /// view into a block of its own and calls AddFrame. Returns false also
-    /// when the view's bytes could not be had: the input shrank under them
-    /// (the writer stays OK and has written nothing of the frame; the
-    /// source's lastFrameLost tells).
-    virtual bool AddWholeFrame(const DibView& frame, int32_t rate);
+    /// True when AddWholeFrame would write a whole frame's bytes as they lie,
+    /// reading them only as it writes them: uncompressed 24-bit AVI output
+    /// whose file is open. Only then does a full-frame run hand frames over
+    /// uncut; every other writer gets cut-outs, which the run checks after
+    /// the cut like any crop.
+    virtual bool TakesWholeFrames() const { return false; }
+
+    /// Writes a whole BGR24 frame as read (bottom row first, rows a block's
+    /// stride apart, zero padding), as AddFrame would write a block holding
+    /// the same rows, without copying it first; where the bytes are a mapped
+    /// input's, they may go from that file to the output in the kernel. Only
+    /// called when TakesWholeFrames(). The view stays valid until the call
+    /// returns. Returns false also when the view's bytes could not be had:
+    /// the input shrank under them (the writer stays OK and has written
+    /// nothing of the frame; the source's lastFrameLost tells).
+    virtual bool AddWholeFrame(const DibView& /*frame*/, int32_t /*rate*/) { return false; }
 
     /// When the frame the next AddFrame writes was taken (see
     /// FrameSource::frameTime); writers of formats that keep it store it.
@@ -70,10 +75,5 @@ public:
     virtual uint32_t framesWritten() const = 0;
     virtual const std::string& path() const = 0;
 };
-
-/// Copies `view` into `into` (reused when it has the view's size and
-/// layout): rows bottom-up, row padding zero, the grey colour table for 8-bit
-/// samples. Returns false when no memory could be had (`into` then empty).
-bool CopyIntoBlock(const DibView& view, PackedDib& into);
 
 }  // namespace tessavo

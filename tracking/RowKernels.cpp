@@ -184,6 +184,8 @@ template <class T, unsigned N>
 {
     const auto* p = reinterpret_cast<const T*>(row);
     RowMoments moments;
+    if (x1 <= x0)
+        return moments;
     const auto add = [&](const RowMoments& stretch) {
         moments.count += stretch.count;
         moments.sumX += stretch.sumX;

@@ -48,7 +48,8 @@ struct RowKernelSet {
     /// kBrightStretch pixels from x0 (the last one shorter): a stretch whose
     /// brightest pixel stays below the threshold adds nothing and is only
     /// searched for its maximum, which costs less. A planet covers a small
-    /// part of a frame, so most stretches are such.
+    /// part of a frame, so most stretches are such. Columns x0 … x1 − 1;
+    /// nothing when x1 ≤ x0.
     RowMoments (*brightStretchMoments)(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold);
 };
 

@@ -62,11 +62,8 @@ bool CAVIFile::AddWholeFrame(const DibView& frame, int32_t rate)
     if (!frame.pixels || frame.layout != PixelLayout::Bgr24())
         return false;
     const uint32_t stride = DibRowStride(static_cast<uint32_t>(frame.width), 24);
-    if (frame.topDown || frame.stride != stride) {
-        if (!CopyIntoBlock(frame, staged_))
-            return fail(WriterStep::Frame, "a copy of the frame", std::strerror(ENOMEM));
-        return AddFrame(staged_, rate, 24);
-    }
+    if (frame.topDown || frame.stride != stride || encoder_)
+        return false;
     Picture picture;
     picture.width = frame.width;
     picture.height = frame.height;
@@ -95,12 +92,11 @@ bool CAVIFile::addPicture(const Picture& frame, int32_t rate, const DibView* vie
 
     bool written = false;
     if (encoder_) {
+        // A compressing codec takes blocks only: the first frame of a file
+        // decides the codec, and a whole-frame view is refused after it.
         const PackedDib* block = frame.block;
-        if (!block) {
-            if (!CopyIntoBlock(*view, staged_))
-                return fail(WriterStep::Frame, "a copy of the frame", std::strerror(ENOMEM));
-            block = &staged_;
-        }
+        if (!block)
+            return false;
         try {
             written = encoder_->encode(*block, framesWritten_, [this](AVPacket& p) { return writePacket(p); });
         } catch (const RunError& e) {

@@ -52,6 +52,12 @@ public:
     /// the view's input file no longer holds its bytes, returns false and
     /// stays OK; the file is cut back to its last whole frame when completed
     /// and nothing more is written to it.
+    bool TakesWholeFrames() const override
+    {
+        return headerWritten_ && !encoder_ && expectedBitCount_ == 24 && IsOK();
+    }
+    /// Refuses (false, healthy) a view not laid out as the file stores it,
+    /// and any view once a compressing codec is chosen.
     bool AddWholeFrame(const DibView& frame, int32_t rate) override;
 
     bool Complete() override;
@@ -109,7 +115,6 @@ private:
     bool headerWritten_ = false;
     int64_t completeBytes_ = 0;  ///< file size at the end of the last whole frame (or the header)
     bool inputLost_ = false;     ///< a view's input shrank under its write: nothing more is written
-    PackedDib staged_;           ///< a view copied for the encoder, reused
 };
 
 }  // namespace tessavo

@@ -308,15 +308,17 @@ bool MappedRawAvi::readOpenDml(uint64_t indxAt, uint64_t indxSize)
     for (uint64_t i = 0; i < entries; ++i) {
         const uint8_t* e = s + 24 + i * 16;
         const uint64_t ixAt = Le64(e);
-        if (ixAt + 8 + 24 > size_ || !Is(bytes_ + ixAt, "ix00"))
+        // Offsets are the file's 64-bit words: compared by subtraction, so
+        // that one near 2^64 cannot wrap into the file.
+        if (ixAt > size_ || size_ - ixAt < 8 + 24 || !Is(bytes_ + ixAt, "ix00"))
             return false;
         const uint64_t ixSize = Le32(bytes_ + ixAt + 4);
         const uint8_t* ix = bytes_ + ixAt + 8;
-        if (ixAt + 8 + ixSize > size_ || Le16(ix) != 2 || ix[3] != 1 /* AVI_INDEX_OF_CHUNKS */)
+        if (size_ - ixAt - 8 < ixSize || Le16(ix) != 2 || ix[3] != 1 /* AVI_INDEX_OF_CHUNKS */)
             return false;
         const uint64_t count = Le32(ix + 4);
         const uint64_t base = Le64(ix + 12);
-        if (24 + count * 8 > ixSize)
+        if (24 + count * 8 > ixSize || base > size_)
             return false;
         for (uint64_t k = 0; k < count; ++k) {
             const uint8_t* chunk = ix + 24 + k * 8;

@@ -145,21 +145,8 @@ bool OutputFile::open(const PixelLayout& layout)
 
 bool OutputFile::AddWholeFrame(const DibView& frame, int32_t rate)
 {
-    if (!IsOK() || !frame.pixels) {
-        nextTime_.reset();
-        return false;
-    }
-    if (!file_ && !open(frame.layout)) {
-        nextTime_.reset();
-        return false;
-    }
-    if (!ser_ && frame.layout == PixelLayout::Bgr24()) {
-        nextTime_.reset();
-        return file_->AddWholeFrame(frame, rate);
-    }
-    if (!CopyIntoBlock(frame, staged_))
-        throw RunError(ErrorKind::NoMemory, "a copy of a frame");
-    return AddFrame(staged_, rate, static_cast<int32_t>(staged_.bitCount()));
+    nextTime_.reset();
+    return TakesWholeFrames() && file_->AddWholeFrame(frame, rate);
 }
 
 bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount)

@@ -28,9 +28,10 @@ public:
     void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
     const std::optional<WriterFailure>& failure() const override { return file_ ? file_->failure() : failure_; }
-    /// A BGR24 view goes to an AVI as it lies (CAVIFile::AddWholeFrame);
-    /// other views, and any view into a SER file, are copied into a block
-    /// first and written as AddFrame writes it.
+    /// Whole frames go as they lie to an uncompressed AVI only, once its
+    /// file is open (CAVIFile::AddWholeFrame); SER files and compressed
+    /// AVIs take cut-outs.
+    bool TakesWholeFrames() const override { return file_ && !ser_ && file_->TakesWholeFrames(); }
     bool AddWholeFrame(const DibView& frame, int32_t rate) override;
     bool Complete() override { return !file_ || file_->Complete(); }
     uint32_t framesWritten() const override { return file_ ? file_->framesWritten() : 0; }
@@ -49,7 +50,6 @@ private:
     std::optional<int64_t> nextTime_;
     PackedDib eightBit_;  ///< the frame in 8-bit samples, reused
     PackedDib colour_;    ///< a debayered mosaic, reused
-    PackedDib staged_;    ///< a whole frame copied from its view, reused
     SwsPtr debayer_;
 };
 

@@ -194,8 +194,12 @@ std::optional<PngLayout> ReadPngLayout(const uint8_t* data, size_t size)
             layout.wellEnded = true;
             return layout;
         } else if (Is(type, "PLTE")) {
-            if (sawPalette || inImageData || length == 0 || length % 3 != 0 || length > 3 * 256 ||
-                layout.colourType == 0 || layout.colourType == 4)
+            // After the image data a palette comes too late for any picture:
+            // the file is damaged there, which decides only wellEnded.
+            if (inImageData)
+                return fail();
+            if (sawPalette || length == 0 || length % 3 != 0 || length > 3 * 256 || layout.colourType == 0 ||
+                layout.colourType == 4)
                 return std::nullopt;
             sawPalette = true;
             if (layout.colourType == 3)
@@ -249,6 +253,15 @@ std::optional<PngSamples> InflatePngSamples(const PngLayout& layout, const uint8
     } else {
         expected = size_t{layout.height} * (layout.rowBytes() + 1);
     }
+
+    size_t compressedSize = 0;
+    for (const auto& part : layout.imageData)
+        compressedSize += part.second;
+    // Deflate expands at most about 1032 to 1: a header claiming a picture
+    // far larger than its data could fill is damaged, and is left to libpng
+    // before a buffer of that size is made.
+    if (expected / 1032 > compressedSize + 1)
+        return std::nullopt;
 
     Scratch& s = ThreadScratch();
     const uint8_t* stream = data + layout.imageData.front().first;

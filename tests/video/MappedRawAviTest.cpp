@@ -63,21 +63,21 @@ std::vector<uint32_t> ColourPalette(size_t entries)
     return palette;
 }
 
-RawAviSpec Spec(int32_t width, int32_t height, uint16_t bitCount, std::vector<uint32_t> palette = {})
+RawAviContents Contents(int32_t width, int32_t height, uint16_t bitCount, std::vector<uint32_t> palette = {})
 {
-    RawAviSpec spec{width, height, bitCount, 0, std::move(palette), {}, {}};
+    RawAviContents avi{width, height, bitCount, 0, std::move(palette), {}, {}};
     for (int i = 0; i < kFrames; ++i)
-        spec.frames.push_back(StoredFrame(width, height, bitCount, i));
-    return spec;
+        avi.frames.push_back(StoredFrame(width, height, bitCount, i));
+    return avi;
 }
 
 /// Makes the case's file in `dir` and returns its path.
 using Make = std::string (*)(const TempDir& dir);
 
-std::string ByHand(const TempDir& dir, const RawAviSpec& spec)
+std::string ByHand(const TempDir& dir, const RawAviContents& avi)
 {
     const std::string path = dir.file("capture.avi");
-    WriteRawAvi(path, spec);
+    WriteRawAvi(path, avi);
     return path;
 }
 
@@ -101,15 +101,17 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayoutCases[] = {
-    {"bgr24_bottom_up", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 24)); }, true},
-    {"bgr24_top_down", [](const TempDir& d) { return ByHand(d, Spec(41, -7, 24)); }, true},
+    {"bgr24_bottom_up", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 24)); }, true},
+    {"bgr24_top_down", [](const TempDir& d) { return ByHand(d, Contents(41, -7, 24)); }, true},
     {"bgr24_top_down_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 43, 5, "-c:v rawvideo -pix_fmt bgr24"); },
      true},
-    {"bgr32_bottom_up", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 32)); }, true},
-    {"bgr32_top_down", [](const TempDir& d) { return ByHand(d, Spec(41, -7, 32)); }, true},
+    {"bgr32_bottom_up", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 32)); }, true},
+    {"bgr32_top_down", [](const TempDir& d) { return ByHand(d, Contents(41, -7, 32)); }, true},
     {"bgra_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 43, 5, "-c:v rawvideo -pix_fmt bgra"); }, true},
-    {"grey_palette_bottom_up", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 8, GreyPalette())); }, true},
-    {"grey_palette_top_down", [](const TempDir& d) { return ByHand(d, Spec(42, -7, 8, GreyPalette())); }, true},
+    {"grey_palette_bottom_up", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 8, GreyPalette())); },
+     true},
+    {"grey_palette_top_down", [](const TempDir& d) { return ByHand(d, Contents(42, -7, 8, GreyPalette())); },
+     true},
     {"grey_palette_cavifile",
      [](const TempDir& d) {
          const std::string path = d.file("capture.avi");
@@ -119,20 +121,21 @@ const LayoutCase kLayoutCases[] = {
          return path;
      },
      true},
-    {"colour_palette", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 8, ColourPalette(256))); }, true},
+    {"colour_palette", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 8, ColourPalette(256))); }, true},
     // Indices past a short table are black, as FFmpeg reads them.
-    {"colour_palette_of_16", [](const TempDir& d) { return ByHand(d, Spec(41, 7, 8, ColourPalette(16))); }, true},
+    {"colour_palette_of_16", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 8, ColourPalette(16))); },
+     true},
     {"colour_palette_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 42, 6, "-c:v rawvideo -pix_fmt pal8"); },
      true},
     {"palette_changed_before_frame_2",
      [](const TempDir& d) {
-         RawAviSpec spec = Spec(41, 7, 8, GreyPalette());
+         RawAviContents avi = Contents(41, 7, 8, GreyPalette());
          // Entries 16 to 31 become red.
          std::vector<uint8_t> change{16, 16, 0, 0};
          for (int i = 0; i < 16; ++i)
              change.insert(change.end(), {255, 0, 0, 0});
-         spec.paletteChanges[2] = change;
-         return ByHand(d, spec);
+         avi.paletteChanges[2] = change;
+         return ByHand(d, avi);
      },
      false},
     // Grey named by a FourCC: rows top row first whatever the height says,
@@ -141,19 +144,19 @@ const LayoutCase kLayoutCases[] = {
      [](const TempDir& d) { return ByFfmpeg(d, 41, 6, "-c:v rawvideo -pix_fmt gray -vtag Y800"); }, true},
     {"grey_fourcc_padded",
      [](const TempDir& d) {
-         RawAviSpec spec = Spec(41, 7, 8);
-         spec.compression = 'G' | 'R' << 8 | 'E' << 16 | uint32_t('Y') << 24;
-         return ByHand(d, spec);
+         RawAviContents avi = Contents(41, 7, 8);
+         avi.compression = 'G' | 'R' << 8 | 'E' << 16 | uint32_t('Y') << 24;
+         return ByHand(d, avi);
      },
      true},
     {"grey_fourcc_negative_height",
      [](const TempDir& d) {
-         RawAviSpec spec = Spec(40, -7, 8);
-         spec.compression = 'Y' | '8' << 8 | ' ' << 16 | uint32_t(' ') << 24;
-         return ByHand(d, spec);
+         RawAviContents avi = Contents(40, -7, 8);
+         avi.compression = 'Y' | '8' << 8 | ' ' << 16 | uint32_t(' ') << 24;
+         return ByHand(d, avi);
      },
      true},
-    {"rgb555", [](const TempDir& d) { return ByHand(d, Spec(40, 6, 16)); }, false},
+    {"rgb555", [](const TempDir& d) { return ByHand(d, Contents(40, 6, 16)); }, false},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -187,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Video, MappedRawAviLayouts, ::testing::ValuesIn(kLayout
 TEST(VideoMappedRawAvi, LeavesMosaicFourCcsToTheirOwnReading)
 {
     TempDir dir;
-    RawAviSpec spec = Spec(40, 6, 8);
-    spec.compression = 'B' | 'Y' << 8 | '8' << 16 | uint32_t(' ') << 24;
-    const std::string path = ByHand(dir, spec);
+    RawAviContents avi = Contents(40, 6, 8);
+    avi.compression = 'B' | 'Y' << 8 | '8' << 16 | uint32_t(' ') << 24;
+    const std::string path = ByHand(dir, avi);
     EXPECT_FALSE(MappedRawAvi::Open(path, 40, 6));
     AviFrameSource source(path);
     const std::optional<DibView> frame = source.readFrame(0);

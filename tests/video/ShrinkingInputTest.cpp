@@ -108,12 +108,12 @@ Capture WriteRawAvi(const std::string& path)
 /// row first.
 Capture WriteOtherRawAvi(const std::string& path, bool greyPalette)
 {
-    test::RawAviSpec spec;
-    spec.width = kWidth;
-    spec.height = greyPalette ? kHeight : -kHeight;
-    spec.bitCount = greyPalette ? 8 : 24;
+    test::RawAviContents avi;
+    avi.width = kWidth;
+    avi.height = greyPalette ? kHeight : -kHeight;
+    avi.bitCount = greyPalette ? 8 : 24;
     for (uint32_t i = 0; greyPalette && i < 256; ++i)
-        spec.palette.push_back(i | i << 8 | i << 16);
+        avi.palette.push_back(i | i << 8 | i << 16);
     for (uint32_t i = 0; i < kFrames; ++i) {
         const PackedDib frame = MovingSquare(i);
         std::vector<uint8_t> stored;
@@ -125,9 +125,9 @@ Capture WriteOtherRawAvi(const std::string& path, bool greyPalette)
                 else
                     stored.insert(stored.end(), row + 3 * x, row + 3 * x + 3);
         }
-        spec.frames.push_back(std::move(stored));
+        avi.frames.push_back(std::move(stored));
     }
-    Capture capture{path, test::WriteRawAvi(path, spec), spec.frames[0].size()};
+    Capture capture{path, test::WriteRawAvi(path, avi), avi.frames[0].size()};
     return capture;
 }
 Capture WriteGreyPaletteAvi(const std::string& path) { return WriteOtherRawAvi(path, true); }

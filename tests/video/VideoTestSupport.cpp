@@ -225,30 +225,30 @@ std::string List(const char* type, const std::string& body) { return Chunk("LIST
 
 }  // namespace
 
-std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spec)
+std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviContents& avi)
 {
-    const uint32_t frames = uint32_t(spec.frames.size());
-    const uint32_t frameBytes = frames ? uint32_t(spec.frames[0].size()) : 0;
-    const int32_t rows = spec.height < 0 ? -spec.height : spec.height;
+    const uint32_t frames = uint32_t(avi.frames.size());
+    const uint32_t frameBytes = frames ? uint32_t(avi.frames[0].size()) : 0;
+    const int32_t rows = avi.height < 0 ? -avi.height : avi.height;
 
     std::string avih;
-    for (uint32_t v : {40000u, 0u, 0u, 0x10u /* has index */, frames, 0u, 1u, frameBytes, uint32_t(spec.width),
+    for (uint32_t v : {40000u, 0u, 0u, 0x10u /* has index */, frames, 0u, 1u, frameBytes, uint32_t(avi.width),
                        uint32_t(rows), 0u, 0u, 0u, 0u})
         Put32(avih, v);
     std::string strh = "vids";
     for (uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, frames, frameBytes, 0xFFFFFFFFu, 0u})
         Put32(strh, v);
-    for (int v : {0, 0, int(spec.width), int(rows)})
+    for (int v : {0, 0, int(avi.width), int(rows)})
         Put16(strh, uint16_t(v));
     std::string strf;
     Put32(strf, 40);
-    Put32(strf, uint32_t(spec.width));
-    Put32(strf, uint32_t(spec.height));
+    Put32(strf, uint32_t(avi.width));
+    Put32(strf, uint32_t(avi.height));
     Put16(strf, 1);
-    Put16(strf, spec.bitCount);
-    for (uint32_t v : {spec.compression, frameBytes, 0u, 0u, uint32_t(spec.palette.size()), 0u})
+    Put16(strf, avi.bitCount);
+    for (uint32_t v : {avi.compression, frameBytes, 0u, 0u, uint32_t(avi.palette.size()), 0u})
         Put32(strf, v);
-    for (uint32_t entry : spec.palette)
+    for (uint32_t entry : avi.palette)
         Put32(strf, entry);
     const std::string hdrl =
         List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
@@ -258,15 +258,15 @@ std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spe
     std::string idx1;
     std::vector<uint64_t> frameAt;
     const uint64_t moviTagAt = 12 + hdrl.size() + 8;
-    for (size_t k = 0; k < spec.frames.size(); ++k) {
-        if (const auto change = spec.paletteChanges.find(k); change != spec.paletteChanges.end())
+    for (size_t k = 0; k < avi.frames.size(); ++k) {
+        if (const auto change = avi.paletteChanges.find(k); change != avi.paletteChanges.end())
             movi += Chunk("00pc", std::string(change->second.begin(), change->second.end()));
         idx1 += "00db";
         Put32(idx1, 0x10);
         Put32(idx1, uint32_t(movi.size()));
-        Put32(idx1, uint32_t(spec.frames[k].size()));
+        Put32(idx1, uint32_t(avi.frames[k].size()));
         frameAt.push_back(moviTagAt + movi.size() + 8);
-        movi += Chunk("00db", std::string(spec.frames[k].begin(), spec.frames[k].end()));
+        movi += Chunk("00db", std::string(avi.frames[k].begin(), avi.frames[k].end()));
     }
     const std::string body = "AVI " + hdrl + Chunk("LIST", movi) + Chunk("idx1", idx1);
     std::ofstream(path, std::ios::binary) << Chunk("RIFF", body);

@@ -67,7 +67,7 @@ void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames);
 /// An uncompressed (BI_RGB) AVI written byte by byte: one video stream, an
 /// idx1 index, nothing else. Lets a test make the layouts and the oddities
 /// FFmpeg's writer does not make (short palettes, palette changes).
-struct RawAviSpec {
+struct RawAviContents {
     int32_t width = 0;
     int32_t height = 0;  ///< negative: rows stored top row first
     uint16_t bitCount = 24;
@@ -79,8 +79,8 @@ struct RawAviSpec {
     /// Palette-change (00pc) chunk bodies written before frame k.
     std::map<size_t, std::vector<uint8_t>> paletteChanges;
 };
-/// Writes `spec` to `path`; returns where each frame's bytes begin.
-std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviSpec& spec);
+/// Writes `avi` to `path`; returns where each frame's bytes begin.
+std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviContents& avi);
 
 /// Largest difference between two equally long byte runs (255 when their
 /// lengths differ).

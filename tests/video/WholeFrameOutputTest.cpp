@@ -190,8 +190,10 @@ TEST(VideoWholeFrames, TheOutputHoldsTheCapturesBytesWhicheverWayTheyTravel)
             EXPECT_EQ(run.records.size(), kFrames);
             EXPECT_TRUE(run.output == ReadFile(capture.path)) << "the capture, byte for byte";
             EXPECT_GT(g_kernel.calls, 0) << "the frames went to the kernel";
+            // Frame 0 is cut like any crop: writing it opens the file and
+            // settles the codec. The frames after it go to the kernel.
             if (c.kernelCopiesAll) {
-                EXPECT_EQ(g_kernel.copied, kFrames * frameBytes);
+                EXPECT_EQ(g_kernel.copied, (kFrames - 1) * frameBytes);
             }
             if (c.refusal) {
                 EXPECT_EQ(g_kernel.calls, 1) << "after a refusal the file no longer asks";
@@ -205,7 +207,7 @@ TEST(VideoWholeFrames, AFullDiskFailsTheWriterWithItsReasonAndKeepsTheFramesBefo
     TempDir dir;
     const Capture capture = WriteCapture(dir.file("capture.avi"), 96);
     KernelStandIn standIn;
-    standIn.failOnCall = 3;  // frame 2
+    standIn.failOnCall = 2;  // frame 2: frame 0 is cut, not copied by the kernel
     StandInKernel kernel(standIn);
     const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
     ASSERT_TRUE(run.outcome.writerFailure);
@@ -227,7 +229,7 @@ TEST(VideoWholeFrames, ACaptureThatShrinksWhileTheKernelCopiesItEndsTheRunAtTheF
     const Capture capture = WriteCapture(dir.file("capture.avi"), 96);
     KernelStandIn standIn;
     standIn.beforeCall = [&capture](int call) {
-        if (call == int(kCutFrame) + 1)
+        if (call == int(kCutFrame))  // frame 0 is cut, not copied by the kernel
             std::filesystem::resize_file(capture.path, capture.frameAt[kCutFrame] + 100);
     };
     StandInKernel kernel(standIn);
