@@ -1,7 +1,8 @@
 #include "tracking/RowKernels.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "frame/VectorClones.h"
@@ -85,11 +86,21 @@ template <class T, unsigned N> struct Pixels {
     /// Pixels whose brightness, summed, fits in 32 bits: a power of two.
     static constexpr uint32_t kPiece = std::bit_floor(uint32_t(std::numeric_limits<uint32_t>::max() / kLargest));
 
+    /// Sample i from `p`. Rows of 16-bit samples need not start on an even
+    /// address (a capture's frames lie where its file puts them): the
+    /// sample is copied out, which compiles to a plain load.
+    static T Sample(const T* p, size_t i)
+    {
+        T v;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(p) + i * sizeof(T), sizeof(T));
+        return v;
+    }
+
     static uint32_t At(const T* p, uint32_t x)
     {
         uint32_t v = 0;
         for (unsigned c = 0; c < N; ++c)
-            v += p[N * size_t{x} + c];
+            v += Sample(p, N * size_t{x} + c);
         return v;
     }
 
@@ -101,7 +112,7 @@ template <class T, unsigned N> struct Pixels {
         if constexpr (N == 1) {
             T best = 0;
             for (uint32_t x = 0; x < kBrightStretch; ++x)
-                best = std::max(best, p[x]);
+                best = std::max(best, Sample(p, x));
             return best;
         } else {
             uint32_t best = 0;
