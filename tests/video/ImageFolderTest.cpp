@@ -533,6 +533,18 @@ TEST(VideoPngDecoders, SixteenBitPicturesWithAnSbitChunkKeepTheirSignificantSamp
         PackedDib cut;
         ASSERT_TRUE(DecodePngSignificantBits(file.data(), file.size() - 12, cut));
         EXPECT_EQ(TightRows(cut.view(), 2 * channels), TightRows(frame.view(), 2 * channels));
+        // A palette after the picture damages only the file's end: the
+        // samples stay as they are.
+        std::vector<uint8_t> latePalette(file.begin(), file.end() - 12);
+        const uint8_t plte[] = {0, 0, 0, 3, 'P', 'L', 'T', 'E', 1, 2, 3};
+        latePalette.insert(latePalette.end(), std::begin(plte), std::end(plte));
+        const uint32_t crc = ChunkCrc(plte + 4, sizeof plte - 4);
+        for (int i = 0; i < 4; ++i)
+            latePalette.push_back(uint8_t(crc >> (24 - 8 * i)));
+        latePalette.insert(latePalette.end(), file.end() - 12, file.end());
+        PackedDib withLatePalette;
+        ASSERT_TRUE(DecodePngSignificantBits(latePalette.data(), latePalette.size(), withLatePalette));
+        EXPECT_EQ(TightRows(withLatePalette.view(), 2 * channels), TightRows(frame.view(), 2 * channels));
 
         EXPECT_EQ(TrackedCentre(frame.view()), std::make_pair(kDiscX, 29 - kDiscTop));
         // Brought to 8 bits by its significant bits, the disc is near full
