@@ -29,6 +29,22 @@ struct sigaction g_previous {};
 uintptr_t g_pageSize = 4096;
 std::once_flag g_installed;
 
+/// The watched range holding address `at`, or none; `begin` and `end` are
+/// set to its bounds as read. Plain loads of atomics: safe in the signal
+/// handler.
+Range* RangeHolding(uintptr_t at, uintptr_t& begin, uintptr_t& end)
+{
+    for (Range& range : g_ranges) {
+        begin = range.begin.load(std::memory_order_acquire);
+        if (begin == 0 || at < begin)
+            continue;
+        end = range.end.load(std::memory_order_relaxed);
+        if (at < end)
+            return &range;
+    }
+    return nullptr;
+}
+
 void PassOn(int signal, siginfo_t* info, void* context)
 {
     if (g_previous.sa_flags & SA_SIGINFO) {
@@ -50,23 +66,18 @@ void OnSigbus(int signal, siginfo_t* info, void* context)
     // Only faults the kernel raised carry an address (not kill -BUS).
     if (info && info->si_code > 0) {
         const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
-        for (Range& range : g_ranges) {
-            const uintptr_t begin = range.begin.load(std::memory_order_acquire);
-            if (begin == 0 || at < begin)
-                continue;
-            const uintptr_t end = range.end.load(std::memory_order_relaxed);
-            if (at >= end)
-                continue;
+        uintptr_t begin = 0, end = 0;
+        if (Range* range = RangeHolding(at, begin, end)) {
             // mmap is a plain system call, safe here in practice though
             // POSIX does not list it; it replaces the pages atomically.
             const uintptr_t page = at & ~(g_pageSize - 1);
             void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-            if (zeros == MAP_FAILED)
-                break;
-            range.shrunk.store(true, std::memory_order_relaxed);
-            errno = savedErrno;
-            return;
+            if (zeros != MAP_FAILED) {
+                range->shrunk.store(true, std::memory_order_relaxed);
+                errno = savedErrno;
+                return;
+            }
         }
     }
     errno = savedErrno;
@@ -133,21 +144,16 @@ std::optional<MappingGuard::FileBytes> MappingGuard::Find(const void* at, size_t
     const auto from = reinterpret_cast<uintptr_t>(at);
     if (!at || size == 0 || from + size < from)
         return std::nullopt;
-    for (Range& range : g_ranges) {
-        const uintptr_t begin = range.begin.load(std::memory_order_acquire);
-        if (begin == 0 || from < begin)
-            continue;
-        const uintptr_t end = range.end.load(std::memory_order_relaxed);
-        if (from >= end)
-            continue;
-        // Bytes that straddle the range's end, or a range the handler has
-        // filled with zeros, are not the file's.
-        const int fd = range.fd.load(std::memory_order_relaxed);
-        if (from + size > end || fd < 0 || range.shrunk.load(std::memory_order_relaxed))
-            return std::nullopt;
-        return FileBytes{fd, range.fileOffset.load(std::memory_order_relaxed) + (from - begin)};
-    }
-    return std::nullopt;
+    uintptr_t begin = 0, end = 0;
+    const Range* range = RangeHolding(from, begin, end);
+    if (!range)
+        return std::nullopt;
+    // Bytes that straddle the range's end, or a range the handler has
+    // filled with zeros, are not the file's.
+    const int fd = range->fd.load(std::memory_order_relaxed);
+    if (from + size > end || fd < 0 || range->shrunk.load(std::memory_order_relaxed))
+        return std::nullopt;
+    return FileBytes{fd, range->fileOffset.load(std::memory_order_relaxed) + (from - begin)};
 }
 
 bool MappingGuard::Watch::shrunk() const
