@@ -19,8 +19,10 @@ void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
     avformat_free_context(c);
 }
 
-CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser chooseCodec)
-    : path_(std::move(path)), expectedWidth_(width), expectedHeight_(height), chooseCodec_(std::move(chooseCodec))
+CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser chooseCodec,
+                   KernelCopy kernelCopy)
+    : path_(std::move(path)), expectedWidth_(width), expectedHeight_(height), chooseCodec_(std::move(chooseCodec)),
+      kernelCopy_(std::move(kernelCopy))
 {}
 
 CAVIFile::~CAVIFile() { Complete(); }
@@ -169,7 +171,7 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
         describeRawStream(*stream_, frame);
     }
 
-    file_ = OutputStream::Create(path_, ret);
+    file_ = OutputStream::Create(path_, ret, kernelCopy_);
     if (!file_)
         return fail(WriterStep::Create, "open", AvErrorText(ret));
     output_->pb = file_->context();

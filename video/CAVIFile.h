@@ -26,8 +26,10 @@ namespace tessavo {
 class CAVIFile : public FrameWriter {
 public:
     /// `width` and `height` ≥ 0 fix the frame size; −1 lets the first frame
-    /// fix it. An empty `chooseCodec` means uncompressed.
-    explicit CAVIFile(std::string path, int32_t width = -1, int32_t height = -1, CodecChooser chooseCodec = {});
+    /// fix it. An empty `chooseCodec` means uncompressed. `kernelCopy`
+    /// copies whole frames' bytes from a mapped input (OutputStream).
+    explicit CAVIFile(std::string path, int32_t width = -1, int32_t height = -1, CodecChooser chooseCodec = {},
+                      KernelCopy kernelCopy = {});
     /// Completes the file (drains the encoder, writes the index), if one was
     /// begun.
     ~CAVIFile() override;
@@ -103,6 +105,7 @@ private:
     int32_t expectedHeight_;
     int32_t expectedBitCount_ = -1;
     CodecChooser chooseCodec_;
+    KernelCopy kernelCopy_;
     std::optional<WriterFailure> failure_;
     uint32_t framesWritten_ = 0;
     int32_t rate_ = 0;  ///< frames per second, fixed by the first frame

@@ -34,7 +34,7 @@ class FfmpegMediaBackend : public MediaBackend {
 public:
     /// The process-wide settings the backend's libraries need, made once by
     /// the one backend a program owns (again by each test's: the same).
-    FfmpegMediaBackend()
+    explicit FfmpegMediaBackend(KernelCopy kernelCopy) : kernelCopy_(std::move(kernelCopy))
     {
         av_log_set_level(AV_LOG_QUIET);
         av_log_set_callback(&DropLibraryLog);
@@ -63,13 +63,13 @@ public:
 
     std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec) override
     {
-        return std::make_unique<OutputFile>(path, std::move(chooseCodec), OutputOptions{});
+        return std::make_unique<OutputFile>(path, std::move(chooseCodec), OutputOptions{}, kernelCopy_);
     }
 
     std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
                                               const OutputOptions& options) override
     {
-        return std::make_unique<OutputFile>(path, std::move(chooseCodec), options);
+        return std::make_unique<OutputFile>(path, std::move(chooseCodec), options, kernelCopy_);
     }
 
     std::vector<CodecInfo> Codecs() const override
@@ -80,6 +80,9 @@ public:
             codecs.push_back(entry.info);
         return codecs;
     }
+
+private:
+    KernelCopy kernelCopy_;
 };
 
 /// FFmpeg reads every AVI chunk into a newly allocated packet, about a
@@ -97,6 +100,9 @@ void KeepFrameSizedBlocks()
 
 }  // namespace
 
-std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend() { return std::make_unique<FfmpegMediaBackend>(); }
+std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend(KernelCopy kernelCopy)
+{
+    return std::make_unique<FfmpegMediaBackend>(std::move(kernelCopy));
+}
 
 }  // namespace tessavo

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "run/MediaBackend.h"
+#include "video/OutputStream.h"
 
 namespace tessavo {
 
@@ -15,7 +16,9 @@ namespace tessavo {
 /// a damaged frame's facts or a writer's reason carrying FFmpeg's message. With glibc, also fixes the allocator's
 /// thresholds so that frame-sized blocks are reused rather than returned to the system at every frame
 /// (process-wide; call it once, at start-up). Installs the SIGBUS handler of MappingGuard, so that a mapped
-/// capture that shrinks ends its run instead of the process.
-std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend();
+/// capture that shrinks ends its run instead of the process. Its AVI writers
+/// copy whole frames from a mapped input through `kernelCopy` (empty:
+/// copy_file_range; see OutputStream).
+std::unique_ptr<MediaBackend> MakeFfmpegMediaBackend(KernelCopy kernelCopy = {});
 
 }  // namespace tessavo

@@ -82,8 +82,9 @@ void ToEightBit(const PackedDib& frame, PackedDib& into)
     }
 }
 
-OutputFile::OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options)
-    : path_(std::move(path)), chooseCodec_(std::move(chooseCodec)), options_(std::move(options))
+OutputFile::OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options, KernelCopy kernelCopy)
+    : path_(std::move(path)), chooseCodec_(std::move(chooseCodec)), options_(std::move(options)),
+      kernelCopy_(std::move(kernelCopy))
 {}
 
 OutputFile::~OutputFile() = default;
@@ -138,7 +139,8 @@ bool OutputFile::open(const PixelLayout& layout)
         file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture);
     } else {
         const std::string name = *choice;
-        file_ = std::make_unique<CAVIFile>(path_, -1, -1, [name](const std::string&, int32_t) { return name; });
+        file_ = std::make_unique<CAVIFile>(
+            path_, -1, -1, [name](const std::string&, int32_t) { return name; }, kernelCopy_);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "run/MediaBackend.h"
 #include "video/FfmpegHandles.h"
+#include "video/OutputStream.h"
 
 namespace tessavo {
 
@@ -20,7 +21,8 @@ namespace tessavo {
 /// significant bits.
 class OutputFile : public FrameWriter {
 public:
-    OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options);
+    /// `kernelCopy`: as CAVIFile's.
+    OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options, KernelCopy kernelCopy = {});
     ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -44,6 +46,7 @@ private:
     std::string path_;
     CodecChooser chooseCodec_;
     OutputOptions options_;
+    KernelCopy kernelCopy_;
     std::optional<WriterFailure> failure_;  ///< before a file was chosen
     std::unique_ptr<FrameWriter> file_;
     bool ser_ = false;

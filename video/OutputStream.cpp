@@ -1,7 +1,6 @@
 #include "video/OutputStream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -25,8 +24,6 @@ ssize_t CopyFileRange(int inFd, off_t* inOffset, int outFd, size_t size)
     return ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
 }
 
-std::atomic<KernelCopy> g_kernelCopy{nullptr};
-
 /// The kernel cannot copy between these two files (another file system, a
 /// file system or kernel without the call): write from memory instead.
 bool Refused(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -39,11 +36,10 @@ bool FileHolds(int fd, uint64_t end)
 
 }  // namespace
 
-void OutputStream::SetKernelCopy(KernelCopy copy) { g_kernelCopy.store(copy); }
-
-std::unique_ptr<OutputStream> OutputStream::Create(const std::string& path, int& error)
+std::unique_ptr<OutputStream> OutputStream::Create(const std::string& path, int& error, KernelCopy copy)
 {
     std::unique_ptr<OutputStream> stream(new OutputStream);
+    stream->copy_ = copy ? std::move(copy) : KernelCopy(&CopyFileRange);
     stream->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (stream->fd_ < 0) {
         error = AVERROR(errno);
@@ -121,11 +117,10 @@ int OutputStream::write(const uint8_t* bytes, size_t size)
     if (!file)
         return writeFromMemory(bytes, size, false);
 
-    const KernelCopy copy = g_kernelCopy.load() ? g_kernelCopy.load() : &CopyFileRange;
     auto in = static_cast<off_t>(file->offset);
     size_t done = 0;
     while (done < size && !kernelRefused_) {
-        const ssize_t n = copy(file->fd, &in, fd_, size - done);
+        const ssize_t n = copy_(file->fd, &in, fd_, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             kernelCopied_ += static_cast<uint64_t>(n);

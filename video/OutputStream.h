@@ -4,6 +4,7 @@
 /// copied by the kernel, from the input's file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,9 @@ namespace tessavo {
 
 /// How the kernel copies `size` bytes from `inFd` at `*inOffset` (advanced by
 /// what it copied) to `outFd` at its file position: copy_file_range's
-/// contract (bytes copied, 0 at the input's end, −1 with errno).
-using KernelCopy = ssize_t (*)(int inFd, off_t* inOffset, int outFd, size_t size);
+/// contract (bytes copied, 0 at the input's end, −1 with errno). Empty:
+/// copy_file_range itself; tests hand in stand-ins that refuse or stop early.
+using KernelCopy = std::function<ssize_t(int inFd, off_t* inOffset, int outFd, size_t size)>;
 
 /// One output file behind an AVIOContext, as FFmpeg's own file output
 /// writes it: the context's 32 KiB buffer goes to the file with write(),
@@ -38,10 +40,10 @@ using KernelCopy = ssize_t (*)(int inFd, off_t* inOffset, int outFd, size_t size
 /// file is then not a frame of the input, and the writer cuts it off.
 class OutputStream {
 public:
-    /// Creates (or empties) `path` for writing, mode 0666 less the umask.
-    /// nullptr with `error` (an AVERROR) when the file cannot be created or
-    /// memory is short.
-    static std::unique_ptr<OutputStream> Create(const std::string& path, int& error);
+    /// Creates (or empties) `path` for writing, mode 0666 less the umask;
+    /// mapped bytes go to it through `copy`. nullptr with `error` (an
+    /// AVERROR) when the file cannot be created or memory is short.
+    static std::unique_ptr<OutputStream> Create(const std::string& path, int& error, KernelCopy copy = {});
     /// Frees the context and closes the file, without flushing.
     ~OutputStream();
     OutputStream(const OutputStream&) = delete;
@@ -62,9 +64,6 @@ public:
     /// Bytes the kernel copied from input files so far.
     uint64_t kernelCopied() const { return kernelCopied_; }
 
-    /// Tests only: the process's kernel copy (nullptr: copy_file_range).
-    static void SetKernelCopy(KernelCopy copy);
-
 private:
     OutputStream() = default;
     static int Write(void* opaque, uint8_t* bytes, int size);
@@ -73,6 +72,7 @@ private:
     int writeFromMemory(const uint8_t* bytes, size_t size, bool mapped);
 
     int fd_ = -1;
+    KernelCopy copy_;
     AVIOContext* context_ = nullptr;
     bool kernelRefused_ = false;
     bool inputLost_ = false;

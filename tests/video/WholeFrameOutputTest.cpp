@@ -34,7 +34,7 @@ constexpr int32_t kHeight = 40;
 constexpr uint32_t kFrames = 5;
 constexpr int32_t kRate = 30;  ///< the run's default frame rate
 
-/// What the stand-in for the kernel's copy does, and what it saw.
+/// A stand-in for the kernel's copy: what it does, and what it saw.
 struct KernelStandIn {
     int refusal = 0;              ///< errno of every call, 0: copies
     int failOnCall = 0;           ///< this call (1-based) fails with ENOSPC
@@ -43,44 +43,25 @@ struct KernelStandIn {
     std::function<void(int call)> beforeCall;
     int calls = 0;
     uint64_t copied = 0;
-};
-KernelStandIn g_kernel;
 
-ssize_t StandInCopy(int inFd, off_t* inOffset, int outFd, size_t size)
-{
-    KernelStandIn& k = g_kernel;
-    ++k.calls;
-    if (k.beforeCall)
-        k.beforeCall(k.calls);
-    if (k.refusal || k.calls == k.failOnCall) {
-        errno = k.refusal ? k.refusal : ENOSPC;
-        return -1;
-    }
-    if (k.stopEveryOther && k.calls % 2 == 0)
-        return 0;
-    if (k.most)
-        size = std::min(size, k.most);
-    const ssize_t n = ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
-    if (n > 0)
-        k.copied += uint64_t(n);
-    return n;
-}
-
-/// Installs the stand-in for one case.
-class StandInKernel {
-public:
-    explicit StandInKernel(KernelStandIn setUp)
+    ssize_t operator()(int inFd, off_t* inOffset, int outFd, size_t size)
     {
-        g_kernel = std::move(setUp);
-        OutputStream::SetKernelCopy(&StandInCopy);
+        ++calls;
+        if (beforeCall)
+            beforeCall(calls);
+        if (refusal || calls == failOnCall) {
+            errno = refusal ? refusal : ENOSPC;
+            return -1;
+        }
+        if (stopEveryOther && calls % 2 == 0)
+            return 0;
+        if (most)
+            size = std::min(size, most);
+        const ssize_t n = ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
+        if (n > 0)
+            copied += uint64_t(n);
+        return n;
     }
-    ~StandInKernel()
-    {
-        OutputStream::SetKernelCopy(nullptr);
-        g_kernel = KernelStandIn{};
-    }
-    StandInKernel(const StandInKernel&) = delete;
-    StandInKernel& operator=(const StandInKernel&) = delete;
 };
 
 std::string ReadFile(const std::string& path)
@@ -126,7 +107,8 @@ struct FullFrameRun {
     std::string output;
 };
 
-FullFrameRun RunFullFrame(const std::string& input, const std::string& outputStem)
+/// A full-frame run whose writers have `kernel` copy the frames.
+FullFrameRun RunFullFrame(const std::string& input, const std::string& outputStem, KernelStandIn& kernel)
 {
     ProcessState state;
     testing::FakeControls controls;
@@ -134,7 +116,10 @@ FullFrameRun RunFullFrame(const std::string& input, const std::string& outputSte
     controls.texts[Field::OutputStem] = outputStem;
     controls.checks[Switch::FullFrame] = true;
     testing::RecordingPreview preview;
-    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    std::unique_ptr<MediaBackend> media =
+        MakeFfmpegMediaBackend([&kernel](int inFd, off_t* inOffset, int outFd, size_t size) {
+            return kernel(inFd, inOffset, outFd, size);
+        });
     RunHooks hooks;
     FullFrameRun run;
     hooks.frameDone = [&run](const FrameRecord& record) { run.records.push_back(record); };
@@ -184,19 +169,18 @@ TEST(VideoWholeFrames, TheOutputHoldsTheCapturesBytesWhicheverWayTheyTravel)
             standIn.refusal = c.refusal;
             standIn.most = c.most;
             standIn.stopEveryOther = c.stopEveryOther;
-            StandInKernel kernel(standIn);
-            const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
+            const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"), standIn);
             EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
             EXPECT_EQ(run.records.size(), kFrames);
             EXPECT_TRUE(run.output == ReadFile(capture.path)) << "the capture, byte for byte";
-            EXPECT_GT(g_kernel.calls, 0) << "the frames went to the kernel";
+            EXPECT_GT(standIn.calls, 0) << "the frames went to the kernel";
             // Frame 0 is cut like any crop: writing it opens the file and
             // settles the codec. The frames after it go to the kernel.
             if (c.kernelCopiesAll) {
-                EXPECT_EQ(g_kernel.copied, (kFrames - 1) * frameBytes);
+                EXPECT_EQ(standIn.copied, (kFrames - 1) * frameBytes);
             }
             if (c.refusal) {
-                EXPECT_EQ(g_kernel.calls, 1) << "after a refusal the file no longer asks";
+                EXPECT_EQ(standIn.calls, 1) << "after a refusal the file no longer asks";
             }
         }
     }
@@ -208,8 +192,7 @@ TEST(VideoWholeFrames, AFullDiskFailsTheWriterWithItsReasonAndKeepsTheFramesBefo
     const Capture capture = WriteCapture(dir.file("capture.avi"), 96);
     KernelStandIn standIn;
     standIn.failOnCall = 2;  // frame 2: frame 0 is cut, not copied by the kernel
-    StandInKernel kernel(standIn);
-    const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
+    const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"), standIn);
     ASSERT_TRUE(run.outcome.writerFailure);
     const WriterFailure& failure = *run.outcome.writerFailure;
     EXPECT_EQ(failure.step, WriterStep::Frame);
@@ -232,8 +215,7 @@ TEST(VideoWholeFrames, ACaptureThatShrinksWhileTheKernelCopiesItEndsTheRunAtTheF
         if (call == int(kCutFrame))  // frame 0 is cut, not copied by the kernel
             std::filesystem::resize_file(capture.path, capture.frameAt[kCutFrame] + 100);
     };
-    StandInKernel kernel(standIn);
-    const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"));
+    const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"), standIn);
     EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
     EXPECT_FALSE(run.outcome.writerFailure);
     EXPECT_TRUE(run.outcome.sourceExhausted);
