@@ -69,6 +69,17 @@ public:
     /// the default: a whole picture, or the end when readFrame gave none.
     virtual FrameReport lastReport() const { return {}; }
 
+    /// Frame `index` as it lies in the source now, before it is read, for
+    /// work that can start on it early (a full-frame run sums it while it
+    /// writes the frame before). Only sources that serve frames in place
+    /// give it, and only a frame the file holds whole: it is the view
+    /// readFrame(index) would give, unless the file changes first. It does
+    /// not count as a read (lastReport, lastFrameLost and the order of reads
+    /// stay as they were) and stays valid until the source ends. A file that
+    /// shrinks while the view is read marks the source as lastFrameLost
+    /// says, as a read would.
+    virtual std::optional<DibView> frameInPlace(uint32_t /*index*/) const { return std::nullopt; }
+
     /// True when the frame read last may hold zeros in the place of bytes
     /// its file lost while the frame was read (a mapped capture that shrank):
     /// the frame must not be used, and the source has reached its end.

@@ -127,8 +127,19 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         controls.setText(Field::CropWidth, std::to_string(frame.width));
         controls.setText(Field::CropHeight, std::to_string(frame.height));
     }
-    if (TrackFrame(tracker, settings, frame, pictureIndex).thresholdSet)
+    // A full-frame run has the next frame summed while it writes this one;
+    // this frame's total was summed so while the one before was written.
+    std::optional<int64_t> total;
+    if (settings.fullFrameMode && run.totalAhead)
+        total = run.totalAhead->Take(run.frameIndex, frame);
+    if (TrackFrame(tracker, settings, frame, pictureIndex, total).thresholdSet)
         controls.setText(Field::Threshold, std::to_string(tracker.threshold));
+    if (settings.fullFrameMode && run.frameIndex + 1 < run.frameCount)
+        if (const std::optional<DibView> next = run.source->frameInPlace(run.frameIndex + 1)) {
+            if (!run.totalAhead)
+                run.totalAhead = std::make_unique<TotalAhead>();
+            run.totalAhead->Start(run.frameIndex + 1, *next);
+        }
 
     settings.dropOutOfBounds = controls.checked(Switch::DropOutOfBounds);
     settings.dropOnFall = controls.checked(Switch::DropOnFall);

@@ -13,6 +13,7 @@
 #include "run/FrameWriter.h"
 #include "run/RunOutcome.h"
 #include "run/RunSettings.h"
+#include "run/TotalAhead.h"
 #include "tracking/TrackerState.h"
 
 namespace tessavo {
@@ -33,6 +34,11 @@ struct RunState {
     std::vector<std::unique_ptr<FrameWriter>> writers;
     /// The last kept frame's cut-outs; their blocks serve the next frame's.
     std::vector<PackedDib> crops;
+    /// A full-frame run's next total, summed while this frame is written;
+    /// made at the first. It reads the source's frames: declared after the
+    /// source, so that it ends first, and told to forget before the source
+    /// is closed.
+    std::unique_ptr<TotalAhead> totalAhead;
 };
 
 /// The folder chosen for image-folder input and its sorted image names; kept

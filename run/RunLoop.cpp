@@ -16,6 +16,8 @@ void CloseRun(RunState& run, RunOutcome& outcome)
 {
     outcome.filesWritten.clear();
     outcome.framesInFiles.clear();
+    if (run.totalAhead)
+        run.totalAhead->Forget();
     run.source.reset();
     for (auto& writer : run.writers) {
         if (writer->framesWritten() > 0) {
@@ -36,6 +38,8 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     RunState& run = state.run;
     // What the previous run of the process left here is done with; settings,
     // tracker and choices carry over on purpose.
+    if (run.totalAhead)
+        run.totalAhead->Forget();
     run.source.reset();
     run.writers.clear();
     run.frameCount = 0;

@@ -11,7 +11,7 @@ namespace tessavo {
 namespace {
 
 void TrackFullFrame(TrackerState& state, const TrackingSettings& settings, const DibView& frame,
-                    uint32_t frameIndex)
+                    uint32_t frameIndex, std::optional<int64_t> frameTotal)
 {
     state.dropFrame = false;
     // The crop window of this centre is the frame itself when the crop takes
@@ -20,10 +20,10 @@ void TrackFullFrame(TrackerState& state, const TrackingSettings& settings, const
     state.centerY = (settings.cropHeight - 1) / 2;
     if (frameIndex == 0) {
         // The first frame only sets the reference; windowSum keeps its value.
-        state.referenceSum = TotalBrightness(frame);
+        state.referenceSum = frameTotal ? *frameTotal : TotalBrightness(frame);
         return;
     }
-    state.windowSum = TotalBrightness(frame);
+    state.windowSum = frameTotal ? *frameTotal : TotalBrightness(frame);
     if (ProductExceeds(state.referenceSum, settings.dropFallFactor, state.windowSum))
         state.dropFrame = true;
     else
@@ -50,11 +50,11 @@ void Store(TrackerState& state, const BrightSpot& spot)
 }  // namespace
 
 TrackOutcome TrackFrame(TrackerState& state, const TrackingSettings& settings, const DibView& frame,
-                        uint32_t frameIndex)
+                        uint32_t frameIndex, std::optional<int64_t> frameTotal)
 {
     TrackOutcome outcome;
     if (settings.fullFrameMode) {
-        TrackFullFrame(state, settings, frame, frameIndex);
+        TrackFullFrame(state, settings, frame, frameIndex, frameTotal);
         return outcome;
     }
 

@@ -22,6 +22,7 @@
 /// Every comparison is ref × factor > sum, formed exactly and strict.
 
 #include <cstdint>
+#include <optional>
 
 #include "frame/PackedDib.h"
 #include "tracking/TrackingSettings.h"
@@ -36,7 +37,9 @@ struct TrackOutcome {
 /// Tracks one frame: updates centerX, centerY, windowSum and dropFrame of
 /// `state` and the memory the next frame needs. `frameIndex` is the frame's
 /// 0-based index in the run; `settings.fullFrameMode` chooses the mode.
+/// `frameTotal`, in full-frame mode, is the frame's TotalBrightness when the
+/// caller has summed it already; it is summed here otherwise.
 TrackOutcome TrackFrame(TrackerState& state, const TrackingSettings& settings, const DibView& frame,
-                        uint32_t frameIndex);
+                        uint32_t frameIndex, std::optional<int64_t> frameTotal = std::nullopt);
 
 }  // namespace tessavo

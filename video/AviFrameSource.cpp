@@ -60,6 +60,13 @@ uint32_t AviFrameSource::frameCount() const
     return more_ && !finished_ && nextIndex_ < UINT32_MAX ? nextIndex_ + 1 : nextIndex_;
 }
 
+std::optional<DibView> AviFrameSource::frameInPlace(uint32_t index) const
+{
+    if (!mapped_ || finished_ || index < nextIndex_)
+        return std::nullopt;
+    return mapped_->inPlace(index);
+}
+
 std::optional<DibView> AviFrameSource::readFrame(uint32_t index)
 {
     if (index < nextIndex_)

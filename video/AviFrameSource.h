@@ -64,6 +64,7 @@ public:
     std::optional<DibView> readFrame(uint32_t index) override;
     FrameReport lastReport() const override { return report_; }
     bool lastFrameLost() const override { return mapped_ && mapped_->lastFrameLost(); }
+    std::optional<DibView> frameInPlace(uint32_t index) const override;
 
     /// Tests only: passed on to the mapping (MappedRawAvi::afterSizeCheck)
     /// when the frames are served from one.

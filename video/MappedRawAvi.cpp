@@ -356,6 +356,14 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index)
     return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
 }
 
+std::optional<DibView> MappedRawAvi::inPlace(uint32_t index) const
+{
+    if (stored_ != Stored::Bgr24 || index >= offsets_.size() || watch_.shrunk() ||
+        !holds(offsets_[index] + stride_ * size_t(height_)))
+        return std::nullopt;
+    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+}
+
 DibView MappedRawAvi::convert(const uint8_t* stored)
 {
     // Each pixel is written as four bytes, the fourth overwritten by the
@@ -391,6 +399,11 @@ bool MappedRawAvi::holds(uint64_t end) const
     return fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
 }
 
-bool MappedRawAvi::lastFrameLost() const { return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_)); }
+bool MappedRawAvi::lastFrameLost() const
+{
+    // Only a page up to the frame's end matters: a frame summed ahead may
+    // have met the shrink after it.
+    return lastEnd_ > 0 && (watch_.zeroedBefore(bytes_ + lastEnd_) || !holds(lastEnd_));
+}
 
 }  // namespace tessavo

@@ -56,6 +56,12 @@ public:
     /// and lost() then tells.
     std::optional<DibView> frame(uint32_t index);
 
+    /// Frame `index` as frame() would serve it, without serving it (no
+    /// pages let go, no size remembered): a view into the mapping, only for
+    /// frames stored as 24-bit BGR and only while the file holds the whole
+    /// frame; nullopt otherwise.
+    std::optional<DibView> inPlace(uint32_t index) const;
+
     /// True when the frame served last may hold zeros in the place of the
     /// file's bytes: a read of the mapping met a page the file no longer
     /// holds, or the file now ends before the frame does (the bytes past the

@@ -18,8 +18,9 @@ struct Range {
     std::atomic<uintptr_t> begin{0};
     std::atomic<uintptr_t> end{0};
     std::atomic<bool> shrunk{false};
-    std::atomic<int> fd{-1};              ///< the mapped file, or −1
-    std::atomic<uint64_t> fileOffset{0};  ///< of the range's first byte
+    std::atomic<uintptr_t> zeroedFrom{UINTPTR_MAX};  ///< the first page mapped over with zeros
+    std::atomic<int> fd{-1};                         ///< the mapped file, or −1
+    std::atomic<uint64_t> fileOffset{0};             ///< of the range's first byte
 };
 
 /// Enough for every capture a process reads at once (one per job).
@@ -74,6 +75,11 @@ void OnSigbus(int signal, siginfo_t* info, void* context)
             void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
             if (zeros != MAP_FAILED) {
+                // Several threads may fault in one range (a frame summed
+                // ahead on its own thread): the lowest page counts.
+                uintptr_t from = range->zeroedFrom.load(std::memory_order_relaxed);
+                while (page < from &&
+                       !range->zeroedFrom.compare_exchange_weak(from, page, std::memory_order_relaxed)) {}
                 range->shrunk.store(true, std::memory_order_relaxed);
                 errno = savedErrno;
                 return;
@@ -108,6 +114,7 @@ MappingGuard::Watch MappingGuard::Add(const void* begin, size_t size, int fd, ui
         if (range.taken.exchange(true, std::memory_order_acquire))
             continue;
         range.shrunk.store(false, std::memory_order_relaxed);
+        range.zeroedFrom.store(UINTPTR_MAX, std::memory_order_relaxed);
         range.fd.store(fd, std::memory_order_relaxed);
         range.fileOffset.store(fileOffset, std::memory_order_relaxed);
         const auto at = reinterpret_cast<uintptr_t>(begin);
@@ -159,6 +166,12 @@ std::optional<MappingGuard::FileBytes> MappingGuard::Find(const void* at, size_t
 bool MappingGuard::Watch::shrunk() const
 {
     return slot_ >= 0 && g_ranges[slot_].shrunk.load(std::memory_order_relaxed);
+}
+
+bool MappingGuard::Watch::zeroedBefore(const void* end) const
+{
+    return slot_ >= 0 &&
+           g_ranges[slot_].zeroedFrom.load(std::memory_order_relaxed) < reinterpret_cast<uintptr_t>(end);
 }
 
 }  // namespace tessavo

@@ -58,6 +58,10 @@ public:
         /// True once a read of the range found the file shorter than the
         /// mapping: the range from the faulting page on reads as zeros.
         bool shrunk() const;
+        /// True when a byte before `end` reads as zeros (shrunk, and the
+        /// first page mapped over lies before `end`): the bytes before the
+        /// first faulting page are still the file's.
+        bool zeroedBefore(const void* end) const;
 
     private:
         friend class MappingGuard;

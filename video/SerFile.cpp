@@ -288,6 +288,16 @@ bool SerReader::decideBigEndian() const
     return beSteps < leSteps;
 }
 
+std::optional<DibView> SerReader::frameInPlace(uint32_t index) const
+{
+    if (bigEndian_ || rgbOrder_ || index >= wholeFrames_ || watch_.shrunk())
+        return std::nullopt;
+    const size_t at = kSerHeaderSize + size_t{index} * frameBytes_;
+    if (!holds(at + frameBytes_))
+        return std::nullopt;
+    return DibView{map_ + at, header_.width, header_.height, rowBytes_, layout_, true};
+}
+
 std::optional<DibView> SerReader::readFrame(uint32_t index)
 {
     if (index >= wholeFrames_ || watch_.shrunk())
@@ -359,7 +369,12 @@ bool SerReader::holds(uint64_t end) const
     return fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
 }
 
-bool SerReader::lastFrameLost() const { return watch_.shrunk() || (lastEnd_ > 0 && !holds(lastEnd_)); }
+bool SerReader::lastFrameLost() const
+{
+    // Only a page up to the frame's end matters: a frame summed ahead may
+    // have met the shrink after it.
+    return lastEnd_ > 0 && (watch_.zeroedBefore(map_ + lastEnd_) || !holds(lastEnd_));
+}
 
 SerWriter::SerWriter(std::string path, CaptureFacts capture) : path_(std::move(path)), capture_(std::move(capture))
 {}

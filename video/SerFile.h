@@ -101,6 +101,9 @@ public:
     /// (bytes past the end in the file's last page read as zeros without a
     /// fault).
     bool lastFrameLost() const override;
+    /// A view into the mapping for frames stored as the analysis takes them
+    /// (little-endian samples, BGR colour order); nullopt for the others.
+    std::optional<DibView> frameInPlace(uint32_t index) const override;
     CaptureFacts captureFacts() const override;
     /// The trailer's time of frame `index`, when the file has a trailer.
     std::optional<int64_t> frameTime(uint32_t index) const override;

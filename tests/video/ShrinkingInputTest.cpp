@@ -12,6 +12,7 @@
 #include "../run/Fakes.h"
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
+#include "tracking/Brightness.h"
 #include "video/AviFrameSource.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegMedia.h"
@@ -247,6 +248,46 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
                 << "the crops of frames 0 to " << kCutFrame - 1 << " and nothing else";
             EXPECT_GT(cut.output.size(), 0u);
         }
+}
+
+// A full-frame run sums the next frame on another thread while it writes
+// the one it read: a shrink that this sum meets takes the frames it cut off,
+// not the frame being written, whose bytes the file still holds.
+TEST(VideoMappedInput, AShrinkMetBeyondTheFrameReadLastLeavesThatFrameWhole)
+{
+    struct Case {
+        const char* name;
+        Capture (*write)(const std::string& path);
+        uint64_t (*cut)(const Capture& capture);
+        bool frameBeforeLost;
+    };
+    const auto atNextFrame = [](const Capture& c) { return c.frameAt[kCutFrame]; };
+    const auto inFrameBefore = [](const Capture& c) { return c.frameAt[kCutFrame - 1] + 100; };
+    const Case cases[] = {
+        {"avi", WriteRawAvi, atNextFrame, false},
+        {"top_down_avi", WriteTopDownAvi, atNextFrame, false},
+        {"ser", WriteMonoSer, atNextFrame, false},
+        {"avi_frame_before_cut", WriteRawAvi, inFrameBefore, true},
+        {"ser_frame_before_cut", WriteMonoSer, inFrameBefore, true},
+    };
+    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Capture capture = c.write(dir.file(c.write == WriteMonoSer ? "capture.ser" : "capture.avi"));
+        std::unique_ptr<AviSource> source = media->OpenAviSource(capture.path);
+        for (uint32_t i = 0; i < kCutFrame; ++i)
+            ASSERT_TRUE(source->readFrame(i));
+        const std::optional<DibView> next = source->frameInPlace(kCutFrame);
+        ASSERT_TRUE(next);
+        std::filesystem::resize_file(capture.path, c.cut(capture));
+        // Reading the next frame's pages faults past the new end; they read
+        // as zeros from there.
+        TotalBrightness(*next);
+        EXPECT_EQ(source->lastFrameLost(), c.frameBeforeLost);
+        EXPECT_FALSE(source->frameInPlace(kCutFrame + 1));
+        EXPECT_FALSE(source->readFrame(kCutFrame));
+    }
 }
 
 }  // namespace
