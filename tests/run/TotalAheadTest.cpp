@@ -24,7 +24,11 @@ struct Frames {
     }
     DibView at(size_t frame) const
     {
-        return DibView{bytes.data() + frame * kStride * kHeight, kWidth, kHeight, kStride, PixelLayout::Bgr24(),
+        return DibView{bytes.data() + frame * kStride * kHeight,
+                       kWidth,
+                       kHeight,
+                       kStride,
+                       PixelLayout::Bgr24(),
                        false};
     }
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Shell.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "video/AviDecoder.h"
@@ -121,12 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "holds no video stream"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -142,7 +137,7 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
     const std::string avi = dir.file("png.avi");
     Ffmpeg("-f rawvideo -pix_fmt bgr24 -s 16x8 -r 25 -i '" + dir.file("in.bgr") + "' -c:v png '" + avi + "'");
     // Break the signature of the second picture: the PNG decoder refuses it.
-    std::string bytes = ReadFile(avi);
+    std::string bytes = test::ReadText(avi);
     const size_t first = bytes.find("\x89PNG");
     const size_t second = bytes.find("\x89PNG", first + 1);
     ASSERT_NE(second, std::string::npos);
@@ -198,7 +193,7 @@ TEST_P(AviSourceTruncated, EndsWithoutErrorAtTheLastWholeFrame)
     }
     if (c.cutBytesFromLast > 0) {
         // Cut inside the last frame's chunk: everything after it goes too.
-        const std::string bytes = ReadFile(avi);
+        const std::string bytes = test::ReadText(avi);
         const std::string lastRows(reinterpret_cast<const char*>(pictures.back().pixels()),
                                    pictures.back().header().biSizeImage);
         const size_t at = bytes.rfind(lastRows);
@@ -254,7 +249,7 @@ TEST(VideoMappedRawAvi, ServesTheClassicLayoutInPlaceAndEndsWhereAShrunkFileEnds
         EXPECT_TRUE(TightRows(*frame) == TightRows(pictures[i])) << "frame " << i;
     }
     // Cut inside frame 4: frames 2 and 3 are still whole.
-    const std::string bytes = ReadFile(colour);
+    const std::string bytes = test::ReadText(colour);
     const std::string rows4(reinterpret_cast<const char*>(pictures[4].pixels()), pictures[4].header().biSizeImage);
     const size_t at = bytes.rfind(rows4);
     ASSERT_NE(at, std::string::npos);
@@ -322,7 +317,7 @@ TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
         } else {
             WriteAndDie(avi, pictures);
         }
-        const std::string bytes = ReadFile(avi);
+        const std::string bytes = test::ReadText(avi);
 
         AviDecoder fromFile(avi);
         AviDecoder fromMemory("capture in memory", std::vector<uint8_t>(bytes.begin(), bytes.end()));

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "../run/Fakes.h"
+#include "Shell.h"
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
 #include "tracking/Brightness.h"
@@ -62,14 +62,6 @@ public:
     std::optional<uint64_t> cutTo;
 };
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 /// Frame i: a bright 9 × 9 square moving right and up on a dim sky, in BGR.
 PackedDib MovingSquare(uint32_t i)
 {
@@ -94,7 +86,7 @@ Capture WriteRawAvi(const std::string& path)
             EXPECT_TRUE(writer.AddFrame(frames.back(), 25, 24));
         }
     }
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = test::ReadText(path);
     capture.frameBytes = frames[0].header().biSizeImage;
     for (const PackedDib& frame : frames) {
         const std::string rows(reinterpret_cast<const char*>(frame.pixels()), capture.frameBytes);
@@ -183,7 +175,7 @@ RunResultFiles RunOn(const std::string& input, const std::string& outputStem, st
     RunResultFiles result;
     hooks.frameDone = [&result](const FrameRecord& record) { result.records.push_back(record); };
     result.outcome = ExecuteRun(state, controls, preview, media, hooks);
-    result.output = ReadFile(outputStem + ".avi");
+    result.output = test::ReadText(outputStem + ".avi");
     return result;
 }
 

@@ -12,13 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "../run/Fakes.h"
+#include "Shell.h"
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
 #include "video/CAVIFile.h"
@@ -64,14 +63,6 @@ struct KernelStandIn {
     }
 };
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 struct Capture {
     std::string path;
     std::vector<PackedDib> frames;
@@ -92,7 +83,7 @@ Capture WriteCapture(const std::string& path, int32_t width)
             EXPECT_TRUE(writer.AddFrame(capture.frames.back(), kRate, 24));
         }
     }
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = test::ReadText(path);
     for (const PackedDib& frame : capture.frames) {
         const std::string rows(reinterpret_cast<const char*>(frame.pixels()), frame.header().biSizeImage);
         capture.frameAt.push_back(bytes.find(rows, capture.frameAt.empty() ? 0 : capture.frameAt.back() + 1));
@@ -124,7 +115,7 @@ FullFrameRun RunFullFrame(const std::string& input, const std::string& outputSte
     FullFrameRun run;
     hooks.frameDone = [&run](const FrameRecord& record) { run.records.push_back(record); };
     run.outcome = ExecuteRun(state, controls, preview, *media, hooks);
-    run.output = ReadFile(outputStem + ".avi");
+    run.output = test::ReadText(outputStem + ".avi");
     return run;
 }
 
@@ -172,7 +163,7 @@ TEST(VideoWholeFrames, TheOutputHoldsTheCapturesBytesWhicheverWayTheyTravel)
             const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"), standIn);
             EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
             EXPECT_EQ(run.records.size(), kFrames);
-            EXPECT_TRUE(run.output == ReadFile(capture.path)) << "the capture, byte for byte";
+            EXPECT_TRUE(run.output == test::ReadText(capture.path)) << "the capture, byte for byte";
             EXPECT_GT(standIn.calls, 0) << "the frames went to the kernel";
             // Frame 0 is cut like any crop: writing it opens the file and
             // settles the codec. The frames after it go to the kernel.
