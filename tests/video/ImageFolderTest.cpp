@@ -454,6 +454,33 @@ TEST(VideoPngDecoders, LeaveDamagedImageDataToLibpng)
     }
 }
 
+// A header may claim a picture far larger than its image data could fill
+// (deflate expands about 1032 to 1 at most): such a file is damaged, and
+// our reader leaves it before it makes a buffer of the claimed size.
+TEST(VideoPngDecoders, AHeaderClaimingMoreThanItsDataCouldHoldIsRefusedBeforeAnyBuffer)
+{
+    const Picture p = MakePicture(67, 41, [](int32_t x, int32_t y, std::vector<uint8_t>& file) {
+        for (int k = 0; k < 3; ++k)
+            file.push_back(Value(x, y, k));
+        return std::array<uint8_t, 3>{};
+    });
+    TempDir dir;
+    WritePng(dir.file("rgb.png"), p, {PNG_COLOR_TYPE_RGB, 8, false}, {});
+    std::vector<uint8_t> file = FileBytes(dir.file("rgb.png"));
+    ASSERT_EQ(std::memcmp(&file[12], "IHDR", 4), 0);
+    for (const uint32_t side : {40000u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(side);
+        for (int i = 0; i < 4; ++i)
+            file[16 + size_t(i)] = file[20 + size_t(i)] = uint8_t(side >> (24 - 8 * i));
+        const uint32_t crc = ChunkCrc(&file[12], 4 + 13);
+        for (int i = 0; i < 4; ++i)
+            file[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        PackedDib ours;
+        EXPECT_FALSE(DecodePngWithLibdeflate(file.data(), file.size(), ours));
+        EXPECT_TRUE(ours.empty());
+    }
+}
+
 // A 16-bit PNG whose sBIT chunk says how many bits are significant stores
 // its samples scaled up to 16: the frame keeps them at their own depth, so
 // that a 12-bit camera's picture is tracked, and brought to 8 bits, as its

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
+#include "Shell.h"
 #include "VideoTestSupport.h"
 #include "video/AviDecoder.h"
 #include "video/AviFrameSource.h"
@@ -103,6 +105,13 @@ struct LayoutCase {
 const LayoutCase kLayoutCases[] = {
     {"bgr24_bottom_up", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 24)); }, true},
     {"bgr24_top_down", [](const TempDir& d) { return ByHand(d, Contents(41, -7, 24)); }, true},
+    {"bgr24_opendml_index",
+     [](const TempDir& d) {
+         RawAviContents avi = Contents(41, 7, 24);
+         avi.openDml = true;
+         return ByHand(d, avi);
+     },
+     true},
     {"bgr24_top_down_ffmpeg", [](const TempDir& d) { return ByFfmpeg(d, 43, 5, "-c:v rawvideo -pix_fmt bgr24"); },
      true},
     {"bgr32_bottom_up", [](const TempDir& d) { return ByHand(d, Contents(41, 7, 32)); }, true},
@@ -198,6 +207,51 @@ TEST(VideoMappedRawAvi, LeavesMosaicFourCcsToTheirOwnReading)
     const std::optional<DibView> frame = source.readFrame(0);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->layout.kind, SampleKind::Mosaic);
+}
+
+// The OpenDML indexes hold 64-bit file offsets. One that points far past
+// the file, or near 2^64 where a sum wraps back into it, and a count of
+// entries larger than the index holds, make the file FFmpeg's to read; the
+// mapping is never read at such an offset.
+TEST(VideoMappedRawAvi, LeavesHostileOpenDmlIndexesToFfmpeg)
+{
+    TempDir dir;
+    RawAviContents avi = Contents(24, 10, 24);
+    avi.openDml = true;
+    const std::string clean = ByHand(dir, avi);
+    ASSERT_TRUE(MappedRawAvi::Open(clean, 24, 10)) << "the file as written is served in place";
+    const std::string bytes = ReadText(clean);
+    const size_t indx = bytes.find("indx");
+    const size_t ix = bytes.find("ix00");
+    ASSERT_NE(indx, std::string::npos);
+    ASSERT_NE(ix, std::string::npos);
+    const auto put = [](std::string& file, size_t at, uint64_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            file[at + size_t(i)] = char(value >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        size_t at;  ///< the little-endian field changed
+        uint64_t value;
+        int size;
+    };
+    const Case cases[] = {
+        // The super index's first entry: where its ix00 chunk lies.
+        {"ix00 past the file", indx + 8 + 24, uint64_t{1} << 40, 8},
+        {"ix00 near 2^64", indx + 8 + 24, ~uint64_t{0} - 15, 8},
+        // The ix00 chunk: its base offset, and its count of entries.
+        {"base past the file", ix + 8 + 12, uint64_t{1} << 40, 8},
+        {"base near 2^64", ix + 8 + 12, ~uint64_t{0} - 15, 8},
+        {"more entries than the chunk holds", ix + 8 + 4, 0xFFFFFFFF, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string hostile = bytes;
+        put(hostile, c.at, c.value, c.size);
+        const std::string path = dir.file("hostile.avi");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << hostile;
+        EXPECT_FALSE(MappedRawAvi::Open(path, 24, 10));
+    }
 }
 
 }  // namespace

@@ -250,8 +250,22 @@ std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviContents&
         Put32(strf, v);
     for (uint32_t entry : avi.palette)
         Put32(strf, entry);
-    const std::string hdrl =
-        List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
+    // The super index's one entry (where the ix00 chunk lies) is filled in
+    // once the frames are laid out; its size does not change.
+    const auto superIndex = [](uint64_t ixAt, uint32_t ixSize, uint32_t frames) {
+        std::string indx;
+        Put16(indx, 4);                         // longs per entry
+        indx += std::string{char(0), char(0)};  // sub-type, AVI_INDEX_OF_INDEXES
+        Put32(indx, 1);
+        indx += "00db" + std::string(12, '\0');
+        Put32(indx, uint32_t(ixAt));
+        Put32(indx, uint32_t(ixAt >> 32));
+        Put32(indx, ixSize);
+        Put32(indx, frames);
+        return Chunk("indx", indx);
+    };
+    const std::string strl = Chunk("strh", strh) + Chunk("strf", strf) + (avi.openDml ? superIndex(0, 0, 0) : "");
+    std::string hdrl = List("hdrl", Chunk("avih", avih) + List("strl", strl));
 
     // movi's offsets (for idx1) count from its "movi" tag.
     std::string movi = "movi";
@@ -268,7 +282,27 @@ std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviContents&
         frameAt.push_back(moviTagAt + movi.size() + 8);
         movi += Chunk("00db", std::string(avi.frames[k].begin(), avi.frames[k].end()));
     }
-    const std::string body = "AVI " + hdrl + Chunk("LIST", movi) + Chunk("idx1", idx1);
+    if (avi.openDml) {
+        // ix00: entries of the data's offset from the base (the file's
+        // start here) and size, behind the frames in movi.
+        std::string ix;
+        Put16(ix, 2);
+        ix += std::string{char(0), char(1)};  // sub-type, AVI_INDEX_OF_CHUNKS
+        Put32(ix, frames);
+        ix += "00db" + std::string(8 + 4, '\0');  // base offset 0, reserved
+        for (size_t k = 0; k < avi.frames.size(); ++k) {
+            Put32(ix, uint32_t(frameAt[k]));
+            Put32(ix, uint32_t(avi.frames[k].size()));
+        }
+        const uint64_t ixAt = moviTagAt + movi.size();
+        movi += Chunk("ix00", ix);
+        const std::string placeholder = superIndex(0, 0, 0);
+        hdrl.replace(hdrl.find(placeholder), placeholder.size(),
+                     superIndex(ixAt, uint32_t(ix.size() + 8), frames));
+        idx1.clear();
+    }
+    const std::string body =
+        "AVI " + hdrl + Chunk("LIST", movi) + (avi.openDml ? std::string() : Chunk("idx1", idx1));
     std::ofstream(path, std::ios::binary) << Chunk("RIFF", body);
     return frameAt;
 }

@@ -78,6 +78,10 @@ struct RawAviContents {
     std::vector<std::vector<uint8_t>> frames;
     /// Palette-change (00pc) chunk bodies written before frame k.
     std::map<size_t, std::vector<uint8_t>> paletteChanges;
+    /// The frames indexed the OpenDML way, as captures past a gigabyte are:
+    /// a super index (indx) in the stream's list pointing at one standard
+    /// index (ix00) behind the frames, and no idx1.
+    bool openDml = false;
 };
 /// Writes `avi` to `path`; returns where each frame's bytes begin.
 std::vector<uint64_t> WriteRawAvi(const std::string& path, const RawAviContents& avi);
