@@ -50,28 +50,14 @@ bool FrameLost(RunState& run)
     return true;
 }
 
-/// True when the crop of `rect` would hold exactly the frame's bytes, so
-/// that the writer can take the frame as it was read instead of a cut-out:
-/// full-frame colour output of a BGR24 frame stored as a crop block is
-/// (bottom row first, rows a block's stride apart), the window the whole
-/// frame, and the row padding zero, as a cut-out's is.
+/// True when the crop of `rect` is the whole frame, cut into one output: a
+/// writer that stores frames as this one lies (FrameWriter::TakesWholeFrame)
+/// can then take the frame as it was read instead of a cut-out.
 bool CropIsTheFrame(const RunSettings& settings, const DibView& frame, const CropWindow& rect)
 {
-    if (!settings.fullFrameMode || settings.channelMode != ChannelMode::ColourMode ||
-        frame.layout != PixelLayout::Bgr24() || frame.topDown)
-        return false;
-    const auto width = static_cast<uint32_t>(frame.width);
-    if (frame.stride != DibRowStride(width, 24) || settings.cropWidth != frame.width ||
-        settings.cropHeight != frame.height || rect != CropWindow{0, 0, frame.width, frame.height})
-        return false;
-    const size_t rowBytes = size_t{width} * 3;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* row = frame.row(y);
-        for (size_t i = rowBytes; i < frame.stride; ++i)
-            if (row[i] != 0)
-                return false;
-    }
-    return true;
+    return settings.fullFrameMode && settings.channelMode == ChannelMode::ColourMode &&
+           settings.cropWidth == frame.width && settings.cropHeight == frame.height &&
+           rect == CropWindow{0, 0, frame.width, frame.height};
 }
 
 }  // namespace
@@ -157,8 +143,8 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
     // frame's colour under each sample.
     if (rect && frame.layout.kind == SampleKind::Mosaic)
         rect = AlignToMosaic(*rect, frame.height, settings.cropHeight);
-    const bool wholeFrame = rect && run.writers.size() == 1 && run.writers[0]->TakesWholeFrames() &&
-                            CropIsTheFrame(settings, frame, *rect);
+    const bool wholeFrame = rect && run.writers.size() == 1 && CropIsTheFrame(settings, frame, *rect) &&
+                            run.writers[0]->TakesWholeFrame(frame);
     const auto logFrame = [&] {
         if (!frameDone)
             return;

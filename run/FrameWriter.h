@@ -34,21 +34,23 @@ public:
     /// and leaves it healthy. Keeps no reference to the frame.
     virtual bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) = 0;
 
-    /// True when AddWholeFrame would write a whole frame's bytes as they lie,
-    /// reading them only as it writes them: uncompressed 24-bit AVI output
-    /// whose file is open. Only then does a full-frame run hand frames over
-    /// uncut; every other writer gets cut-outs, which the run checks after
-    /// the cut like any crop.
-    virtual bool TakesWholeFrames() const { return false; }
+    /// True when AddWholeFrame would write `frame` as it lies, bytes for
+    /// bytes what AddFrame writes for a cut-out of the whole frame, reading
+    /// them only as it writes them: an uncompressed AVI or a SER file that is
+    /// open, and a frame laid out as that file stores its frames (a bottom-up
+    /// BGR24 frame in a block's rows with zero padding; a SER frame's
+    /// samples, top row first, rows unpadded). Only then does a full-frame
+    /// run hand a frame over uncut; every other frame is cut, and checked
+    /// after the cut like any crop.
+    virtual bool TakesWholeFrame(const DibView& /*frame*/) const { return false; }
 
-    /// Writes a whole BGR24 frame as read (bottom row first, rows a block's
-    /// stride apart, zero padding), as AddFrame would write a block holding
-    /// the same rows, without copying it first; where the bytes are a mapped
-    /// input's, they may go from that file to the output in the kernel. Only
-    /// called when TakesWholeFrames(). The view stays valid until the call
-    /// returns. Returns false also when the view's bytes could not be had:
-    /// the input shrank under them (the writer stays OK and has written
-    /// nothing of the frame; the source's lastFrameLost tells).
+    /// Writes a frame TakesWholeFrame accepted, as AddFrame would write its
+    /// cut-out, without copying it first; where the bytes are a mapped
+    /// input's, they may go from that file to the output in the kernel. The
+    /// view stays valid until the call returns. Returns false also when the
+    /// view's bytes could not be had: the input shrank under them (the writer
+    /// stays OK and has written nothing of the frame; the source's
+    /// lastFrameLost tells).
     virtual bool AddWholeFrame(const DibView& /*frame*/, int32_t /*rate*/) { return false; }
 
     /// When the frame the next AddFrame writes was taken (see

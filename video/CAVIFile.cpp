@@ -59,6 +59,26 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
     return addPicture(picture, rate, nullptr);
 }
 
+bool CAVIFile::TakesWholeFrame(const DibView& frame) const
+{
+    if (!headerWritten_ || encoder_ || expectedBitCount_ != 24 || !IsOK() || inputLost_ ||
+        frame.layout != PixelLayout::Bgr24() || frame.topDown || frame.width != expectedWidth_ ||
+        frame.height != expectedHeight_)
+        return false;
+    const auto width = static_cast<uint32_t>(frame.width);
+    if (frame.stride != DibRowStride(width, 24))
+        return false;
+    // A cut-out's row padding is zero: the file must get the same bytes.
+    const size_t rowBytes = size_t{width} * 3;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* row = frame.row(y);
+        for (size_t i = rowBytes; i < frame.stride; ++i)
+            if (row[i] != 0)
+                return false;
+    }
+    return true;
+}
+
 bool CAVIFile::AddWholeFrame(const DibView& frame, int32_t rate)
 {
     if (!frame.pixels || frame.layout != PixelLayout::Bgr24())

@@ -54,10 +54,9 @@ public:
     /// the view's input file no longer holds its bytes, returns false and
     /// stays OK; the file is cut back to its last whole frame when completed
     /// and nothing more is written to it.
-    bool TakesWholeFrames() const override
-    {
-        return headerWritten_ && !encoder_ && expectedBitCount_ == 24 && IsOK();
-    }
+    /// A bottom-up BGR24 frame of the file's size, rows a block's stride
+    /// apart with zero padding, once the file is open uncompressed.
+    bool TakesWholeFrame(const DibView& frame) const override;
     /// Refuses (false, healthy) a view not laid out as the file stores it,
     /// and any view once a compressing codec is chosen.
     bool AddWholeFrame(const DibView& frame, int32_t rate) override;

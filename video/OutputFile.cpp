@@ -136,7 +136,7 @@ bool OutputFile::open(const PixelLayout& layout)
     }
     ser_ = *choice == kSerCodecName;
     if (ser_) {
-        file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture);
+        file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture, kernelCopy_);
     } else {
         const std::string name = *choice;
         file_ = std::make_unique<CAVIFile>(
@@ -147,8 +147,13 @@ bool OutputFile::open(const PixelLayout& layout)
 
 bool OutputFile::AddWholeFrame(const DibView& frame, int32_t rate)
 {
+    const std::optional<int64_t> time = nextTime_;
     nextTime_.reset();
-    return TakesWholeFrames() && file_->AddWholeFrame(frame, rate);
+    if (!TakesWholeFrame(frame))
+        return false;
+    if (ser_)
+        file_->NextFrameTime(time);
+    return file_->AddWholeFrame(frame, rate);
 }
 
 bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount)

@@ -21,7 +21,7 @@ namespace tessavo {
 /// significant bits.
 class OutputFile : public FrameWriter {
 public:
-    /// `kernelCopy`: as CAVIFile's.
+    /// `kernelCopy`: as CAVIFile's and SerWriter's.
     OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options, KernelCopy kernelCopy = {});
     ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
@@ -30,10 +30,9 @@ public:
     void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
     const std::optional<WriterFailure>& failure() const override { return file_ ? file_->failure() : failure_; }
-    /// Whole frames go as they lie to an uncompressed AVI only, once its
-    /// file is open (CAVIFile::AddWholeFrame); SER files and compressed
-    /// AVIs take cut-outs.
-    bool TakesWholeFrames() const override { return file_ && !ser_ && file_->TakesWholeFrames(); }
+    /// Whole frames go as they lie to an uncompressed AVI or a SER file,
+    /// once it is open (CAVIFile, SerWriter); compressed AVIs take cut-outs.
+    bool TakesWholeFrame(const DibView& frame) const override { return file_ && file_->TakesWholeFrame(frame); }
     bool AddWholeFrame(const DibView& frame, int32_t rate) override;
     bool Complete() override { return !file_ || file_->Complete(); }
     uint32_t framesWritten() const override { return file_ ? file_->framesWritten() : 0; }

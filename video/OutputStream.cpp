@@ -19,27 +19,12 @@ namespace {
 /// indexes and compressed frames reach the file in pieces of this size.
 constexpr int kBufferSize = 32768;
 
-ssize_t CopyFileRange(int inFd, off_t* inOffset, int outFd, size_t size)
-{
-    return ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
-}
-
-/// The kernel cannot copy between these two files (another file system, a
-/// file system or kernel without the call): write from memory instead.
-bool Refused(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-
-bool FileHolds(int fd, uint64_t end)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
-}
-
 }  // namespace
 
 std::unique_ptr<OutputStream> OutputStream::Create(const std::string& path, int& error, KernelCopy copy)
 {
     std::unique_ptr<OutputStream> stream(new OutputStream);
-    stream->copy_ = copy ? std::move(copy) : KernelCopy(&CopyFileRange);
+    stream->copier_ = KernelCopier(std::move(copy));
     stream->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (stream->fd_ < 0) {
         error = AVERROR(errno);
@@ -117,23 +102,10 @@ int OutputStream::write(const uint8_t* bytes, size_t size)
     if (!file)
         return writeFromMemory(bytes, size, false);
 
-    auto in = static_cast<off_t>(file->offset);
-    size_t done = 0;
-    while (done < size && !kernelRefused_) {
-        const ssize_t n = copy_(file->fd, &in, fd_, size - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            kernelCopied_ += static_cast<uint64_t>(n);
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (!Refused(errno))
-            return AVERROR(errno);
-        kernelRefused_ = true;
-    }
+    const ssize_t copied = copier_.Copy(*file, fd_, size);
+    if (copied < 0)
+        return AVERROR(-copied);
+    const auto done = static_cast<size_t>(copied);
     if (done == size)
         return 0;
     // The rest goes from the mapping, which holds the file's bytes only while

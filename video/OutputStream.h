@@ -4,21 +4,13 @@
 /// copied by the kernel, from the input's file.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include <sys/types.h>
-
 #include "video/FfmpegHandles.h"
+#include "video/KernelCopy.h"
 
 namespace tessavo {
-
-/// How the kernel copies `size` bytes from `inFd` at `*inOffset` (advanced by
-/// what it copied) to `outFd` at its file position: copy_file_range's
-/// contract (bytes copied, 0 at the input's end, −1 with errno). Empty:
-/// copy_file_range itself; tests hand in stand-ins that refuse or stop early.
-using KernelCopy = std::function<ssize_t(int inFd, off_t* inOffset, int outFd, size_t size)>;
 
 /// One output file behind an AVIOContext, as FFmpeg's own file output
 /// writes it: the context's 32 KiB buffer goes to the file with write(),
@@ -62,7 +54,7 @@ public:
 
     bool inputLost() const { return inputLost_; }
     /// Bytes the kernel copied from input files so far.
-    uint64_t kernelCopied() const { return kernelCopied_; }
+    uint64_t kernelCopied() const { return copier_.copied(); }
 
 private:
     OutputStream() = default;
@@ -72,11 +64,9 @@ private:
     int writeFromMemory(const uint8_t* bytes, size_t size, bool mapped);
 
     int fd_ = -1;
-    KernelCopy copy_;
+    KernelCopier copier_;
     AVIOContext* context_ = nullptr;
-    bool kernelRefused_ = false;
     bool inputLost_ = false;
-    uint64_t kernelCopied_ = 0;
     std::unique_ptr<uint8_t[]> bounce_;  ///< mapped bytes pass here on their way to write()
 };
 

@@ -194,7 +194,9 @@ SerReader::SerReader(std::string path) : path_(std::move(path))
     map_ = static_cast<const uint8_t*>(map);
     mapSize_ = static_cast<size_t>(fileSize);
     madvise(map, mapSize_, MADV_SEQUENTIAL);
-    watch_ = MappingGuard::Add(map_, mapSize_);
+    // The descriptor goes with the watch: a whole frame written to a SER
+    // file is copied from this file by the kernel (SerWriter).
+    watch_ = MappingGuard::Add(map_, mapSize_, fd_);
 
     try {
         if (!watch_.watching())
@@ -376,7 +378,8 @@ bool SerReader::lastFrameLost() const
     return lastEnd_ > 0 && (watch_.zeroedBefore(map_ + lastEnd_) || !holds(lastEnd_));
 }
 
-SerWriter::SerWriter(std::string path, CaptureFacts capture) : path_(std::move(path)), capture_(std::move(capture))
+SerWriter::SerWriter(std::string path, CaptureFacts capture, KernelCopy kernelCopy)
+    : path_(std::move(path)), capture_(std::move(capture)), copier_(std::move(kernelCopy))
 {}
 
 SerWriter::~SerWriter() { Complete(); }
@@ -461,13 +464,67 @@ bool SerWriter::AddFrame(const PackedDib& frame, int32_t /*rate*/, int32_t /*bit
         std::memcpy(rows_.data() + size_t(height_ - 1 - y) * rowBytes, frame.view().row(y), rowBytes);
     if (!writeAll(rows_.data(), rows_.size())) {
         const int error = errno;
-        if (ftruncate(fd_, off_t(completeBytes_)) != 0) {
-            // The count still says what is whole; the tail is ignored by readers.
-        }
+        cutBack();
         return fail(WriterStep::Frame, "write", error ? error : ENOSPC);
     }
+    return frameWritten(rows_.size(), time);
+}
+
+bool SerWriter::TakesWholeFrame(const DibView& frame) const
+{
+    return fd_ >= 0 && IsOK() && frame.pixels && frame.topDown && frame.layout == layout_ &&
+           frame.width == width_ && frame.height == height_ &&
+           frame.stride == size_t(uint32_t(width_)) * layout_.bytesPerPixel();
+}
+
+bool SerWriter::AddWholeFrame(const DibView& frame, int32_t /*rate*/)
+{
+    const std::optional<int64_t> time = nextTime_;
+    nextTime_.reset();
+    if (!TakesWholeFrame(frame))
+        return false;
+    const size_t size = frame.stride * size_t(uint32_t(height_));
+    const std::optional<MappingGuard::FileBytes> file = MappingGuard::Find(frame.pixels, size);
+    size_t done = 0;
+    if (file) {
+        const ssize_t copied = copier_.Copy(*file, fd_, size);
+        if (copied < 0) {
+            cutBack();
+            return fail(WriterStep::Frame, "copy_file_range", int(-copied));
+        }
+        done = size_t(copied);
+    }
+    if (done < size) {
+        // The rest goes from the mapping, which holds the file's bytes only
+        // while the file still reaches that far: after a shrink a read of
+        // it finds zeros (MappingGuard), which must not reach the output.
+        const bool lost = file && !FileHolds(file->fd, file->offset + size);
+        if (lost || !writeAll(frame.pixels + done, size - done)) {
+            const int error = errno;
+            cutBack();
+            return lost ? false : fail(WriterStep::Frame, "write", error ? error : ENOSPC);
+        }
+        if (file && (!MappingGuard::Find(frame.pixels, size) || !FileHolds(file->fd, file->offset + size))) {
+            cutBack();
+            return false;
+        }
+    }
+    return frameWritten(size, time);
+}
+
+void SerWriter::cutBack()
+{
+    if (ftruncate(fd_, off_t(completeBytes_)) != 0) {
+        // The count still says what is whole; the tail is ignored by readers.
+    }
+    // The next frame goes where this one began.
+    lseek(fd_, off_t(completeBytes_), SEEK_SET);
+}
+
+bool SerWriter::frameWritten(size_t size, std::optional<int64_t> time)
+{
     ++framesWritten_;
-    completeBytes_ += rows_.size();
+    completeBytes_ += size;
     if (!writeCount())
         return fail(WriterStep::Complete, "writing the frame count", errno);
     allTimed_ = allTimed_ && time.has_value();

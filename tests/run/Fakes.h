@@ -46,7 +46,7 @@ public:
         codecQuestions.push_back(path + "@" + std::to_string(bitCount));
         if (cancelCodecFor.count(path))
             return std::nullopt;
-        return std::string("raw");
+        return codec;
     }
     bool confirmRun(const RunPlan& plan) override
     {
@@ -61,6 +61,7 @@ public:
     std::optional<std::string> folderChoice;
     std::string folderStart;
     std::map<std::string, bool> cancelCodecFor;
+    std::string codec = "raw";  ///< what every codec question is answered
     std::vector<std::string> codecQuestions;
     std::vector<int32_t> dropCounts;
     std::vector<RunPlan> plans;

@@ -23,6 +23,7 @@
 #include "video/CAVIFile.h"
 #include "video/FfmpegMedia.h"
 #include "video/OutputStream.h"
+#include "video/SerFile.h"
 
 namespace tessavo {
 namespace {
@@ -98,12 +99,15 @@ struct FullFrameRun {
     std::string output;
 };
 
-/// A full-frame run whose writers have `kernel` copy the frames.
-FullFrameRun RunFullFrame(const std::string& input, const std::string& outputStem, KernelStandIn& kernel)
+/// A full-frame run whose writers have `kernel` copy the frames, into a file
+/// of `codec` ("raw": an AVI, "ser").
+FullFrameRun RunFullFrame(const std::string& input, const std::string& outputStem, KernelStandIn& kernel,
+                          const std::string& codec = "raw")
 {
     ProcessState state;
     testing::FakeControls controls;
     controls.aviChoice = input;
+    controls.codec = codec;
     controls.texts[Field::OutputStem] = outputStem;
     controls.checks[Switch::FullFrame] = true;
     testing::RecordingPreview preview;
@@ -115,7 +119,7 @@ FullFrameRun RunFullFrame(const std::string& input, const std::string& outputSte
     FullFrameRun run;
     hooks.frameDone = [&run](const FrameRecord& record) { run.records.push_back(record); };
     run.outcome = ExecuteRun(state, controls, preview, *media, hooks);
-    run.output = test::ReadText(outputStem + ".avi");
+    run.output = test::ReadText(outputStem + (codec == "ser" ? ".ser" : ".avi"));
     return run;
 }
 
@@ -215,6 +219,113 @@ TEST(VideoWholeFrames, ACaptureThatShrinksWhileTheKernelCopiesItEndsTheRunAtTheF
     // Nothing of frame 3 is left: the file is cut back to the end of frame
     // 2 and holds the capture's bytes up to there.
     ExpectFramesBefore(run.output, capture, kCutFrame);
+}
+
+/// A SER capture written by the SER writer from frames of `layout` in
+/// memory, each dated: what a full-frame run into a SER file gives back.
+/// Returns the bytes of one frame.
+size_t WriteSerCapture(const std::string& path, const PixelLayout& layout)
+{
+    SerWriter writer(path, CaptureFacts{"Me", "Cam", "Scope", 5, 6});
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        PackedDib frame = AllocPackedDib(96, kHeight, layout.bitCount());
+        frame.setLayout(layout);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (size_t s = 0; s < frame.stride(); ++s)
+                frame.pixels()[size_t(y) * frame.stride() + s] = uint8_t(s * 37 + size_t(y) * 101 + i * 7);
+        writer.NextFrameTime(638000000000000000 + int64_t(i) * 333333);
+        EXPECT_TRUE(writer.AddFrame(frame, kRate, int32_t(layout.bitCount())));
+    }
+    return size_t{96} * kHeight * layout.bytesPerPixel();
+}
+
+// A SER capture read in place goes into a SER file as it lies: the output
+// is the capture, header, frames and trailer, whichever way the bytes
+// travel.
+TEST(VideoWholeFrames, ASerCaptureGoesIntoASerFileAsItLies)
+{
+    struct Case {
+        const char* name;
+        PixelLayout layout;
+        int refusal;
+        size_t most;
+        bool stopEveryOther;
+    };
+    const PixelLayout mono = PixelLayout::Of(SampleKind::Mono, 1, 8);
+    const Case cases[] = {
+        {"mono_kernel", mono, 0, 0, false},
+        {"mono_kernel_in_pieces", mono, 0, 1000, false},
+        {"mono_kernel_stops_early", mono, 0, 1000, true},
+        {"mono_another_file_system", mono, EXDEV, 0, false},
+        {"colour_kernel", PixelLayout::Bgr24(), 0, 0, false},
+        {"mosaic_kernel", PixelLayout::Of(SampleKind::Mosaic, 1, 8, MosaicPattern::GBRG), 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string capture = dir.file("capture.ser");
+        const size_t frameBytes = WriteSerCapture(capture, c.layout);
+        KernelStandIn standIn;
+        standIn.refusal = c.refusal;
+        standIn.most = c.most;
+        standIn.stopEveryOther = c.stopEveryOther;
+        const FullFrameRun run = RunFullFrame(capture, dir.file("out"), standIn, "ser");
+        EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+        EXPECT_EQ(run.records.size(), kFrames);
+        EXPECT_TRUE(run.output == test::ReadText(capture)) << "the capture, byte for byte";
+        // Frame 0 is cut like any crop: writing it creates the file.
+        if (!c.refusal && !c.stopEveryOther) {
+            EXPECT_EQ(standIn.copied, (kFrames - 1) * frameBytes);
+        }
+        if (c.refusal) {
+            EXPECT_EQ(standIn.calls, 1) << "after a refusal the file no longer asks";
+        }
+    }
+}
+
+TEST(VideoWholeFrames, ASerOutputKeepsItsWholeFramesWhenTheDiskFillsOrTheCaptureShrinks)
+{
+    constexpr uint32_t kCutFrame = 3;
+    const PixelLayout mono = PixelLayout::Of(SampleKind::Mono, 1, 8);
+    for (const bool diskFills : {true, false}) {
+        SCOPED_TRACE(diskFills ? "the disk fills" : "the capture shrinks");
+        TempDir dir;
+        const std::string capture = dir.file("capture.ser");
+        const size_t frameBytes = WriteSerCapture(capture, mono);
+        const std::string captured = test::ReadText(capture);
+        KernelStandIn standIn;
+        if (diskFills)
+            standIn.failOnCall = int(kCutFrame);  // frame 0 is cut, not copied by the kernel
+        else
+            standIn.beforeCall = [&](int call) {
+                if (call == int(kCutFrame))
+                    std::filesystem::resize_file(capture, kSerHeaderSize + kCutFrame * frameBytes + 100);
+            };
+        const FullFrameRun run = RunFullFrame(capture, dir.file("out"), standIn, "ser");
+        if (diskFills) {
+            ASSERT_TRUE(run.outcome.writerFailure);
+            EXPECT_EQ(run.outcome.writerFailure->step, WriterStep::Frame);
+            EXPECT_EQ(run.outcome.writerFailure->frame, kCutFrame);
+            EXPECT_EQ(run.outcome.writerFailure->reason, "No space left on device");
+        } else {
+            EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+            EXPECT_FALSE(run.outcome.writerFailure);
+            EXPECT_TRUE(run.outcome.sourceExhausted);
+            EXPECT_EQ(run.records.size(), kCutFrame) << "the frame not written is not logged";
+        }
+        // The frames before, and nothing of frame 3: the header counts
+        // three frames, and the file ends behind them (a complete run adds
+        // their times).
+        ASSERT_GE(run.output.size(), kSerHeaderSize + kCutFrame * frameBytes);
+        const std::optional<SerHeader> header =
+            SerHeader::Parse(reinterpret_cast<const uint8_t*>(run.output.data()));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->frameCount, int32_t(kCutFrame));
+        EXPECT_EQ(run.output.compare(kSerHeaderSize, kCutFrame * frameBytes, captured, kSerHeaderSize,
+                                     kCutFrame * frameBytes),
+                  0);
+        EXPECT_LE(run.output.size(), kSerHeaderSize + kCutFrame * (frameBytes + 8));
+    }
 }
 
 }  // namespace
