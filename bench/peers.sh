@@ -5,7 +5,8 @@
 #   A  tessavo-cli, tracking with the default factors, crop holding the planet, raw output, -q
 #   B  ffmpeg -i IN -vf crop=W:H:X:Y -c:v rawvideo OUT.avi   (a fixed crop)
 #   C  ffmpeg -i IN -f null -                                 (reading only)
-#   D  tessavo-cli --full-frame; sync
+#   D  tessavo-cli --full-frame, into the input's own raw form (an AVI, or a
+#      SER file from a SER capture); sync
 #   E  ffmpeg -i IN -c:v rawvideo OUT.avi; sync               (whole frames written again)
 #   K  cat IN > /dev/null                                     (the input's bytes read once)
 #   P  cp -r IN OUT; sync                                     (the input copied)
@@ -64,7 +65,9 @@ bench() {
   local a="$CLI '$input' -q --codec raw --crop-width $w --crop-height $h -o '$WORK/out_a'"
   local b="$FF $ffin -vf crop=$w:$h:$x:$y -c:v rawvideo '$WORK/out_b.avi'"
   local c="$FF $ffin -f null -"
-  local d="$CLI '$input' -q --codec raw --full-frame -o '$WORK/out_d'; sync"
+  local dcodec=raw
+  [[ "$input" == *.ser ]] && dcodec=ser
+  local d="$CLI '$input' -q --codec $dcodec --full-frame -o '$WORK/out_d'; sync"
   local e="$FF $ffin -c:v rawvideo '$WORK/out_e.avi'; sync"
   local k="cat '$input'$([ -d "$input" ] && echo '/*') >/dev/null"
   local p="cp -r '$input' '$WORK/out_p'; sync"
@@ -77,12 +80,12 @@ bench() {
   # 1.9 GB, and its write-back would otherwise run during the next command.
   # A, B, D and E are treated alike.
   hyperfine --style none --warmup 1 --runs "$RUNS" --export-json "$WORK/$name.json" \
-    --prepare "rm -rf '$WORK/out_a.avi' '$WORK/out_b.avi' '$WORK/out_d.avi' '$WORK/out_e.avi' '$WORK/out_p'; sync" \
+    --prepare "rm -rf '$WORK/out_a.avi' '$WORK/out_b.avi' '$WORK/out_d.avi' '$WORK/out_d.ser' '$WORK/out_e.avi' '$WORK/out_p'; sync" \
     -n A "$a" -n B "$b" -n C "$c" -n D "$d" -n E "$e" -n K "$k" -n P "$p" >/dev/null
   local mem_a mem_b mem_c mem_d
   mem_a=$(eval peak_mib $a); mem_b=$(eval peak_mib $b); mem_c=$(eval peak_mib $c)
   mem_d=$(eval peak_mib "${d%; sync}")
-  rm -rf "$WORK/out_d.avi" "$WORK/out_e.avi" "$WORK/out_p"
+  rm -rf "$WORK/out_d.avi" "$WORK/out_d.ser" "$WORK/out_e.avi" "$WORK/out_p"
   python3 - "$WORK/$name.json" "$name" "$mem_a" "$mem_b" "$mem_c" "$mem_d" >>"$RESULTS" <<'PY'
 import json, sys
 res = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
