@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tracking/BrightSpot.h"
+#include "tracking/Brightness.h"
 #include "tracking/CropWindow.h"
 #include "tracking/RowKernels.h"
 
@@ -143,6 +144,15 @@ TEST(TrackingLayoutScan, EveryLayoutFindsWhatThePixelsSay)
                 const int32_t cx = width * 2 / 3, cy = height / 3;
                 const Frame f = MakeFrame(l.layout, width, height, topDown, cx, cy, ++seed);
                 const int32_t largest = l.layout.maxBrightness();
+                int64_t total = 0;
+                int32_t brightest = 0;
+                for (int32_t y = 0; y < height; ++y)
+                    for (int32_t x = 0; x < width; ++x) {
+                        total += f.Brightness(x, y);
+                        brightest = std::max(brightest, int32_t(f.Brightness(x, y)));
+                    }
+                EXPECT_EQ(TotalBrightness(f.view), total) << l.name << ", width " << width;
+                EXPECT_EQ(MaxPixelBrightness(f.view), brightest) << l.name << ", width " << width;
                 for (const int32_t threshold : {0, largest / 2, largest * 9 / 10, largest, largest + 1}) {
                     SCOPED_TRACE(std::string(l.name) + ", width " + std::to_string(width) +
                                  (topDown ? ", top row first" : ", bottom row first") + ", threshold " +
