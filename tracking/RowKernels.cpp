@@ -37,6 +37,15 @@ uint64_t RowByteSum(const uint8_t* row, size_t bytes)
 }
 
 TESSAVO_VECTOR_CLONES
+uint8_t RowByteMax(const uint8_t* row, size_t bytes)
+{
+    uint8_t best = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        best = std::max(best, row[i]);
+    return best;
+}
+
+TESSAVO_VECTOR_CLONES
 RowMoments RowCentreMoments(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold)
 {
     RowMoments moments;
@@ -267,18 +276,33 @@ RowMoments MomentsBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t t
 {
     return RowCentreMoments(row, x0, x1, Threshold16(threshold));
 }
-uint64_t SumAtBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
+/// Whether pixels [x, end) may hold one that reaches `bound`: a plain byte
+/// maximum, far cheaper than forming each pixel's brightness, rules out the
+/// dark sky (see RowByteMax; a bound above 765 leaves nothing).
+bool MayReach(const uint8_t* row, uint32_t x, uint32_t end, uint16_t bound)
 {
-    return RowSumAtThreshold(row, x0, x1, Threshold16(threshold));
+    return RowByteMax(row + 3 * size_t{x}, 3 * size_t{end - x}) >= (uint32_t{bound} + 2) / 3;
 }
 /// 8-bit colour keeps its own kernels, stretch by stretch.
+uint64_t SumAtBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
+{
+    const uint16_t bound = Threshold16(threshold);
+    uint64_t total = 0;
+    for (uint32_t x = x0; x < x1;) {
+        const uint32_t end = x1 - x > kBrightStretch ? x + kBrightStretch : x1;
+        if (MayReach(row, x, end, bound))
+            total += RowSumAtThreshold(row, x, end, bound);
+        x = end;
+    }
+    return total;
+}
 RowMoments BrightBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
 {
     const uint16_t bound = Threshold16(threshold);
     RowMoments moments;
     for (uint32_t x = x0; x < x1;) {
         const uint32_t end = x1 - x > kBrightStretch ? x + kBrightStretch : x1;
-        if (RowMaxBrightness(row + 3 * size_t{x}, end - x) >= bound) {
+        if (MayReach(row, x, end, bound) && RowMaxBrightness(row + 3 * size_t{x}, end - x) >= bound) {
             const RowMoments stretch = RowCentreMoments(row, x, end, bound);
             moments.count += stretch.count;
             moments.sumX += stretch.sumX;

@@ -15,6 +15,11 @@ uint16_t RowMaxBrightness(const uint8_t* row, size_t width);
 /// The sum of `bytes` bytes: the row's brightness, all channels together.
 uint64_t RowByteSum(const uint8_t* row, size_t bytes);
 
+/// The largest of `bytes` bytes. A pixel whose brightness reaches T has a
+/// channel of at least ⌈T / 3⌉: where no byte is that bright, no pixel
+/// reaches T, and the brightness of each need not be formed.
+uint8_t RowByteMax(const uint8_t* row, size_t bytes);
+
 struct RowMoments {
     uint32_t count = 0;  ///< pixels that reach the threshold
     uint64_t sumX = 0;   ///< their column numbers, summed

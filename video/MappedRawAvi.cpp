@@ -337,14 +337,15 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index)
         return std::nullopt;
     const uint64_t end = offsets_[index] + stride_ * size_t(height_);
     if (index > 0) {
-        // The previous frame's pages leave this process's mapping (they stay
-        // in the page cache): resident memory then holds about one frame,
-        // whatever the length of the file.
+        // The earlier frames' pages leave this process's mapping (they stay
+        // in the page cache): resident memory then holds about one frame
+        // and a piece, whatever the length of the file.
         const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-        const uint64_t from = offsets_[index - 1] / page * page;
         const uint64_t to = offsets_[index] / page * page;
-        if (to > from)
-            madvise(const_cast<uint8_t*>(bytes_) + from, to - from, MADV_DONTNEED);
+        if (to >= droppedTo_ + kMappingPieceLetGo) {
+            madvise(const_cast<uint8_t*>(bytes_) + droppedTo_, to - droppedTo_, MADV_DONTNEED);
+            droppedTo_ = to;
+        }
     }
     if (!holds(end))
         return std::nullopt;

@@ -113,6 +113,7 @@ private:
     std::vector<uint8_t> converted_;  ///< all but Bgr24: the frame served last
     std::vector<uint64_t> offsets_;   ///< where each frame's rows begin
     uint64_t lastEnd_ = 0;            ///< where the frame served last ends
+    uint64_t droppedTo_ = 0;          ///< the mapping's pages before this are let go
 };
 
 }  // namespace tessavo

@@ -307,15 +307,16 @@ std::optional<DibView> SerReader::readFrame(uint32_t index)
     const size_t at = kSerHeaderSize + size_t{index} * frameBytes_;
     if (index > 0) {
         // The earlier frames' pages leave this process's mapping (they stay
-        // in the page cache): resident memory then holds about one frame,
-        // whatever the length of the capture. Without this a run's peak
-        // resident memory grew with the file: 472 MiB for 2000 frames of
-        // 640 × 480.
+        // in the page cache): resident memory then holds about one frame
+        // and a piece, whatever the length of the capture. Without this a
+        // run's peak resident memory grew with the file: 472 MiB for 2000
+        // frames of 640 × 480.
         const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         const size_t to = at / page * page;
-        if (to > droppedTo_)
+        if (to >= droppedTo_ + kMappingPieceLetGo) {
             madvise(const_cast<uint8_t*>(map_) + droppedTo_, to - droppedTo_, MADV_DONTNEED);
-        droppedTo_ = std::max(droppedTo_, to);
+            droppedTo_ = to;
+        }
     }
     // A file cut since it was opened ends at its last whole frame.
     if (!holds(at + frameBytes_))
