@@ -155,10 +155,12 @@ std::optional<MappingGuard::FileBytes> MappingGuard::Find(const void* at, size_t
     const Range* range = RangeHolding(from, begin, end);
     if (!range)
         return std::nullopt;
-    // Bytes that straddle the range's end, or a range the handler has
-    // filled with zeros, are not the file's.
+    // Bytes that straddle the range's end, or that the handler has replaced
+    // with zeros, are not the file's. Bytes before the first page it
+    // replaced still are: a frame summed ahead may have met the shrink
+    // after them.
     const int fd = range->fd.load(std::memory_order_relaxed);
-    if (from + size > end || fd < 0 || range->shrunk.load(std::memory_order_relaxed))
+    if (from + size > end || fd < 0 || range->zeroedFrom.load(std::memory_order_relaxed) < from + size)
         return std::nullopt;
     return FileBytes{fd, range->fileOffset.load(std::memory_order_relaxed) + (from - begin)};
 }

@@ -92,8 +92,8 @@ public:
     };
 
     /// The file bytes [at, at + size) are a view of, when they lie wholly in
-    /// one watched mapping that was given its file and has not shrunk;
-    /// nullopt otherwise. Meant for bytes the caller knows to be mapped
+    /// one watched mapping that was given its file, and no page of them has
+    /// been replaced by zeros; nullopt otherwise. Meant for bytes the caller knows to be mapped
     /// while it uses the answer (a frame of its own source).
     static std::optional<FileBytes> Find(const void* at, size_t size);
 };

@@ -16,6 +16,7 @@
 #include "video/AviFrameSource.h"
 #include "video/CAVIFile.h"
 #include "video/FfmpegMedia.h"
+#include "video/MappingGuard.h"
 #include "video/SerFile.h"
 
 namespace tessavo {
@@ -268,8 +269,9 @@ TEST(VideoMappedInput, AShrinkMetBeyondTheFrameReadLastLeavesThatFrameWhole)
         TempDir dir;
         const Capture capture = c.write(dir.file(c.write == WriteMonoSer ? "capture.ser" : "capture.avi"));
         std::unique_ptr<AviSource> source = media->OpenAviSource(capture.path);
+        std::optional<DibView> last;
         for (uint32_t i = 0; i < kCutFrame; ++i)
-            ASSERT_TRUE(source->readFrame(i));
+            ASSERT_TRUE(last = source->readFrame(i));
         const std::optional<DibView> next = source->frameInPlace(kCutFrame);
         ASSERT_TRUE(next);
         std::filesystem::resize_file(capture.path, c.cut(capture));
@@ -277,6 +279,13 @@ TEST(VideoMappedInput, AShrinkMetBeyondTheFrameReadLastLeavesThatFrameWhole)
         // as zeros from there.
         TotalBrightness(*next);
         EXPECT_EQ(source->lastFrameLost(), c.frameBeforeLost);
+        // A writer may still have the kernel copy a whole frame the file
+        // holds, and never the bytes replaced by zeros.
+        const size_t frameSize = last->stride * size_t(last->height);
+        if (!c.frameBeforeLost) {
+            EXPECT_TRUE(MappingGuard::Find(last->pixels, frameSize));
+        }
+        EXPECT_FALSE(MappingGuard::Find(next->pixels, frameSize));
         EXPECT_FALSE(source->frameInPlace(kCutFrame + 1));
         EXPECT_FALSE(source->readFrame(kCutFrame));
     }
