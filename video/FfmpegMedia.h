@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "run/MediaBackend.h"
-#include "video/OutputStream.h"
+#include "video/KernelCopy.h"
 
 namespace tessavo {
 

@@ -8,7 +8,7 @@
 
 #include "run/MediaBackend.h"
 #include "video/FfmpegHandles.h"
-#include "video/OutputStream.h"
+#include "video/KernelCopy.h"
 
 namespace tessavo {
 
