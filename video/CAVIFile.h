@@ -47,18 +47,15 @@ public:
     /// library call fails.
     bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
 
-    /// As AddFrame for a block holding the view's rows. A bottom-up BGR24
-    /// view whose rows lie a block's stride apart is written as it lies,
-    /// uncompressed; other views, and any view when a codec compresses, are
-    /// copied first. Refuses (false, healthy) a view that is not BGR24. When
-    /// the view's input file no longer holds its bytes, returns false and
-    /// stays OK; the file is cut back to its last whole frame when completed
-    /// and nothing more is written to it.
     /// A bottom-up BGR24 frame of the file's size, rows a block's stride
     /// apart with zero padding, once the file is open uncompressed.
     bool TakesWholeFrame(const DibView& frame) const override;
+    /// As AddFrame for a block holding the view's rows, written as they lie.
     /// Refuses (false, healthy) a view not laid out as the file stores it,
-    /// and any view once a compressing codec is chosen.
+    /// and any view once a compressing codec is chosen. When the view's input
+    /// file no longer holds its bytes, returns false and stays OK; the file
+    /// is cut back to its last whole frame when completed and nothing more
+    /// is written to it.
     bool AddWholeFrame(const DibView& frame, int32_t rate) override;
 
     bool Complete() override;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessavo {
@@ -21,7 +20,26 @@ bool Refused(int error) { return error == EXDEV || error == EINVAL || error == E
 
 KernelCopier::KernelCopier(KernelCopy copy) : copy_(copy ? std::move(copy) : KernelCopy(&CopyFileRange)) {}
 
-ssize_t KernelCopier::Copy(const MappingGuard::FileBytes& file, int outFd, size_t size)
+MappedWrite KernelCopier::Write(const MappingGuard::FileBytes& file, const uint8_t* bytes, size_t size, int outFd,
+                                const std::function<int(const uint8_t* bytes, size_t size)>& writeRest)
+{
+    const ssize_t copied = copy(file, outFd, size);
+    if (copied < 0)
+        return MappedWrite{MappedWrite::Failed, "copy_file_range", int(-copied)};
+    const auto done = static_cast<size_t>(copied);
+    if (done == size)
+        return MappedWrite{};
+    const uint64_t end = file.offset + size;
+    if (!FileHolds(file.fd, end))
+        return MappedWrite{MappedWrite::InputLost};
+    if (const int error = writeRest(bytes + done, size - done))
+        return MappedWrite{MappedWrite::Failed, "write", error};
+    if (!MappingGuard::Find(bytes, size) || !FileHolds(file.fd, end))
+        return MappedWrite{MappedWrite::InputLost};
+    return MappedWrite{};
+}
+
+ssize_t KernelCopier::copy(const MappingGuard::FileBytes& file, int outFd, size_t size)
 {
     auto in = static_cast<off_t>(file.offset);
     size_t done = 0;
@@ -41,12 +59,6 @@ ssize_t KernelCopier::Copy(const MappingGuard::FileBytes& file, int outFd, size_
         refused_ = true;
     }
     return static_cast<ssize_t>(done);
-}
-
-bool FileHolds(int fd, uint64_t end)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
 }
 
 }  // namespace tessavo

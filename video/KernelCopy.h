@@ -18,6 +18,18 @@ namespace tessavo {
 /// copy_file_range itself; tests hand in stand-ins that refuse or stop early.
 using KernelCopy = std::function<ssize_t(int inFd, off_t* inOffset, int outFd, size_t size)>;
 
+/// What became of the bytes of a mapped input written to an output file.
+struct MappedWrite {
+    enum Outcome {
+        Written,    ///< every byte is the input's
+        InputLost,  ///< the input no longer holds them: what reached the output is not its bytes
+        Failed,     ///< the copy or the write failed: `call` and `error` say how
+    };
+    Outcome outcome = Written;
+    const char* call = nullptr;  ///< "copy_file_range", or "write" for the rest
+    int error = 0;               ///< errno
+};
+
 /// One output file's use of the kernel copy. Where the kernel refuses
 /// (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP: another file system, an old kernel)
 /// the file stops asking; its writer writes the bytes from memory instead.
@@ -25,23 +37,28 @@ class KernelCopier {
 public:
     explicit KernelCopier(KernelCopy copy = {});
 
-    /// Copies the `size` bytes at `file` to `outFd` at its file position.
-    /// Returns the bytes copied: all of them, or fewer when the kernel
-    /// refused (now or before) or stopped short (the input's end); −errno
-    /// for any other error (a full disk).
-    ssize_t Copy(const MappingGuard::FileBytes& file, int outFd, size_t size);
+    /// Writes the `size` bytes at `bytes`, which lie at `file` in a watched
+    /// mapping (MappingGuard::Find), to `outFd` at its file position: the
+    /// kernel copies them from the file; what it refuses or leaves goes
+    /// through `writeRest` (the writer's own write from memory: 0, or an
+    /// errno). The mapping holds the file's bytes only while the file still
+    /// reaches that far (after a shrink a read of it finds zeros), so the
+    /// rest is written only while the file holds the bytes and checked
+    /// again after.
+    MappedWrite Write(const MappingGuard::FileBytes& file, const uint8_t* bytes, size_t size, int outFd,
+                      const std::function<int(const uint8_t* bytes, size_t size)>& writeRest);
 
     /// Bytes the kernel copied so far.
     uint64_t copied() const { return copied_; }
 
 private:
+    /// Bytes copied: all, or fewer when the kernel refused or stopped
+    /// short; −errno for any other error (a full disk).
+    ssize_t copy(const MappingGuard::FileBytes& file, int outFd, size_t size);
+
     KernelCopy copy_;
     bool refused_ = false;
     uint64_t copied_ = 0;
 };
-
-/// True when the file `fd` still reaches `end` bytes: the bytes of a mapping
-/// before that are still the file's.
-bool FileHolds(int fd, uint64_t end);
 
 }  // namespace tessavo

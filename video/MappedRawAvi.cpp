@@ -347,7 +347,7 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index)
             droppedTo_ = to;
         }
     }
-    if (!holds(end))
+    if (!FileHolds(fd_, end))
         return std::nullopt;
     if (afterSizeCheck)
         afterSizeCheck(index);
@@ -360,7 +360,7 @@ std::optional<DibView> MappedRawAvi::frame(uint32_t index)
 std::optional<DibView> MappedRawAvi::inPlace(uint32_t index) const
 {
     if (stored_ != Stored::Bgr24 || index >= offsets_.size() || watch_.shrunk() ||
-        !holds(offsets_[index] + stride_ * size_t(height_)))
+        !FileHolds(fd_, offsets_[index] + stride_ * size_t(height_)))
         return std::nullopt;
     return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
 }
@@ -394,17 +394,11 @@ bool MappedRawAvi::peek(uint64_t at, uint8_t (&chunk)[8]) const
     return at + 8 <= size_ && ::pread(fd_, chunk, 8, static_cast<off_t>(at)) == 8;
 }
 
-bool MappedRawAvi::holds(uint64_t end) const
-{
-    struct stat st {};
-    return fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
-}
-
 bool MappedRawAvi::lastFrameLost() const
 {
     // Only a page up to the frame's end matters: a frame summed ahead may
     // have met the shrink after it.
-    return lastEnd_ > 0 && (watch_.zeroedBefore(bytes_ + lastEnd_) || !holds(lastEnd_));
+    return lastEnd_ > 0 && (watch_.zeroedBefore(bytes_ + lastEnd_) || !FileHolds(fd_, lastEnd_));
 }
 
 }  // namespace tessavo

@@ -96,7 +96,6 @@ private:
     /// around each (a 614 MB file of 8-bit frames peaked at 330 MB before
     /// its first frame). False past the end or when the read fails.
     bool peek(uint64_t at, uint8_t (&chunk)[8]) const;
-    bool holds(uint64_t end) const;
 
     int fd_ = -1;
     const uint8_t* bytes_ = nullptr;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessavo {
@@ -91,6 +92,12 @@ void OnSigbus(int signal, siginfo_t* info, void* context)
 }
 
 }  // namespace
+
+bool FileHolds(int fd, uint64_t end)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end;
+}
 
 void MappingGuard::Install()
 {

@@ -45,6 +45,10 @@ namespace tessavo {
 /// holds at most this much more of the capture.
 constexpr size_t kMappingPieceLetGo = size_t{4} << 20;
 
+/// True when the file `fd` still reaches `end` bytes: a mapping's bytes
+/// before that are still the file's.
+bool FileHolds(int fd, uint64_t end);
+
 class MappingGuard {
 public:
     /// Installs the process's SIGBUS handler; later calls do nothing.

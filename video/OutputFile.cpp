@@ -149,7 +149,9 @@ bool OutputFile::AddWholeFrame(const DibView& frame, int32_t rate)
 {
     const std::optional<int64_t> time = nextTime_;
     nextTime_.reset();
-    if (!TakesWholeFrame(frame))
+    // The run has asked TakesWholeFrame; the file's own AddWholeFrame
+    // refuses what it does not take.
+    if (!file_)
         return false;
     if (ser_)
         file_->NextFrameTime(time);

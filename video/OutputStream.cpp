@@ -102,28 +102,14 @@ int OutputStream::write(const uint8_t* bytes, size_t size)
     if (!file)
         return writeFromMemory(bytes, size, false);
 
-    const ssize_t copied = copier_.Copy(*file, fd_, size);
-    if (copied < 0)
-        return AVERROR(-copied);
-    const auto done = static_cast<size_t>(copied);
-    if (done == size)
-        return 0;
-    // The rest goes from the mapping, which holds the file's bytes only while
-    // the file still reaches that far: after a shrink a read of it finds
-    // zeros (MappingGuard), which must not reach the output.
-    const uint64_t end = file->offset + size;
-    if (!FileHolds(file->fd, end)) {
+    const MappedWrite written = copier_.Write(*file, bytes, size, fd_, [this](const uint8_t* rest, size_t n) {
+        return AVUNERROR(writeFromMemory(rest, n, true));
+    });
+    if (written.outcome == MappedWrite::InputLost) {
         inputLost_ = true;
         return AVERROR(EIO);
     }
-    const int ret = writeFromMemory(bytes + done, size - done, true);
-    if (ret < 0)
-        return ret;
-    if (!MappingGuard::Find(bytes, size) || !FileHolds(file->fd, end)) {
-        inputLost_ = true;
-        return AVERROR(EIO);
-    }
-    return 0;
+    return written.outcome == MappedWrite::Failed ? AVERROR(written.error) : 0;
 }
 
 int OutputStream::writeFromMemory(const uint8_t* bytes, size_t size, bool mapped)

@@ -295,7 +295,7 @@ std::optional<DibView> SerReader::frameInPlace(uint32_t index) const
     if (bigEndian_ || rgbOrder_ || index >= wholeFrames_ || watch_.shrunk())
         return std::nullopt;
     const size_t at = kSerHeaderSize + size_t{index} * frameBytes_;
-    if (!holds(at + frameBytes_))
+    if (!FileHolds(fd_, at + frameBytes_))
         return std::nullopt;
     return DibView{map_ + at, header_.width, header_.height, rowBytes_, layout_, true};
 }
@@ -319,7 +319,7 @@ std::optional<DibView> SerReader::readFrame(uint32_t index)
         }
     }
     // A file cut since it was opened ends at its last whole frame.
-    if (!holds(at + frameBytes_))
+    if (!FileHolds(fd_, at + frameBytes_))
         return std::nullopt;
     if (afterSizeCheck)
         afterSizeCheck(index);
@@ -366,17 +366,11 @@ std::optional<int64_t> SerReader::frameTime(uint32_t index) const
     return Read64(map_ + at);
 }
 
-bool SerReader::holds(uint64_t end) const
-{
-    struct stat info {};
-    return fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
-}
-
 bool SerReader::lastFrameLost() const
 {
     // Only a page up to the frame's end matters: a frame summed ahead may
     // have met the shrink after it.
-    return lastEnd_ > 0 && (watch_.zeroedBefore(map_ + lastEnd_) || !holds(lastEnd_));
+    return lastEnd_ > 0 && (watch_.zeroedBefore(map_ + lastEnd_) || !FileHolds(fd_, lastEnd_));
 }
 
 SerWriter::SerWriter(std::string path, CaptureFacts capture, KernelCopy kernelCopy)
@@ -485,32 +479,19 @@ bool SerWriter::AddWholeFrame(const DibView& frame, int32_t /*rate*/)
     if (!TakesWholeFrame(frame))
         return false;
     const size_t size = frame.stride * size_t(uint32_t(height_));
-    const std::optional<MappingGuard::FileBytes> file = MappingGuard::Find(frame.pixels, size);
-    size_t done = 0;
-    if (file) {
-        const ssize_t copied = copier_.Copy(*file, fd_, size);
-        if (copied < 0) {
-            cutBack();
-            return fail(WriterStep::Frame, "copy_file_range", int(-copied));
-        }
-        done = size_t(copied);
-    }
-    if (done < size) {
-        // The rest goes from the mapping, which holds the file's bytes only
-        // while the file still reaches that far: after a shrink a read of
-        // it finds zeros (MappingGuard), which must not reach the output.
-        const bool lost = file && !FileHolds(file->fd, file->offset + size);
-        if (lost || !writeAll(frame.pixels + done, size - done)) {
-            const int error = errno;
-            cutBack();
-            return lost ? false : fail(WriterStep::Frame, "write", error ? error : ENOSPC);
-        }
-        if (file && (!MappingGuard::Find(frame.pixels, size) || !FileHolds(file->fd, file->offset + size))) {
-            cutBack();
-            return false;
-        }
-    }
-    return frameWritten(size, time);
+    const auto writeRest = [this](const uint8_t* bytes, size_t n) {
+        return writeAll(bytes, n) ? 0 : (errno ? errno : ENOSPC);
+    };
+    MappedWrite written;
+    if (const std::optional<MappingGuard::FileBytes> file = MappingGuard::Find(frame.pixels, size))
+        written = copier_.Write(*file, frame.pixels, size, fd_, writeRest);
+    else if (const int error = writeRest(frame.pixels, size))
+        written = MappedWrite{MappedWrite::Failed, "write", error};
+    if (written.outcome == MappedWrite::Written)
+        return frameWritten(size, time);
+    cutBack();
+    return written.outcome == MappedWrite::InputLost ? false
+                                                     : fail(WriterStep::Frame, written.call, written.error);
 }
 
 void SerWriter::cutBack()

@@ -124,7 +124,6 @@ public:
 
 private:
     bool decideBigEndian() const;
-    bool holds(uint64_t end) const;
 
     std::string path_;
     SerHeader header_;
