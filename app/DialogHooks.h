@@ -12,7 +12,7 @@ namespace tessavo {
 
 struct DialogHooks {
     /// Instead of OpenDialog1; nullopt stands for Cancel.
-    std::function<std::optional<std::string>()> chooseAviFile;
+    std::function<std::optional<std::string>()> chooseVideoFile;
     /// Instead of the folder chooser; gets the folder it would open at.
     std::function<std::optional<std::string>(const std::string& startFolder)> chooseImageFolder;
     /// Instead of the codec chooser; nullopt stands for Cancel.

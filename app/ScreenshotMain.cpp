@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "app/TForm1.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 int main(int argc, char* argv[])
 {
@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
         !parser.isSet(QStringLiteral("png")))
         parser.showHelp(2);
 
-    tessavo::TForm1 form(tessavo::MakeFfmpegMediaBackend());
+    tessavo::TForm1 form(tessavo::MakeMediaBackend());
     form.Edit1->setText(parser.value(QStringLiteral("crop")));
     form.Edit2->setText(parser.value(QStringLiteral("crop")));
     form.Edit4->setText(parser.value(QStringLiteral("output")));
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     const QString png = parser.value(QStringLiteral("png"));
     int exitCode = 1;
     tessavo::DialogHooks hooks;
-    hooks.chooseAviFile = [input] { return std::optional<std::string>(input); };
+    hooks.chooseVideoFile = [input] { return std::optional<std::string>(input); };
     hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>("raw"); };
     hooks.ask = [](const std::string&) { return true; };  // replace the output of an earlier screenshot
     hooks.showMessage = [&](const std::string& text) {

@@ -63,7 +63,7 @@ void WindowControls::showDropCount(int32_t dropped)
     mailbox_.Post([form = &form_, dropped] { TForm1::SetCaption(form->Label10, DropSummary(dropped)); });
 }
 
-std::optional<std::string> WindowControls::chooseAviFile()
+std::optional<std::string> WindowControls::chooseVideoFile()
 {
     std::optional<std::string> chosen;
     mailbox_.Call([&] {
@@ -71,8 +71,8 @@ std::optional<std::string> WindowControls::chooseAviFile()
             chosen = given->toStdString();
             return;
         }
-        if (form_.dialogHooks().chooseAviFile) {
-            chosen = form_.dialogHooks().chooseAviFile();
+        if (form_.dialogHooks().chooseVideoFile) {
+            chosen = form_.dialogHooks().chooseVideoFile();
             return;
         }
         QFileDialog& dialog = *form_.OpenDialog1;

@@ -32,7 +32,7 @@ public:
     /// Label10: "Дроп: N кадров" with the count's own word form.
     void showDropCount(int32_t dropped) override;
     /// OpenDialog1, or the input the program was started with, once.
-    std::optional<std::string> chooseAviFile() override;
+    std::optional<std::string> chooseVideoFile() override;
     /// Opens at `startFolder` when that folder exists, else at the current one.
     std::optional<std::string> chooseImageFolder(const std::string& startFolder) override;
     std::optional<std::string> chooseCodec(const std::string& outputPath, int32_t bitCount) override;

@@ -193,7 +193,7 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
     QString text;
     const bool cancelled = outcome.writerFailure && outcome.writerFailure->step == WriterStep::Cancelled;
     switch (outcome.result) {
-    case RunResult::AviCreated:
+    case RunResult::OutputWritten:
         text = QStringLiteral("AVI created");
         if (outcome.filesWritten.size() > 1)
             text += FileList(outcome.filesWritten);

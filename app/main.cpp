@@ -8,7 +8,7 @@
 
 #include "app/QtRussian.h"
 #include "app/TForm1.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tessavo"));
     tessavo::InstallQtRussian(app);
     try {
-        tessavo::TForm1 Form1(tessavo::MakeFfmpegMediaBackend());
+        tessavo::TForm1 Form1(tessavo::MakeMediaBackend());
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1)
             Form1.setStartInput(arguments.at(1));

@@ -15,7 +15,7 @@ public:
     bool checked(Switch option) const override;
     /// The drop count is printed with the summary.
     void showDropCount(int32_t) override {}
-    std::optional<std::string> chooseAviFile() override { return options_.input; }
+    std::optional<std::string> chooseVideoFile() override { return options_.input; }
     std::optional<std::string> chooseImageFolder(const std::string&) override { return options_.input; }
     std::optional<std::string> chooseCodec(const std::string&, int32_t) override { return options_.codec; }
 

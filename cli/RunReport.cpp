@@ -60,7 +60,7 @@ std::string ResultText(const RunOutcome& outcome)
 {
     std::string text;
     switch (outcome.result) {
-    case RunResult::AviCreated: {
+    case RunResult::OutputWritten: {
         const bool ser = !outcome.filesWritten.empty() && outcome.filesWritten[0].ends_with(".ser");
         text = ser ? "SER created" : "AVI created";
         break;

@@ -19,7 +19,7 @@
 #include "cli/TerminalProgress.h"
 #include "cli/RunReport.h"
 #include "run/RunLoop.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     const RunOutcome outcome = ExecuteRun(state, controls, progress, media, hooks);
     progress.Finish();
 
-    int status = outcome.result == RunResult::AviCreated ? 0 : 1;
+    int status = outcome.result == RunResult::OutputWritten ? 0 : 1;
     std::string errors;
     if (csv) {
         try {
@@ -183,7 +183,7 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
                                                   : " files that are not PNG or JPEG images were left out\n");
     if (outcome.result == RunResult::Failed) {
         errors += "tessavo-cli: " + result + '\n';
-    } else if (outcome.result != RunResult::AviCreated) {
+    } else if (outcome.result != RunResult::OutputWritten) {
         std::string message = OneLine(result);
         if (outcome.result == RunResult::NothingWritten)
             message += outcome.framesProcessed == 0
@@ -246,7 +246,7 @@ int Run(int argc, char** argv)
 {
     using namespace tessavo;
     std::vector<std::unique_ptr<MediaBackend>> backends;
-    backends.push_back(MakeFfmpegMediaBackend());
+    backends.push_back(MakeMediaBackend());
     cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv, backends[0]->Codecs());
     if (parsed.runs.empty())
         return parsed.exitCode;
@@ -266,7 +266,7 @@ int Run(int argc, char** argv)
     }
     // Each job gets its own backend, made here before any job starts.
     while (backends.size() < static_cast<size_t>(parsed.jobs))
-        backends.push_back(MakeFfmpegMediaBackend());
+        backends.push_back(MakeMediaBackend());
     return RunSeveral(std::move(parsed.runs), backends, console);
 }
 }  // namespace

@@ -13,7 +13,7 @@ RunResult JudgeRun(const RunState& run, std::optional<WriterFailure>& writerFail
     }
     if (writerFailure)
         return RunResult::Error;
-    return framesWritten == 0 ? RunResult::NothingWritten : RunResult::AviCreated;
+    return framesWritten == 0 ? RunResult::NothingWritten : RunResult::OutputWritten;
 }
 
 void FinishRun(const ProcessState& state, RunControls& controls, RunOutcome& outcome)

@@ -7,7 +7,7 @@
 
 namespace tessavo {
 
-/// AviCreated when every writer is OK and at least one frame was written;
+/// OutputWritten when every writer is OK and at least one frame was written;
 /// NothingWritten when every writer is OK and none wrote; otherwise Error,
 /// with the first failing writer's file and reason in `writerFailure`.
 RunResult JudgeRun(const RunState& run, std::optional<WriterFailure>& writerFailure);

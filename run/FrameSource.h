@@ -1,6 +1,7 @@
 #pragma once
-/// @file What a run needs from its frame source. The AVI reader and the
-/// image-folder reader implement it; tests fake it.
+/// @file What a run needs from its frame source. The video readers (AVI and
+/// FFmpeg's other containers, SER) and the image-folder reader implement it;
+/// tests fake it.
 
 #include <cstdint>
 #include <optional>
@@ -87,15 +88,16 @@ public:
     virtual bool lastFrameLost() const { return false; }
 };
 
-/// The first video stream of an AVI file. The frame size is known once the
-/// file is open, before any frame is decoded.
-class AviSource : public FrameSource {
+/// The frames of one video file: the first video stream of an AVI (or of
+/// any container FFmpeg reads), or a SER capture. The frame size is known
+/// once the file is open, before any frame is decoded.
+class VideoSource : public FrameSource {
 public:
     virtual int32_t frameWidth() const = 0;
     virtual int32_t frameHeight() const = 0;
     /// Opens the decoder of the stream; called once, before the first readFrame.
     /// Throws RunError when the stream's codec cannot be opened.
-    virtual void OpenAviFrameDecoder() = 0;
+    virtual void OpenFrameDecoder() = 0;
 };
 
 }  // namespace tessavo

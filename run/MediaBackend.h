@@ -38,10 +38,11 @@ class MediaBackend {
 public:
     virtual ~MediaBackend() = default;
 
-    /// Opens the first video stream of the AVI file at `path` and reads its
-    /// frame size and length. Throws RunError naming the file and the reason
+    /// Opens the video file at `path` (a SER capture by its signature, else
+    /// the first video stream FFmpeg finds) and reads its frame size and
+    /// length. Throws RunError naming the file and the reason
     /// when it cannot be opened or holds no video stream.
-    virtual std::unique_ptr<AviSource> OpenAviSource(const std::string& path) = 0;
+    virtual std::unique_ptr<VideoSource> OpenVideoSource(const std::string& path) = 0;
 
     /// The names (no folder part) of the PNG and JPEG files in `folder`, by
     /// their extensions, in the order a file manager shows them; hidden

@@ -106,20 +106,20 @@ bool OpenFolderSource(ProcessState& state, RunControls& controls, MediaBackend& 
 
 /// AVI input. A cancelled chooser ends the run: nothing of an earlier run is
 /// opened again.
-AviSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBackend& media)
+VideoSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBackend& media)
 {
-    const std::optional<std::string> file = controls.chooseAviFile();
+    const std::optional<std::string> file = controls.chooseVideoFile();
     if (!file)
         return nullptr;
-    state.chosenAviFile = *file;
-    std::unique_ptr<AviSource> source = media.OpenAviSource(*state.chosenAviFile);
+    state.chosenVideoFile = *file;
+    std::unique_ptr<VideoSource> source = media.OpenVideoSource(*state.chosenVideoFile);
     RunState& run = state.run;
     run.frameWidth = source->frameWidth();
     run.frameHeight = source->frameHeight();
     if (run.frameWidth <= 0 || run.frameHeight <= 0) {
         ErrorFacts facts;
         facts.kind = ErrorKind::NoPixels;
-        facts.file = *state.chosenAviFile;
+        facts.file = *state.chosenVideoFile;
         facts.width = run.frameWidth;
         facts.height = run.frameHeight;
         throw RunError(facts);
@@ -135,7 +135,7 @@ AviSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBack
         controls.setText(Field::CropHeight, std::to_string(run.frameHeight));
     }
     run.frameCount = source->frameCount();
-    AviSource* opened = source.get();
+    VideoSource* opened = source.get();
     run.source = std::move(source);
     return opened;
 }
@@ -159,7 +159,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
 
     settings.fullFrameMode = controls.checked(Switch::FullFrame);
     settings.imageFolderInput = controls.checked(Switch::ImageFolderInput);
-    AviSource* video = nullptr;
+    VideoSource* video = nullptr;
     if (settings.imageFolderInput) {
         if (!OpenFolderSource(state, controls, media))
             return false;
@@ -171,7 +171,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     run.frameIndex = 0;
     settings.outputBase = controls.text(Field::OutputStem);
     if (video)
-        video->OpenAviFrameDecoder();
+        video->OpenFrameDecoder();
 
     std::vector<std::string> outputs;
     if (settings.channelMode == ChannelMode::ColourMode)
@@ -180,7 +180,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
         for (const char* suffix : {"r.avi", "g.avi", "b.avi"})
             outputs.push_back(settings.outputBase + suffix);
     if (video)
-        RefuseOutputOverInput(outputs, *state.chosenAviFile);
+        RefuseOutputOverInput(outputs, *state.chosenVideoFile);
     const RunPlan plan{video ? run.frameWidth : 0, video ? run.frameHeight : 0, settings.cropWidth,
                        settings.cropHeight, outputs};
     if (!controls.confirmRun(plan))

@@ -53,7 +53,7 @@ struct ProcessState {
     RunSettings settings;
     RunState run;
     TrackerState tracker;
-    std::optional<std::string> chosenAviFile;  ///< what the file chooser last confirmed
+    std::optional<std::string> chosenVideoFile;  ///< what the file chooser last confirmed
     std::optional<ImageFolderChoice> imageFolder;
 };
 

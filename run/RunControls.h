@@ -60,7 +60,7 @@ public:
     virtual void showDropCount(int32_t dropped) = 0;
 
     /// The AVI file chooser; nullopt when the user cancels, which ends the run.
-    virtual std::optional<std::string> chooseAviFile() = 0;
+    virtual std::optional<std::string> chooseVideoFile() = 0;
     /// The folder chooser, opened at `startFolder` when it exists; nullopt
     /// when the user cancels, which ends the run.
     virtual std::optional<std::string> chooseImageFolder(const std::string& startFolder) = 0;

@@ -36,7 +36,7 @@ struct FrameRecord {
 };
 
 enum class RunResult {
-    AviCreated,      ///< every writer OK and at least one frame written
+    OutputWritten,   ///< every writer OK and at least one frame written
     NothingWritten,  ///< every writer OK but no frame written
     Error,           ///< a writer failed
     Failed,          ///< a step failed (bad field, unreadable file …)

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "frame/PackedDib.h"
-#include "video/FfmpegMedia.h"
-#include "video/SerFile.h"
+#include "video/Media.h"
+#include "video/ser/SerWriter.h"
 
 namespace {
 
@@ -310,7 +310,7 @@ int Run(const SampleOptions& options)
         throw std::runtime_error("cannot create '" + truthPath + "'");
     truth << "frame,centerX,centerY,clouded\n";
 
-    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    std::unique_ptr<MediaBackend> media = MakeMediaBackend();
     // Written under a temporary name and renamed once complete, so that an
     // interrupted run never leaves a short sample that later runs take as
     // finished.

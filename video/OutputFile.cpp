@@ -9,8 +9,8 @@ extern "C" {
 }
 
 #include "frame/RunError.h"
-#include "video/CAVIFile.h"
-#include "video/SerFile.h"
+#include "video/avi/CAVIFile.h"
+#include "video/ser/SerWriter.h"
 
 namespace tessavo {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "run/MediaBackend.h"
-#include "video/FfmpegHandles.h"
-#include "video/KernelCopy.h"
+#include "video/ffmpeg/FfmpegHandles.h"
+#include "video/mapped/KernelCopy.h"
 
 namespace tessavo {
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
-#include "video/AviFrameSource.h"
-#include "video/CAVIFile.h"
-#include "video/FfmpegMedia.h"
-#include "video/PngDecoder.h"
+#include "video/avi/AviFrameSource.h"
+#include "video/avi/CAVIFile.h"
+#include "video/Media.h"
+#include "video/images/PngDecoder.h"
 
 #include <png.h>
 
@@ -145,7 +145,7 @@ BENCHMARK(BM_WriteRawCrops)->Arg(40)->Arg(200)->UseRealTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    auto media = tessavo::MakeFfmpegMediaBackend();  // quiets FFmpeg's log
+    auto media = tessavo::MakeMediaBackend();  // quiets FFmpeg's log
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "app/TForm1.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 int main(int argc, char* argv[])
 {
@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     }
     const std::string input = argv[1];
     const QString crop = QString::fromLatin1(argv[3]);
-    tessavo::TForm1 form(tessavo::MakeFfmpegMediaBackend());
+    tessavo::TForm1 form(tessavo::MakeMediaBackend());
     form.Edit1->setText(crop);
     form.Edit2->setText(crop);
     form.Edit4->setText(QString::fromLocal8Bit(argv[2]));
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     form.CheckBox5->setChecked(QFileInfo(QString::fromStdString(input)).isDir());
 
     tessavo::DialogHooks hooks;
-    hooks.chooseAviFile = [input] { return std::optional<std::string>(input); };
+    hooks.chooseVideoFile = [input] { return std::optional<std::string>(input); };
     hooks.chooseImageFolder = [input](const std::string&) { return std::optional<std::string>(input); };
     hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>("raw"); };
     hooks.ask = [](const std::string&) { return true; };
@@ -70,5 +70,5 @@ int main(int argc, char* argv[])
     const auto& outcome = form.lastOutcome();
     std::printf("%.3f %lld %u %s\n", seconds, static_cast<long long>(longestWait),
                 outcome ? outcome->framesProcessed : 0u, message.substr(0, message.find('\n')).c_str());
-    return outcome && outcome->result == tessavo::RunResult::AviCreated ? 0 : 1;
+    return outcome && outcome->result == tessavo::RunResult::OutputWritten ? 0 : 1;
 }

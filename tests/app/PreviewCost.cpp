@@ -14,7 +14,7 @@
 
 #include "app/TForm1.h"
 #include "app/WindowPreview.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 1000;
 
-    tessavo::TForm1 form(tessavo::MakeFfmpegMediaBackend());
+    tessavo::TForm1 form(tessavo::MakeMediaBackend());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     if (argc > 2 && form.media()) {
         const std::string capture = argv[2];
         tessavo::DialogHooks hooks;
-        hooks.chooseAviFile = [capture] { return std::optional<std::string>(capture); };
+        hooks.chooseVideoFile = [capture] { return std::optional<std::string>(capture); };
         hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>("raw"); };
         hooks.showMessage = [](const std::string& text) { std::printf("message: %s\n", text.c_str()); };
         form.setDialogHooks(hooks);

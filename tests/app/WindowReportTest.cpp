@@ -29,7 +29,7 @@ std::exception_ptr Thrown(const std::function<void()>& fail)
 TEST(WindowReport, ResultsAndFailuresReadInRussian)
 {
     RunOutcome created;
-    created.result = RunResult::AviCreated;
+    created.result = RunResult::OutputWritten;
 
     RunOutcome writer;
     writer.result = RunResult::Error;
@@ -44,7 +44,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     frame.failure = Thrown([] { throw RunError::Input(ErrorKind::DecodeFrame, "/in/c.avi", 20, "Invalid data"); });
 
     RunOutcome cut;
-    cut.result = RunResult::AviCreated;
+    cut.result = RunResult::OutputWritten;
     cut.sourceExhausted = true;
     cut.frameCount = 40;
     cut.framesProcessed = 20;
@@ -67,7 +67,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     redCancelled.filesWritten = {"/out/xg.avi", "/out/xb.avi"};
 
     RunOutcome planes;
-    planes.result = RunResult::AviCreated;
+    planes.result = RunResult::OutputWritten;
     planes.filesWritten = {"/out/xr.avi", "/out/xg.avi", "/out/xb.avi"};
 
     const struct {
@@ -106,7 +106,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 TEST(WindowReport, AStoppedRunSaysHowFarItGot)
 {
     RunOutcome outcome;
-    outcome.result = RunResult::AviCreated;
+    outcome.result = RunResult::OutputWritten;
     outcome.frameCount = 21;
     outcome.framesProcessed = 3;
     EXPECT_EQ(ResultMessage(outcome, true), QStringLiteral("AVI created\nостановлено после 3 из 21 кадра"));

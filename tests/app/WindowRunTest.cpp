@@ -20,7 +20,7 @@
 #include "DecodedVideo.h"
 #include "Shell.h"
 #include "app/TForm1.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 namespace tessavo {
 namespace {
@@ -85,10 +85,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(ffmpegResult_, 0) << "ffmpeg could not make the sample";
-        form_ = std::make_unique<TForm1>(MakeFfmpegMediaBackend());
+        form_ = std::make_unique<TForm1>(MakeMediaBackend());
         form_->Edit4->setText(outDir_.filePath(QStringLiteral("out")));
         DialogHooks hooks;
-        hooks.chooseAviFile = [] { return std::optional<std::string>(samplePath_); };
+        hooks.chooseVideoFile = [] { return std::optional<std::string>(samplePath_); };
         hooks.chooseCodec = [this](const std::string& path, int32_t bitCount) {
             codecAsked_.emplace_back(path, bitCount);
             if (onCodec_)
@@ -128,11 +128,11 @@ protected:
     /// Frames in the AVI at `path`, each decoded.
     uint32_t ReadBack(const std::string& path, int32_t& width, int32_t& height)
     {
-        auto media = MakeFfmpegMediaBackend();
-        auto source = media->OpenAviSource(path);
+        auto media = MakeMediaBackend();
+        auto source = media->OpenVideoSource(path);
         width = source->frameWidth();
         height = source->frameHeight();
-        source->OpenAviFrameDecoder();
+        source->OpenFrameDecoder();
         for (uint32_t i = 0; i < source->frameCount(); ++i)
             EXPECT_TRUE(source->readFrame(i).has_value()) << path << " frame " << i;
         return source->frameCount();
@@ -391,7 +391,7 @@ TEST_F(WindowRun, FieldsThatCannotMakeARunAreRefusedBeforeAnyDialog)
 {
     bool fileAsked = false;
     DialogHooks hooks = form_->dialogHooks();
-    hooks.chooseAviFile = [&fileAsked] {
+    hooks.chooseVideoFile = [&fileAsked] {
         fileAsked = true;
         return std::optional<std::string>(samplePath_);
     };
@@ -434,7 +434,7 @@ TEST_F(WindowRun, CancelInAChooserEndsTheStart)
     messages_.clear();
 
     DialogHooks hooks = form_->dialogHooks();
-    hooks.chooseAviFile = [] { return std::optional<std::string>(); };
+    hooks.chooseVideoFile = [] { return std::optional<std::string>(); };
     hooks.chooseImageFolder = [](const std::string&) { return std::optional<std::string>(); };
     form_->setDialogHooks(hooks);
     for (const bool folder : {false, true}) {
@@ -509,7 +509,7 @@ TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
     answer_ = true;
     RunToTheEnd();
     EXPECT_EQ(questions_.size(), 1u);
-    EXPECT_EQ(form_->lastOutcome()->result, RunResult::AviCreated);
+    EXPECT_EQ(form_->lastOutcome()->result, RunResult::OutputWritten);
     EXPECT_GT(QFileInfo(QString::fromStdString(ser)).size(), qint64(178));
 }
 
@@ -557,7 +557,7 @@ TEST_F(WindowRun, TheStartInputIsTheFirstRunsInput)
 {
     int fileAsked = 0;
     DialogHooks hooks = form_->dialogHooks();
-    hooks.chooseAviFile = [&fileAsked] {
+    hooks.chooseVideoFile = [&fileAsked] {
         ++fileAsked;
         return std::optional<std::string>(samplePath_);
     };

@@ -18,8 +18,8 @@
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 #include "tracking/Crop.h"
-#include "video/FfmpegMedia.h"
-#include "video/SerFile.h"
+#include "video/Media.h"
+#include "video/ser/SerReader.h"
 
 namespace tessavo {
 namespace {
@@ -116,8 +116,8 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(output[0].width, 80);
     EXPECT_EQ(output[0].height, 80);
-    auto source = MakeFfmpegMediaBackend()->OpenAviSource(avi.string());
-    source->OpenAviFrameDecoder();
+    auto source = MakeMediaBackend()->OpenVideoSource(avi.string());
+    source->OpenFrameDecoder();
     size_t written = 0;
     for (uint32_t i = 0; i < 80 && written < kept.size(); ++i) {
         const std::optional<DibView> frame = source->readFrame(i);

@@ -3,7 +3,7 @@
 // first frames decoded and converted to bottom-up BGR as AviFrameSource does
 // it: two pictures taken in turn, each viewed through BgrFrameView, every
 // row of the view read as the analysis reads it. A motion-JPEG stream is
-// decoded again on ParallelJpegDecoder's two decoders, which must deliver as
+// decoded again on ParallelMjpegDecoder's two decoders, which must deliver as
 // many frames and fail with the same message.
 //
 // Work per input is bounded: a few frames, and no decoding for headers that
@@ -19,9 +19,9 @@
 
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
-#include "video/AviDecoder.h"
-#include "video/BgrFrameView.h"
-#include "video/ParallelJpegDecoder.h"
+#include "video/avi/AviDecoder.h"
+#include "video/ffmpeg/BgrFrameView.h"
+#include "video/avi/ParallelMjpegDecoder.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -67,7 +67,7 @@ Outcome DecodeInTurns(const uint8_t* data, size_t size)
     Outcome outcome;
     try {
         tessavo::AviDecoder file("fuzz.avi", std::vector<uint8_t>(data, data + size));
-        tessavo::ParallelJpegDecoder decoder(file);
+        tessavo::ParallelMjpegDecoder decoder(file);
         tessavo::FramePtr picture(av_frame_alloc());
         Check(static_cast<bool>(picture), "a frame can be had");
         while (outcome.frames < kMaxFrames && decoder.decodeNext(*picture))

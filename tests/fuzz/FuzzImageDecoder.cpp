@@ -25,8 +25,8 @@
 
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
-#include "video/ImageFileDecoder.h"
-#include "video/JpegPacketTables.h"
+#include "video/images/ImageFileDecoder.h"
+#include "video/avi/MjpegPacketTables.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     // A motion-JPEG capture's packets are JPEG bytes too, read first by the
     // check that lets two decoders take turns.
     if (claimed && !IsPng(data, size)) {
-        const auto tables = tessavo::ReadJpegPacketTables({data, size}, static_cast<int32_t>(claimed->width),
-                                                          static_cast<int32_t>(claimed->height));
+        const auto tables = tessavo::ReadMjpegPacketTables({data, size}, static_cast<int32_t>(claimed->width),
+                                                           static_cast<int32_t>(claimed->height));
         Check(!tables || (tables->quantUsed != 0 && tables->huffmanUsed != 0),
               "a self-contained picture uses tables of both kinds");
     }

@@ -26,8 +26,8 @@ extern "C" {
 }
 
 #include "frame/PackedDib.h"
-#include "video/CAVIFile.h"
-#include "video/CodecRegistry.h"
+#include "video/avi/CAVIFile.h"
+#include "video/avi/CodecRegistry.h"
 
 namespace fs = std::filesystem;
 

@@ -31,8 +31,8 @@
 #include "Shell.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
-#include "video/CAVIFile.h"
-#include "video/FfmpegMedia.h"
+#include "video/avi/CAVIFile.h"
+#include "video/Media.h"
 
 namespace tessavo {
 namespace {
@@ -207,8 +207,8 @@ Readback ReadBack(const fs::path& avi)
 {
     Readback back;
     try {
-        std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(avi.string());
-        source->OpenAviFrameDecoder();
+        std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(avi.string());
+        source->OpenFrameDecoder();
         for (uint32_t i = 0; i < source->frameCount(); ++i) {
             const std::optional<DibView> frame = source->readFrame(i);
             if (!frame)

@@ -35,7 +35,7 @@ public:
     }
     bool checked(Switch option) const override { return checks.count(option) && checks.at(option); }
     void showDropCount(int32_t dropped) override { dropCounts.push_back(dropped); }
-    std::optional<std::string> chooseAviFile() override { return aviChoice; }
+    std::optional<std::string> chooseVideoFile() override { return aviChoice; }
     std::optional<std::string> chooseImageFolder(const std::string& start) override
     {
         folderStart = start;
@@ -97,7 +97,7 @@ public:
 
 /// Frames held in memory; `deliverable` below frameCount() imitates a
 /// truncated capture; `failAt` a frame that cannot be decoded.
-class FakeSource : public AviSource {
+class FakeSource : public VideoSource {
 public:
     explicit FakeSource(std::vector<PackedDib> frames, int32_t width, int32_t height)
         : frames_(std::move(frames)), width_(width), height_(height)
@@ -128,7 +128,7 @@ public:
     FrameReport lastReport() const override { return report_; }
     int32_t frameWidth() const override { return width_; }
     int32_t frameHeight() const override { return height_; }
-    void OpenAviFrameDecoder() override { decoderOpened = true; }
+    void OpenFrameDecoder() override { decoderOpened = true; }
 
     std::optional<uint32_t> promised;
     std::optional<uint32_t> failAt;               ///< the source itself fails here
@@ -202,7 +202,7 @@ private:
 
 class FakeMedia : public MediaBackend {
 public:
-    std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
+    std::unique_ptr<VideoSource> OpenVideoSource(const std::string& path) override
     {
         opened.push_back(path);
         if (!nextSource)

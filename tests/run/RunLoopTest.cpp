@@ -50,7 +50,7 @@ TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
 {
     Give(SquareVideo(3));
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.result, RunResult::OutputWritten);
     EXPECT_FALSE(outcome.writerFailure);
     EXPECT_FALSE(outcome.failure);
     EXPECT_EQ(controls.dropCounts, std::vector<int32_t>{0});
@@ -124,7 +124,7 @@ TEST_F(RunFixture, StopAfterFrameKProcessesExactlyKPlusOneFrames)
         const RunOutcome outcome = Run();
         EXPECT_EQ(media.requested.size(), k + 1);
         EXPECT_EQ(media.writers[0]->frames.size(), k + 1);
-        EXPECT_EQ(outcome.result, RunResult::AviCreated);
+        EXPECT_EQ(outcome.result, RunResult::OutputWritten);
         EXPECT_TRUE(media.writers[0]->closed);
     }
 }
@@ -199,7 +199,7 @@ TEST_F(RunFixture, ATruncatedCaptureIsProcessedAsFarAsItGoes)
     FakeSource& source = Give(SquareVideo(3));
     source.promised = 5;
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.result, RunResult::OutputWritten);
     EXPECT_TRUE(outcome.sourceExhausted);
     EXPECT_EQ(outcome.framesProcessed, 3u);
     EXPECT_EQ(media.writers[0]->frames.size(), 3u);
@@ -211,7 +211,7 @@ TEST_F(RunFixture, ADamagedFrameIsLeftOutNamedAndTheRunGoesOn)
     FakeSource& source = Give(SquareVideo(6));
     source.damagedAt = {0, 3};  // frame 0 damaged: the first picture starts the tracker
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.result, RunResult::OutputWritten);
     EXPECT_EQ(outcome.framesProcessed, 4u);
     EXPECT_EQ(outcome.droppedCount, 0);
     EXPECT_FALSE(outcome.sourceExhausted);
@@ -239,7 +239,7 @@ TEST_F(RunFixture, AConcealedFrameIsKeptAndNamed)
     FakeSource& source = Give(SquareVideo(4));
     source.concealedAt = {2};
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.result, RunResult::OutputWritten);
     EXPECT_EQ(media.writers[0]->frames.size(), 4u);
     ASSERT_EQ(outcome.frameFaults.size(), 1u);
     EXPECT_EQ(outcome.frameFaults[0].state, FrameState::Concealed);
@@ -256,7 +256,7 @@ TEST_F(RunFixture, AFrameOfAnotherSizeIsDroppedAndNamedWithBothSizes)
     frames.insert(frames.begin() + 1, FrameWithSquare(80, 60, 20, 20, 6, 250));
     Give(std::move(frames));
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.result, RunResult::OutputWritten);
     EXPECT_EQ(outcome.framesProcessed, 4u);
     EXPECT_EQ(outcome.droppedCount, 1);
     EXPECT_EQ(media.writers[0]->frames.size(), 3u);
@@ -356,7 +356,7 @@ TEST_F(RunFixture, FullFrameFolderRunWritesEveryPictureWholeAndKeepsItsMode)
         controls.checks[Switch::FullFrame] = false;
     };
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(outcome.result, RunResult::OutputWritten);
     // The typed 10 × 10 gives way to the first picture's size.
     EXPECT_EQ(controls.texts[Field::CropWidth], "64");
     EXPECT_EQ(controls.texts[Field::CropHeight], "48");

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 
 namespace tessavo::test {
 
@@ -12,8 +12,8 @@ std::vector<DecodedFrame> DecodeVideo(const std::string& path)
 {
     std::vector<DecodedFrame> frames;
     try {
-        auto source = MakeFfmpegMediaBackend()->OpenAviSource(path);
-        source->OpenAviFrameDecoder();
+        auto source = MakeMediaBackend()->OpenVideoSource(path);
+        source->OpenFrameDecoder();
         for (uint32_t i = 0; i < source->frameCount(); ++i) {
             const std::optional<DibView> frame = source->readFrame(i);
             if (!frame)

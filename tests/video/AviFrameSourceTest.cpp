@@ -9,11 +9,11 @@
 #include "Shell.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
-#include "video/AviDecoder.h"
-#include "video/AviFrameSource.h"
-#include "video/MappedRawAvi.h"
-#include "video/CAVIFile.h"
-#include "video/FfmpegHandles.h"
+#include "video/avi/AviDecoder.h"
+#include "video/avi/AviFrameSource.h"
+#include "video/avi/MappedRawAvi.h"
+#include "video/avi/CAVIFile.h"
+#include "video/ffmpeg/FfmpegHandles.h"
 
 namespace tessavo::test {
 namespace {
@@ -68,7 +68,7 @@ TEST_P(AviSourceFormats, DecodesEveryFrameAsBottomUpBgr)
         EXPECT_EQ(source.frameWidth(), c.width);
         EXPECT_EQ(source.frameHeight(), c.height);
         ASSERT_EQ(source.frameCount(), uint32_t{kFrames});
-        source.OpenAviFrameDecoder();
+        source.OpenFrameDecoder();
         for (uint32_t i = 0; i < kFrames; ++i) {
             std::optional<DibView> frame = source.readFrame(i);
             ASSERT_TRUE(frame) << "frame " << i;
@@ -146,7 +146,7 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
 
     for (bool ahead : {false, true}) {
         AviFrameSource source(avi, ahead);
-        source.OpenAviFrameDecoder();
+        source.OpenFrameDecoder();
         SCOPED_TRACE(ahead ? "decoding ahead" : "decoding in readFrame");
         ASSERT_TRUE(source.readFrame(0));
         EXPECT_FALSE(source.readFrame(1));

@@ -12,9 +12,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "video/BgrFrameView.h"
-#include "video/FfmpegHandles.h"
-#include "video/YuvToBgr.h"
+#include "video/ffmpeg/BgrFrameView.h"
+#include "video/ffmpeg/FfmpegHandles.h"
+#include "video/ffmpeg/YuvToBgr.h"
 
 namespace tessavo::test {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "RiffReader.h"
 #include "VideoTestSupport.h"
-#include "video/AviFrameSource.h"
-#include "video/CAVIFile.h"
-#include "video/CodecRegistry.h"
+#include "video/avi/AviFrameSource.h"
+#include "video/avi/CAVIFile.h"
+#include "video/avi/CodecRegistry.h"
 
 namespace tessavo::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "VideoTestSupport.h"
-#include "video/AviFrameSource.h"
-#include "video/CAVIFile.h"
-#include "video/CodecRegistry.h"
-#include "video/FfmpegMedia.h"
+#include "video/avi/AviFrameSource.h"
+#include "video/avi/CAVIFile.h"
+#include "video/avi/CodecRegistry.h"
+#include "video/Media.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,7 +20,7 @@ namespace {
 
 TEST(VideoCodecRegistry, OffersSerThenUncompressedFirstAndOnlyEncodersThisBuildHas)
 {
-    const std::vector<CodecInfo> codecs = MakeFfmpegMediaBackend()->Codecs();
+    const std::vector<CodecInfo> codecs = MakeMediaBackend()->Codecs();
     ASSERT_GE(codecs.size(), 2u);
     EXPECT_EQ(codecs[0].name, kSerCodecName);
     EXPECT_EQ(codecs[1].name, "raw");

@@ -17,10 +17,10 @@
 
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
-#include "video/ImageFolderList.h"
-#include "video/ImageFolderSource.h"
+#include "video/images/ImageFolderList.h"
+#include "video/images/ImageFolderSource.h"
 #include "video/OutputFile.h"
-#include "video/PngDecoder.h"
+#include "video/images/PngDecoder.h"
 
 namespace tessavo::test {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "Shell.h"
 #include "VideoTestSupport.h"
-#include "video/AviDecoder.h"
-#include "video/AviFrameSource.h"
-#include "video/CAVIFile.h"
-#include "video/FfmpegHandles.h"
-#include "video/MappedRawAvi.h"
+#include "video/avi/AviDecoder.h"
+#include "video/avi/AviFrameSource.h"
+#include "video/avi/CAVIFile.h"
+#include "video/ffmpeg/FfmpegHandles.h"
+#include "video/avi/MappedRawAvi.h"
 
 namespace tessavo::test {
 namespace {

@@ -20,9 +20,11 @@ extern "C" {
 #include "Shell.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
-#include "video/FfmpegMedia.h"
+#include "video/Media.h"
 #include "video/OutputFile.h"
-#include "video/SerFile.h"
+#include "video/ser/SerHeader.h"
+#include "video/ser/SerReader.h"
+#include "video/ser/SerWriter.h"
 
 namespace tessavo {
 namespace {
@@ -204,7 +206,7 @@ TEST(SerReader, TheBackendOpensSerByItsNameOrItsSignature)
     for (const char* name : {"a.ser", "b.SeR", "c.avi"}) {
         const std::string path = (dir.path() / name).string();
         WriteFile(path, bytes);
-        std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(path);
+        std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(path);
         ASSERT_NE(dynamic_cast<SerReader*>(source.get()), nullptr) << name;
         EXPECT_EQ(source->frameWidth(), kWidth);
     }
@@ -292,8 +294,8 @@ TEST(CameraAvi, MonoSixteenAndMosaicFourCcsReadAsTheSameSerCaptureDoes)
                              SerFrameBytes(serBytes, capture));
 
         SerReader ser(serPath);
-        std::unique_ptr<AviSource> avi = MakeFfmpegMediaBackend()->OpenAviSource(aviPath);
-        avi->OpenAviFrameDecoder();
+        std::unique_ptr<VideoSource> avi = MakeMediaBackend()->OpenVideoSource(aviPath);
+        avi->OpenFrameDecoder();
         EXPECT_EQ(avi->frameCount(), capture.frames);
         for (uint32_t i = 0; i < capture.frames; ++i) {
             const std::optional<DibView> frame = avi->readFrame(i);
@@ -316,8 +318,8 @@ TEST(CameraAvi, AShortChunkIsOneDamagedFrameAndAWrongBitCountIsNoCameraLayout)
     frames[1].resize(frames[1].size() / 2);
     const std::string path = (dir.path() / "short.avi").string();
     test::WriteCameraAvi(path, MKTAG('Y', '1', '6', ' '), 16, kWidth, kHeight, frames);
-    std::unique_ptr<AviSource> avi = MakeFfmpegMediaBackend()->OpenAviSource(path);
-    avi->OpenAviFrameDecoder();
+    std::unique_ptr<VideoSource> avi = MakeMediaBackend()->OpenVideoSource(path);
+    avi->OpenFrameDecoder();
     ASSERT_TRUE(avi->readFrame(0));
     EXPECT_FALSE(avi->readFrame(1));
     EXPECT_EQ(avi->lastReport().state, FrameState::Damaged);
@@ -331,8 +333,8 @@ TEST(CameraAvi, AShortChunkIsOneDamagedFrameAndAWrongBitCountIsNoCameraLayout)
     const std::string odd = (dir.path() / "odd.avi").string();
     test::WriteCameraAvi(odd, MKTAG('Y', '1', '6', ' '), 8, kWidth, kHeight * 2, frames);
     try {
-        std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(odd);
-        source->OpenAviFrameDecoder();
+        std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(odd);
+        source->OpenFrameDecoder();
         ADD_FAILURE() << "opened";
     } catch (const RunError& e) {
         EXPECT_NE(e.facts().reason.find("'Y16 '"), std::string::npos) << e.facts().reason;
@@ -451,8 +453,8 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
             OutputOptions{{}, true});
         ASSERT_TRUE(colour.AddFrame(mosaic, 25, 8)) << colour.failureReason();
     }
-    std::unique_ptr<AviSource> source = MakeFfmpegMediaBackend()->OpenAviSource(avi);
-    source->OpenAviFrameDecoder();
+    std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(avi);
+    source->OpenFrameDecoder();
     EXPECT_EQ(source->readFrame(0)->layout, PixelLayout::Bgr24());
 }
 

@@ -13,11 +13,12 @@
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
 #include "tracking/Brightness.h"
-#include "video/AviFrameSource.h"
-#include "video/CAVIFile.h"
-#include "video/FfmpegMedia.h"
-#include "video/MappingGuard.h"
-#include "video/SerFile.h"
+#include "video/avi/AviFrameSource.h"
+#include "video/avi/CAVIFile.h"
+#include "video/Media.h"
+#include "video/mapped/MappingGuard.h"
+#include "video/ser/SerHeader.h"
+#include "video/ser/SerReader.h"
 
 namespace tessavo {
 namespace {
@@ -32,7 +33,7 @@ constexpr uint32_t kCutFrame = 3;  ///< the frame the file shrinks under
 /// between their size check and the reading of the frame.
 class ShrinkingMedia : public MediaBackend {
 public:
-    std::unique_ptr<AviSource> OpenAviSource(const std::string& path) override
+    std::unique_ptr<VideoSource> OpenVideoSource(const std::string& path) override
     {
         auto hook = [this, path](uint32_t index) {
             if (index == kCutFrame && cutTo)
@@ -59,7 +60,7 @@ public:
     }
     std::vector<CodecInfo> Codecs() const override { return real->Codecs(); }
 
-    std::unique_ptr<MediaBackend> real = MakeFfmpegMediaBackend();
+    std::unique_ptr<MediaBackend> real = MakeMediaBackend();
     std::optional<uint64_t> cutTo;
 };
 
@@ -223,12 +224,12 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
             std::filesystem::copy_file(capture.path, cutBefore);
             std::filesystem::resize_file(cutBefore, capture.frameAt[kCutFrame]);
             const RunResultFiles expected = RunOn(cutBefore, dir.file("expected"), std::nullopt, fullFrame);
-            ASSERT_EQ(expected.outcome.result, RunResult::AviCreated);
+            ASSERT_EQ(expected.outcome.result, RunResult::OutputWritten);
             ASSERT_EQ(expected.records.size(), kCutFrame);
 
             const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo, fullFrame);
             EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
-            EXPECT_EQ(cut.outcome.result, RunResult::AviCreated);
+            EXPECT_EQ(cut.outcome.result, RunResult::OutputWritten);
             EXPECT_FALSE(cut.outcome.failure);
             EXPECT_TRUE(cut.outcome.sourceExhausted);
             EXPECT_EQ(cut.outcome.framesProcessed, kCutFrame);
@@ -263,12 +264,12 @@ TEST(VideoMappedInput, AShrinkMetBeyondTheFrameReadLastLeavesThatFrameWhole)
         {"avi_frame_before_cut", WriteRawAvi, inFrameBefore, true},
         {"ser_frame_before_cut", WriteMonoSer, inFrameBefore, true},
     };
-    std::unique_ptr<MediaBackend> media = MakeFfmpegMediaBackend();
+    std::unique_ptr<MediaBackend> media = MakeMediaBackend();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const Capture capture = c.write(dir.file(c.write == WriteMonoSer ? "capture.ser" : "capture.avi"));
-        std::unique_ptr<AviSource> source = media->OpenAviSource(capture.path);
+        std::unique_ptr<VideoSource> source = media->OpenVideoSource(capture.path);
         std::optional<DibView> last;
         for (uint32_t i = 0; i < kCutFrame; ++i)
             ASSERT_TRUE(last = source->readFrame(i));

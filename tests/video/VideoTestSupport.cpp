@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "frame/RunError.h"
-#include "video/BgrFrameView.h"
-#include "video/CAVIFile.h"
+#include "video/ffmpeg/BgrFrameView.h"
+#include "video/avi/CAVIFile.h"
 #include "tracking/Tracker.h"
-#include "video/FfmpegHandles.h"
+#include "video/ffmpeg/FfmpegHandles.h"
 
 namespace tessavo::test {
 

@@ -20,10 +20,11 @@
 #include "Shell.h"
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
-#include "video/CAVIFile.h"
-#include "video/FfmpegMedia.h"
-#include "video/OutputStream.h"
-#include "video/SerFile.h"
+#include "video/avi/CAVIFile.h"
+#include "video/Media.h"
+#include "video/avi/AviByteStream.h"
+#include "video/ser/SerHeader.h"
+#include "video/ser/SerWriter.h"
 
 namespace tessavo {
 namespace {
@@ -112,7 +113,7 @@ FullFrameRun RunFullFrame(const std::string& input, const std::string& outputSte
     controls.checks[Switch::FullFrame] = true;
     testing::RecordingPreview preview;
     std::unique_ptr<MediaBackend> media =
-        MakeFfmpegMediaBackend([&kernel](int inFd, off_t* inOffset, int outFd, size_t size) {
+        MakeMediaBackend([&kernel](int inFd, off_t* inOffset, int outFd, size_t size) {
             return kernel(inFd, inOffset, outFd, size);
         });
     RunHooks hooks;
@@ -165,7 +166,7 @@ TEST(VideoWholeFrames, TheOutputHoldsTheCapturesBytesWhicheverWayTheyTravel)
             standIn.most = c.most;
             standIn.stopEveryOther = c.stopEveryOther;
             const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"), standIn);
-            EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+            EXPECT_EQ(run.outcome.result, RunResult::OutputWritten);
             EXPECT_EQ(run.records.size(), kFrames);
             EXPECT_TRUE(run.output == test::ReadText(capture.path)) << "the capture, byte for byte";
             EXPECT_GT(standIn.calls, 0) << "the frames went to the kernel";
@@ -211,7 +212,7 @@ TEST(VideoWholeFrames, ACaptureThatShrinksWhileTheKernelCopiesItEndsTheRunAtTheF
             std::filesystem::resize_file(capture.path, capture.frameAt[kCutFrame] + 100);
     };
     const FullFrameRun run = RunFullFrame(capture.path, dir.file("out"), standIn);
-    EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+    EXPECT_EQ(run.outcome.result, RunResult::OutputWritten);
     EXPECT_FALSE(run.outcome.writerFailure);
     EXPECT_TRUE(run.outcome.sourceExhausted);
     EXPECT_EQ(run.outcome.framesProcessed, kCutFrame);
@@ -270,7 +271,7 @@ TEST(VideoWholeFrames, ASerCaptureGoesIntoASerFileAsItLies)
         standIn.most = c.most;
         standIn.stopEveryOther = c.stopEveryOther;
         const FullFrameRun run = RunFullFrame(capture, dir.file("out"), standIn, "ser");
-        EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+        EXPECT_EQ(run.outcome.result, RunResult::OutputWritten);
         EXPECT_EQ(run.records.size(), kFrames);
         EXPECT_TRUE(run.output == test::ReadText(capture)) << "the capture, byte for byte";
         // Frame 0 is cut like any crop: writing it creates the file.
@@ -308,7 +309,7 @@ TEST(VideoWholeFrames, ASerOutputKeepsItsWholeFramesWhenTheDiskFillsOrTheCapture
             EXPECT_EQ(run.outcome.writerFailure->frame, kCutFrame);
             EXPECT_EQ(run.outcome.writerFailure->reason, "No space left on device");
         } else {
-            EXPECT_EQ(run.outcome.result, RunResult::AviCreated);
+            EXPECT_EQ(run.outcome.result, RunResult::OutputWritten);
             EXPECT_FALSE(run.outcome.writerFailure);
             EXPECT_TRUE(run.outcome.sourceExhausted);
             EXPECT_EQ(run.records.size(), kCutFrame) << "the frame not written is not logged";

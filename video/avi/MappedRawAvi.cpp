@@ -1,0 +1,400 @@
+#include "video/avi/MappedRawAvi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/ByteOrder.h"
+
+namespace tessavo {
+namespace {
+
+bool Is(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
+
+/// A video chunk of the first stream: "00db" or "00dc".
+bool IsFirstVideoChunk(const uint8_t* p) { return Is(p, "00db") || Is(p, "00dc"); }
+
+/// One row of grey samples as B = G = R triples: the table lookup of a grey
+/// ramp without the table.
+void ExpandGreyRowPlain(const uint8_t* in, uint8_t* out, size_t width)
+{
+    for (size_t x = 0; x < width; ++x)
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+}
+
+#if defined(__x86_64__)
+/// The same, 16 samples at a time with SSSE3's byte shuffle (three times as
+/// fast as the table on a 640-pixel row; the build's baseline is SSE2, so
+/// the caller checks the processor first).
+__attribute__((target("ssse3"))) void ExpandGreyRowSsse3(const uint8_t* in, uint8_t* out, size_t width)
+{
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(grey, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 16), _mm_shuffle_epi8(grey, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm_shuffle_epi8(grey, third));
+    }
+    ExpandGreyRowPlain(in + x, out + 3 * x, width - x);
+}
+#endif
+
+void ExpandGreyRow(const uint8_t* in, uint8_t* out, size_t width)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        return ExpandGreyRowSsse3(in, out, width);
+#endif
+    ExpandGreyRowPlain(in, out, width);
+}
+
+}  // namespace
+
+std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    std::unique_ptr<MappedRawAvi> avi(new MappedRawAvi);
+    avi->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (avi->fd_ < 0 || fstat(avi->fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 12)
+        return nullptr;
+    avi->size_ = static_cast<uint64_t>(st.st_size);
+    void* map = mmap(nullptr, avi->size_, PROT_READ, MAP_SHARED, avi->fd_, 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    avi->bytes_ = static_cast<const uint8_t*>(map);
+    avi->watch_ = MappingGuard::Add(map, avi->size_, avi->fd_);
+    if (!avi->watch_.watching())
+        return nullptr;
+    avi->width_ = width;
+    avi->height_ = height;
+    // The frames are read in order, each once.
+    madvise(map, avi->size_, MADV_SEQUENTIAL);
+    if (!avi->readIndex() || avi->watch_.shrunk())
+        return nullptr;
+    // The grey ramp, the table of every grey palette we know of, needs no
+    // lookup.
+    bool greyRamp = avi->stored_ == Stored::Palette;
+    for (uint32_t i = 0; greyRamp && i < 256; ++i)
+        greyRamp = avi->palette_[i] == i * 0x010101u;
+    if (greyRamp)
+        avi->stored_ = Stored::Grey;
+    if (avi->stored_ != Stored::Bgr24) {
+        // Had now, so that serving a frame never fails for memory.
+        avi->convertedStride_ = DibRowStride(uint32_t(width), 24);
+        try {
+            avi->converted_.assign(avi->convertedStride_ * size_t(height), 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return avi;
+}
+
+MappedRawAvi::~MappedRawAvi()
+{
+    watch_ = MappingGuard::Watch();
+    if (bytes_)
+        munmap(const_cast<uint8_t*>(bytes_), size_);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
+{
+    // The empty chunk of a frame the capture program dropped is a position
+    // of its own in the source, which FFmpeg's reading reports as skipped:
+    // such files are left to it.
+    if (size == 0)
+        return false;
+    if (greyFourCc_ && offsets_.empty() && size == size_t(width_) * size_t(height_))
+        stride_ = size_t(width_);
+    if (size != stride_ * size_t(height_) || offset > size_ || size_ - offset < size)
+        return false;
+    offsets_.push_back(offset);
+    return true;
+}
+
+bool MappedRawAvi::readIndex()
+{
+    const uint8_t* b = bytes_;
+    if (!Is(b, "RIFF") || !Is(b + 8, "AVI "))
+        return false;
+    const uint64_t riffEnd = std::min<uint64_t>(size_, 8 + uint64_t(LoadLe32(b + 4)));
+    uint64_t moviStart = 0, idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
+    int streams = 0;
+    bool layoutOk = false;
+    // hdrl and its strl lists are walked as a tree; movi only located.
+    std::vector<uint64_t> ends{riffEnd};
+    uint64_t at = 12;
+    while (!ends.empty()) {
+        if (at + 8 > ends.back()) {
+            at = ends.back();
+            ends.pop_back();
+            continue;
+        }
+        const uint8_t* c = b + at;
+        const uint64_t size = LoadLe32(c + 4);
+        const uint64_t body = at + 8;
+        if (body + size > size_)
+            return false;  // a chunk the file ends inside: FFmpeg's own reading decides
+        if (Is(c, "LIST") && size >= 4 && (Is(c + 8, "hdrl") || Is(c + 8, "strl"))) {
+            if (Is(c + 8, "strl"))
+                ++streams;
+            ends.push_back(body + size);
+            at = body + 4;
+            continue;
+        }
+        if (Is(c, "LIST") && size >= 4 && Is(c + 8, "movi")) {
+            moviStart = body;
+        } else if (Is(c, "idx1")) {
+            idx1At = body;
+            idx1Size = size;
+        } else if (Is(c, "strh") && size >= 8) {
+            layoutOk = streams == 1 && Is(b + body, "vids");
+        } else if (Is(c, "strf")) {
+            layoutOk = layoutOk && readFormat(b + body, size);
+        } else if (Is(c, "indx") && streams == 1) {
+            indxAt = body;
+            indxSize = size;
+        }
+        at = body + size + (size & 1);
+    }
+    if (streams != 1 || !layoutOk)
+        return false;
+    bool indexed = false;
+    if (indxAt) {
+        indexed = readOpenDml(indxAt, indxSize);
+    } else {
+        // idx1 lists the first RIFF part only: frames in parts after it (a
+        // capture that outgrew its first gigabyte without an OpenDML index)
+        // are found by FFmpeg's reading, which goes on to the end of the data.
+        if (riffEnd < size_)
+            return false;
+        indexed = idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
+    }
+    return indexed && (stored_ != Stored::Palette || greyFourCc_ || (moviStart && paletteStaysFixed(moviStart)));
+}
+
+bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)
+{
+    // Uncompressed (BI_RGB) frames of the stream's size only. A positive
+    // height stores the bottom row first, a negative one the top row.
+    if (size < 40 || int32_t(LoadLe32(h + 4)) != width_)
+        return false;
+    const int32_t height = int32_t(LoadLe32(h + 8));
+    if (height != height_ && height != -height_)
+        return false;
+    if (LoadLe32(h + 16) != 0) {
+        // 8-bit grey named by its FourCC: FFmpeg reads its rows top row
+        // first whatever the height's sign, padded to 4 bytes only when the
+        // frames are that large (addFrame), and turns each into B = G = R.
+        if (LoadLe16(h + 14) != 8 || !(Is(h + 16, "Y800") || Is(h + 16, "GREY") || Is(h + 16, "Y8  ")))
+            return false;
+        stored_ = Stored::Palette;
+        greyFourCc_ = true;
+        topDown_ = true;
+        for (uint32_t i = 0; i < 256; ++i)
+            palette_[i] = i * 0x010101u;
+        stride_ = DibRowStride(uint32_t(width_), 8);
+        return true;
+    }
+    topDown_ = height < 0;
+    switch (LoadLe16(h + 14)) {
+    case 24: stored_ = Stored::Bgr24; break;
+    case 32: stored_ = Stored::Bgr32; break;
+    case 8: {
+        stored_ = Stored::Palette;
+        // FFmpeg takes what follows the 40-byte header for the palette: its
+        // last 256 entries at most (B, G, R, unused), the entries it lacks
+        // black. A table of another shape (an odd size, which FFmpeg reads
+        // one byte shorter, or none) is left to FFmpeg.
+        const uint64_t table = size - 40;
+        if (table == 0 || table % 4 != 0)
+            return false;
+        const uint64_t entries = std::min<uint64_t>(table / 4, 256);
+        const uint8_t* first = h + size - 4 * entries;
+        for (uint64_t i = 0; i < entries; ++i)
+            palette_[i] = LoadLe32(first + 4 * i) & 0xFFFFFFu;
+        break;
+    }
+    default: return false;
+    }
+    stride_ = DibRowStride(uint32_t(width_), LoadLe16(h + 14));
+    return true;
+}
+
+bool MappedRawAvi::paletteStaysFixed(uint64_t moviStart) const
+{
+    // A palette-change chunk (##pc) in the data changes the colours of the
+    // frames after it as FFmpeg reads them. Such files are left to FFmpeg:
+    // the chunks between consecutive frames are walked (RIFF and LIST
+    // headers of later parts entered, index and filler chunks stepped over).
+    const uint64_t frameBytes = stride_ * size_t(height_);
+    uint64_t at = moviStart + 4;
+    for (const uint64_t offset : offsets_) {
+        const uint64_t header = offset - 8;
+        while (at < header) {
+            if (at + 8 > header)
+                return false;
+            uint8_t c[8];
+            if (!peek(at, c))
+                return false;
+            if (Is(c, "RIFF") || Is(c, "LIST")) {
+                at += 12;
+                continue;
+            }
+            if (c[2] == 'p' && c[3] == 'c')
+                return false;
+            const uint64_t size = LoadLe32(c + 4);
+            at += 8 + size + (size & 1);
+        }
+        if (at != header)
+            return false;
+        at = offset + frameBytes + (frameBytes & 1);
+    }
+    return true;
+}
+
+bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
+{
+    // Offsets count from the "movi" tag, or from the file's start in some
+    // writers' files: the first entry tells which.
+    std::optional<uint64_t> base;
+    for (uint64_t e = at; e + 16 <= at + size; e += 16) {
+        const uint8_t* entry = bytes_ + e;
+        if (!IsFirstVideoChunk(entry))
+            continue;
+        const uint64_t offset = LoadLe32(entry + 8);
+        if (!base)
+            base = offset < moviStart ? moviStart : 0;
+        const uint64_t header = *base + offset;
+        uint8_t tag[8];
+        if (!peek(header, tag) || !IsFirstVideoChunk(tag))
+            return false;
+        if (!addFrame(header + 8, LoadLe32(entry + 12)))
+            return false;
+    }
+    return !offsets_.empty();
+}
+
+bool MappedRawAvi::readOpenDml(uint64_t indxAt, uint64_t indxSize)
+{
+    // The super index: one entry per standard index (ix00) chunk.
+    const uint8_t* s = bytes_ + indxAt;
+    if (indxSize < 24 || LoadLe16(s) != 4 || s[3] != 0 /* AVI_INDEX_OF_INDEXES */)
+        return false;
+    const uint64_t entries = LoadLe32(s + 4);
+    if (24 + entries * 16 > indxSize)
+        return false;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const uint8_t* e = s + 24 + i * 16;
+        const uint64_t ixAt = LoadLe64(e);
+        // Offsets are the file's 64-bit words: compared by subtraction, so
+        // that one near 2^64 cannot wrap into the file.
+        if (ixAt > size_ || size_ - ixAt < 8 + 24 || !Is(bytes_ + ixAt, "ix00"))
+            return false;
+        const uint64_t ixSize = LoadLe32(bytes_ + ixAt + 4);
+        const uint8_t* ix = bytes_ + ixAt + 8;
+        if (size_ - ixAt - 8 < ixSize || LoadLe16(ix) != 2 || ix[3] != 1 /* AVI_INDEX_OF_CHUNKS */)
+            return false;
+        const uint64_t count = LoadLe32(ix + 4);
+        const uint64_t base = LoadLe64(ix + 12);
+        if (24 + count * 8 > ixSize || base > size_)
+            return false;
+        for (uint64_t k = 0; k < count; ++k) {
+            const uint8_t* chunk = ix + 24 + k * 8;
+            // The offset points at the data; the top bit of the size marks a
+            // frame that is not a key frame.
+            if (!addFrame(base + LoadLe32(chunk), LoadLe32(chunk + 4) & 0x7FFFFFFFu))
+                return false;
+        }
+    }
+    return !offsets_.empty();
+}
+
+std::optional<DibView> MappedRawAvi::frame(uint32_t index)
+{
+    if (index >= offsets_.size() || watch_.shrunk())
+        return std::nullopt;
+    const uint64_t end = offsets_[index] + stride_ * size_t(height_);
+    if (index > 0) {
+        // The earlier frames' pages leave this process's mapping (they stay
+        // in the page cache): resident memory then holds about one frame
+        // and a piece, whatever the length of the file.
+        const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+        const uint64_t to = offsets_[index] / page * page;
+        if (to >= droppedTo_ + kMappingPieceLetGo) {
+            madvise(const_cast<uint8_t*>(bytes_) + droppedTo_, to - droppedTo_, MADV_DONTNEED);
+            droppedTo_ = to;
+        }
+    }
+    if (!FileHolds(fd_, end))
+        return std::nullopt;
+    if (afterSizeCheck)
+        afterSizeCheck(index);
+    lastEnd_ = end;
+    if (stored_ != Stored::Bgr24)
+        return convert(bytes_ + offsets_[index]);
+    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+}
+
+std::optional<DibView> MappedRawAvi::inPlace(uint32_t index) const
+{
+    if (stored_ != Stored::Bgr24 || index >= offsets_.size() || watch_.shrunk() ||
+        !FileHolds(fd_, offsets_[index] + stride_ * size_t(height_)))
+        return std::nullopt;
+    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+}
+
+DibView MappedRawAvi::convert(const uint8_t* stored)
+{
+    // Each pixel is written as four bytes, the fourth overwritten by the
+    // next pixel; the row's last pixel as three, so that no row's padding
+    // (nor the byte past the buffer) is written.
+    const size_t last = size_t(width_) - 1;
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint8_t* in = stored + size_t(y) * stride_;
+        uint8_t* out = converted_.data() + size_t(y) * convertedStride_;
+        if (stored_ == Stored::Grey) {
+            ExpandGreyRow(in, out, size_t(width_));
+        } else if (stored_ == Stored::Palette) {
+            for (size_t x = 0; x < last; ++x)
+                std::memcpy(out + 3 * x, &palette_[in[x]], 4);
+            std::memcpy(out + 3 * last, &palette_[in[last]], 3);
+        } else {
+            for (size_t x = 0; x < last; ++x)
+                std::memcpy(out + 3 * x, in + 4 * x, 4);
+            std::memcpy(out + 3 * last, in + 4 * last, 3);
+        }
+    }
+    return DibView{converted_.data(), width_, height_, convertedStride_, PixelLayout::Bgr24(), topDown_};
+}
+
+bool MappedRawAvi::peek(uint64_t at, uint8_t (&chunk)[8]) const
+{
+    return at + 8 <= size_ && ::pread(fd_, chunk, 8, static_cast<off_t>(at)) == 8;
+}
+
+bool MappedRawAvi::lastFrameLost() const
+{
+    // Only a page up to the frame's end matters: a frame summed ahead may
+    // have met the shrink after it.
+    return lastEnd_ > 0 && (watch_.zeroedBefore(bytes_ + lastEnd_) || !FileHolds(fd_, lastEnd_));
+}
+
+}  // namespace tessavo

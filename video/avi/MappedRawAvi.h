@@ -1,0 +1,118 @@
+#pragma once
+/// @file The frames of an uncompressed AVI (24-bit, 32-bit or 8-bit
+/// palettised, bottom-up or top-down), served from a read-only mapping of the
+/// file instead of being read through FFmpeg.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/PackedDib.h"
+#include "video/mapped/MappingGuard.h"
+
+namespace tessavo {
+
+/// Maps an AVI file whose one video stream holds uncompressed (BI_RGB)
+/// frames and finds its frames through the file's own index: the OpenDML
+/// indexes (indx, ix##) when present, idx1 otherwise. Every frame reaches the
+/// analysis as the 24-bit BGR picture FFmpeg's reading and conversion give,
+/// byte for byte:
+///  - 24-bit frames are views into the mapping, nothing copied; bottom-up
+///    (positive height, the classic layout) or top-down (negative height,
+///    a view with DibView::topDown);
+///  - 8-bit frames (a grey or a coloured palette, from the stream format,
+///    or grey samples named by a FourCC: Y800, GREY, Y8) are looked up in
+///    the palette into a buffer reused from frame to frame;
+///  - 32-bit frames lose their fourth byte into that buffer.
+/// The buffer keeps the file's row order, so that both directions cost the
+/// same.
+class MappedRawAvi {
+public:
+    /// The mapped file, or nullopt when the file is not one this reader
+    /// serves exactly as FFmpeg reads it (another layout, several streams, no
+    /// index, an empty marker chunk, an index entry of another size than a
+    /// frame or outside the file, a palette FFmpeg would read otherwise or
+    /// one that changes within the stream): the caller then reads it through
+    /// FFmpeg.
+    static std::unique_ptr<MappedRawAvi> Open(const std::string& path, int32_t width, int32_t height);
+    ~MappedRawAvi();
+
+    MappedRawAvi(const MappedRawAvi&) = delete;
+    MappedRawAvi& operator=(const MappedRawAvi&) = delete;
+
+    /// Frames the index lists: every position of the source.
+    uint32_t indexedFrames() const { return static_cast<uint32_t>(offsets_.size()); }
+
+    /// Frame `index` as 24-bit BGR: a view into the mapping, valid while this
+    /// object lives, or into the conversion buffer, valid until the next
+    /// call (see the class). Returns nullopt when the file no longer holds the whole
+    /// frame: it has shrunk since it was mapped (a capture being rewritten,
+    /// a drive pulled out). The size is checked before each frame is handed
+    /// out; a file that shrinks after the check is caught by MappingGuard,
+    /// and lost() then tells.
+    std::optional<DibView> frame(uint32_t index);
+
+    /// Frame `index` as frame() would serve it, without serving it (no
+    /// pages let go, no size remembered): a view into the mapping, only for
+    /// frames stored as 24-bit BGR and only while the file holds the whole
+    /// frame; nullopt otherwise.
+    std::optional<DibView> inPlace(uint32_t index) const;
+
+    /// True when the frame served last may hold zeros in the place of the
+    /// file's bytes: a read of the mapping met a page the file no longer
+    /// holds, or the file now ends before the frame does (the bytes past the
+    /// end in the file's last page read as zeros without a fault). No later
+    /// frame is served then.
+    bool lastFrameLost() const;
+
+    /// Tests only: runs in frame() between the size check and the return,
+    /// so a test can shrink the file exactly there.
+    std::function<void(uint32_t index)> afterSizeCheck;
+
+private:
+    /// How a frame is stored in the file.
+    enum class Stored : uint8_t {
+        Bgr24,    ///< viewed in place
+        Bgr32,    ///< B, G, R and an unused byte: converted
+        Palette,  ///< 8-bit indices into palette_: converted
+        Grey,     ///< Palette of the 256 greys in order: B = G = R = the sample
+    };
+
+    MappedRawAvi() = default;
+    bool readFormat(const uint8_t* strf, uint64_t size);
+    bool paletteStaysFixed(uint64_t moviStart) const;
+    DibView convert(const uint8_t* stored);
+    bool readIndex();
+    bool readIdx1(uint64_t at, uint64_t size, uint64_t moviStart);
+    bool readOpenDml(uint64_t indxAt, uint64_t indxSize);
+    bool addFrame(uint64_t offset, uint64_t size);
+    /// The 8 bytes of the chunk header at `at`, read from the file, not the
+    /// mapping: the index is checked against a header at every frame's
+    /// start, and reading them through the mapping would map the pages
+    /// around each (a 614 MB file of 8-bit frames peaked at 330 MB before
+    /// its first frame). False past the end or when the read fails.
+    bool peek(uint64_t at, uint8_t (&chunk)[8]) const;
+
+    int fd_ = -1;
+    const uint8_t* bytes_ = nullptr;
+    MappingGuard::Watch watch_;  ///< cleared before the mapping goes
+    uint64_t size_ = 0;          ///< bytes mapped: the file's size when opened
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    size_t stride_ = 0;  ///< bytes of a stored row: padded to 4 bytes (FourCC grey: as the frames say)
+    Stored stored_ = Stored::Bgr24;
+    bool topDown_ = false;     ///< rows stored top row first (negative height)
+    uint32_t palette_[256]{};  ///< Palette: B | G << 8 | R << 16 of each index
+    bool greyFourCc_ = false;  ///< Palette: grey samples named Y800, GREY or Y8
+    size_t convertedStride_ = 0;
+    std::vector<uint8_t> converted_;  ///< all but Bgr24: the frame served last
+    std::vector<uint64_t> offsets_;   ///< where each frame's rows begin
+    uint64_t lastEnd_ = 0;            ///< where the frame served last ends
+    uint64_t droppedTo_ = 0;          ///< the mapping's pages before this are let go
+};
+
+}  // namespace tessavo

@@ -1,0 +1,80 @@
+#include "video/images/ImageFileDecoder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "frame/RunError.h"
+#include "video/images/PngDecoder.h"
+
+namespace tessavo {
+
+namespace {
+
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+/// Reads the whole file at `path` into `bytes`; returns the system's reason
+/// on failure, empty on success.
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return std::generic_category().message(errno);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return error.message();
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        return std::ferror(file.get()) ? std::generic_category().message(errno) : "the file ended early";
+    return {};
+}
+
+bool IsPng(const uint8_t* data, size_t size)
+{
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+bool IsJpeg(const uint8_t* data, size_t size)
+{
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;  // SOI, then a marker
+}
+
+}  // namespace
+
+void ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
+{
+    if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
+        throw RunError::Input(ErrorKind::ReadFrame, path, index, reason);
+    decode(index, path, file_.data(), file_.size(), frame);
+}
+
+void ImageFileDecoder::decode(uint32_t index, const std::string& name, const uint8_t* data, size_t size,
+                              PackedDib& frame)
+{
+    try {
+        if (IsPng(data, size))
+            DecodePng(data, size, frame);
+        else if (IsJpeg(data, size))
+            jpeg_.decode(data, size, frame);
+        else
+            throw RunError(ErrorKind::ReadFrame, "it is neither a PNG nor a JPEG file");
+    } catch (const RunError& e) {
+        // The decoders know the picture, not the frame: name it here, and
+        // keep what went wrong (no memory, a picture too large, bad bytes).
+        ErrorFacts facts = e.facts();
+        if (facts.kind == ErrorKind::ReadFrame)
+            facts.kind = ErrorKind::DecodeFrame;
+        facts.file = name;
+        facts.frame = index;
+        throw RunError(facts);
+    }
+}
+
+}  // namespace tessavo
