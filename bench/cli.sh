@@ -5,8 +5,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
 ensure_packages "${TESSAVO_PACKAGES[@]}" time
 
-BUILD_DIR="${BUILD_DIR:-$TESSAVO_ROOT/build-release}"
-build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTESSAVO_BUILD_TESTS=OFF -DTESSAVO_BUILD_GUI=OFF >/dev/null
+BUILD_DIR="${BUILD_DIR:-$(build_dir bench)}"
+build_bench "$BUILD_DIR" tessavo-cli make-sample
 WORK="${BENCH_DIR:-$TESSAVO_ROOT/out/bench}"
 mkdir -p "$WORK"
 

@@ -12,14 +12,13 @@
 # kept a 10 ms timer waiting during its runs.
 #
 #   bench/window.sh [INPUT…]     default: a 640×480×2000 and a 1920×1080×300 raw capture
-#   CROP=N, PER_CHANNEL=1, RUNS=N, BUILD_DIR=DIR
+#   CROP=N, PER_CHANNEL=1, RUNS=N, BUILD_DIR=DIR (default build-bench), NO_BUILD=1
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
 
-BUILD_DIR="${BUILD_DIR:-$TESSAVO_ROOT/build-release}"
+BUILD_DIR="${BUILD_DIR:-$(build_dir bench)}"
 if [ -z "${NO_BUILD:-}" ]; then
-  cmake -S "$TESSAVO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTESSAVO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target tessavo-cli window-bench make-sample >/dev/null
+  build_bench "$BUILD_DIR" tessavo-cli window-bench make-sample
 fi
 CLI="$BUILD_DIR/cli/tessavo-cli"
 WINDOW="$BUILD_DIR/bench/window-bench"

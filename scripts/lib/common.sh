@@ -32,9 +32,26 @@ ensure_packages() {
   fi
 }
 
+# build_dir PURPOSE: the build folder of one purpose, build-PURPOSE at the
+# top of the tree. The scripts use release (demo, screenshot), bench
+# (bench/*.sh), test-asan and test-plain (test), tsan, fuzz and leakcheck;
+# each keeps its own options, so no script reconfigures another's build.
+# BUILD_DIR, where a script reads it, overrides the folder.
+build_dir() {
+  echo "$TESSAVO_ROOT/build-$1"
+}
+
 # build DIR CMAKE_ARGS...: configures and builds the project into DIR.
 build() {
   local dir="$1"; shift
   cmake -S "$TESSAVO_ROOT" -B "$dir" "$@"
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# build_bench DIR TARGET...: configures DIR as every script of bench/ does
+# (Release, no tests) and builds only TARGET, quietly.
+build_bench() {
+  local dir="$1"; shift
+  cmake -S "$TESSAVO_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTESSAVO_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
 }
