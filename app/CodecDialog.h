@@ -16,10 +16,11 @@ namespace tessavo {
 class CodecDialog : public QDialog {
     Q_OBJECT
 public:
-    /// Lists `codecs` with the uncompressed one ("raw") first and selected,
-    /// one row each: the codec's short name, whether it keeps every pixel,
-    /// its description. `purpose` says what the choice is for (the file, and
-    /// the channel of a grey one). Wide enough for its rows.
+    /// Lists `codecs` with SER first (where it is offered), then the
+    /// uncompressed one ("raw"), which is selected, then the rest, one row
+    /// each: the codec's short name, whether it keeps every pixel, its
+    /// description. `purpose` says what the choice is for (the file, and the
+    /// channel of a grey one). Wide enough for its rows.
     CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent = nullptr);
 
     /// The name of the codec selected; nullopt when none is.

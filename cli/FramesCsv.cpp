@@ -36,7 +36,7 @@ void FramesCsv::Add(const FrameRecord& r)
         out_ << ",,,,";
     out_ << (r.dropped ? 1 : 0) << ',' << StateWord(r.state) << '\n';
     // Each row reaches the file with its frame, as each frame reaches the
-    // AVI: a killed run leaves the log of every frame it got to.
+    // output: a killed run leaves the log of every frame it got to.
     out_.flush();
 }
 

@@ -51,8 +51,8 @@ public:
     /// captures that date each frame; nullopt otherwise.
     virtual std::optional<int64_t> frameTime(uint32_t /*index*/) const { return std::nullopt; }
 
-    /// Frames the source promises: the number of listed folder entries, or
-    /// an AVI file's best estimate so far. A file may hold more than its
+    /// Frames the source promises: the number of listed folder entries, a
+    /// SER header's count, or an AVI file's best estimate so far. A file may hold more than its
     /// header says: the count then grows as the frames are read, and the run
     /// goes on while index < frameCount().
     virtual uint32_t frameCount() const = 0;

@@ -39,7 +39,8 @@ public:
 
     /// Start of a run: the overlay pen becomes white.
     virtual void SetOverlayPen() = 0;
-    /// The frame view shows the frame, upright, at its natural size.
+    /// The frame view shows the frame, upright (the window scales a frame
+    /// larger than its view down to fit).
     virtual void ShowFrame(const DibView& frame) = 0;
     /// The crop window and the drop marks, drawn on the frame view only.
     virtual void DrawCropOverlay(const OverlayInput& overlay) = 0;

@@ -59,7 +59,8 @@ public:
     /// The end of a run: how many frames it dropped, shown at once.
     virtual void showDropCount(int32_t dropped) = 0;
 
-    /// The AVI file chooser; nullopt when the user cancels, which ends the run.
+    /// The video file chooser (AVI, SER or any video FFmpeg reads); nullopt
+    /// when the user cancels, which ends the run.
     virtual std::optional<std::string> chooseVideoFile() = 0;
     /// The folder chooser, opened at `startFolder` when it exists; nullopt
     /// when the user cancels, which ends the run.

@@ -36,8 +36,8 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
                       const RunHooks& hooks)
 {
     RunState& run = state.run;
-    // What the previous run of the process left here is done with; settings,
-    // tracker and choices carry over on purpose.
+    // What the previous run of the process left here is done with; the
+    // settings and the tracker are set afresh by PrepareRun.
     if (run.totalAhead)
         run.totalAhead->Forget();
     run.source.reset();
@@ -67,7 +67,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         }
         // The files are completed before the result is judged: a codec that
         // holds frames back writes them only now, and a failure there must
-        // not be reported as an AVI created.
+        // not be reported as an output created.
         for (auto& writer : run.writers)
             writer->Complete();
         FinishRun(state, controls, outcome);

@@ -8,11 +8,15 @@
 
 namespace tessavo {
 
-/// Written only when a run starts; keeps its values until the next start.
-/// dropOutOfBounds and dropOnFall are read again at every frame, so a change
-/// in the window takes effect from the next frame; fullFrameMode is read at
-/// Start only, since the crop size and the tracker depend on it. The tracker
-/// and the crop stage see the TrackingSettings part only.
+/// PrepareRun writes every field but the two drop switches from the
+/// controls before a run's first frame, so nothing of an earlier run's
+/// settings reaches the next. The frame step writes the rest during the run:
+/// dropOutOfBounds and dropOnFall, read again at every frame, so that a
+/// change in the window takes effect from that frame; and the crop size of a
+/// full-frame run on an image folder, which its first picture gives.
+/// fullFrameMode is read at Start only, since the crop size and the tracker
+/// depend on it. The tracker and the crop stage see the TrackingSettings part
+/// only.
 struct RunSettings : TrackingSettings {
     ChannelMode channelMode = ChannelMode::ColourMode;
     float searchFactor = 0;

@@ -7,8 +7,8 @@
 /// prefetchers follow whole rows, not a few hundred bytes of each. A scan
 /// asks for the rows it reads next while it reads the current one, so that
 /// their lines arrive meanwhile. A prefetch never faults and changes no
-/// result: a page not yet mapped is skipped and read, as before, when the
-/// scan gets there.
+/// result: a page not yet mapped is skipped, and read when the scan gets
+/// there, as without the prefetch.
 
 #include <cstddef>
 #include <cstdint>

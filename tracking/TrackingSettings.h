@@ -14,7 +14,7 @@ enum class ChannelMode : int32_t {
 /// Sizes in pixels, factors as the 32-bit floats typed (every comparison with
 /// them is exact: see ExactProduct.h).
 struct TrackingSettings {
-    int32_t cropWidth = 0;  ///< even when typed; the frame width in full-frame AVI runs
+    int32_t cropWidth = 0;  ///< even when typed; the frame width in full-frame runs
     int32_t cropHeight = 0;
     int32_t searchWidth = 0;     ///< cropWidth × search factor, truncated toward zero
     int32_t searchHeight = 0;    ///< cropHeight × search factor, truncated toward zero

@@ -43,7 +43,7 @@ void AviFrameSource::OpenFrameDecoder()
     decoder_.openCodec();
     // Uncompressed frames need no decoding, only reading; reading them on
     // another thread gains nothing and leaves the fresh bytes in the other
-    // core's cache, which made whole runs slower, not faster.
+    // core's cache, where the caller misses them: whole runs are slower so.
     if (decodeAhead_ && !decoder_.isRaw()) {
         wanted_ = true;
         fillSlot_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
-/// @file The frames of a run from the first video stream of an AVI file.
+/// @file The frames of a run from the first video stream of an AVI file (or
+/// of any other container FFmpeg reads).
 
 #include <array>
 #include <condition_variable>
