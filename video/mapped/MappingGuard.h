@@ -37,14 +37,6 @@
 
 namespace tessavo {
 
-/// How much of a mapped capture a reader lets go of at once, once the run
-/// is past it (MADV_DONTNEED). Every call makes each core the process runs
-/// on drop what it had cached of the range's page tables; while a frame is
-/// summed on a thread of its own that is the other core, at every frame.
-/// In pieces of 4 MiB a run on 640 × 480 frames took 12 % less time, and
-/// holds at most this much more of the capture.
-constexpr size_t kMappingPieceLetGo = size_t{4} << 20;
-
 /// True when the file `fd` still reaches `end` bytes: a mapping's bytes
 /// before that are still the file's.
 bool FileHolds(int fd, uint64_t end);
