@@ -13,12 +13,11 @@
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
 #include "tracking/Brightness.h"
-#include "video/avi/AviFrameSource.h"
 #include "video/avi/CAVIFile.h"
 #include "video/Media.h"
+#include "video/mapped/MappedCaptureTestHook.h"
 #include "video/mapped/MappingGuard.h"
 #include "video/ser/SerHeader.h"
-#include "video/ser/SerReader.h"
 
 namespace tessavo {
 namespace {
@@ -28,41 +27,6 @@ using test::TempDir;
 constexpr int32_t kWidth = 96, kHeight = 80;
 constexpr uint32_t kFrames = 6;
 constexpr uint32_t kCutFrame = 3;  ///< the frame the file shrinks under
-
-/// The real backend, whose sources shrink their file at the given frame,
-/// between their size check and the reading of the frame.
-class ShrinkingMedia : public MediaBackend {
-public:
-    std::unique_ptr<VideoSource> OpenVideoSource(const std::string& path) override
-    {
-        auto hook = [this, path](uint32_t index) {
-            if (index == kCutFrame && cutTo)
-                std::filesystem::resize_file(path, *cutTo);
-        };
-        if (LooksLikeSer(path)) {
-            auto source = std::make_unique<SerReader>(path);
-            source->afterSizeCheck = hook;
-            return source;
-        }
-        auto source = std::make_unique<AviFrameSource>(path);
-        source->setAfterSizeCheck(hook);
-        return source;
-    }
-    FolderListing ListImageFolder(const std::string& folder) override { return real->ListImageFolder(folder); }
-    std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
-                                                 const std::vector<std::string>& names) override
-    {
-        return real->OpenImageFolder(folder, names);
-    }
-    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
-    {
-        return real->CreateWriter(path, std::move(choose));
-    }
-    std::vector<CodecInfo> Codecs() const override { return real->Codecs(); }
-
-    std::unique_ptr<MediaBackend> real = MakeMediaBackend();
-    std::optional<uint64_t> cutTo;
-};
 
 /// Frame i: a bright 9 × 9 square moving right and up on a dim sky, in BGR.
 PackedDib MovingSquare(uint32_t i)
@@ -160,7 +124,14 @@ struct RunResultFiles {
     std::string output;
 };
 
-RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<uint64_t> cutTo,
+/// Where the file is cut, and when: as the reader is about to hand out the
+/// bytes from `whenReadAt` on, after it has checked that the file holds them.
+struct Cut {
+    uint64_t whenReadAt = 0;
+    uint64_t to = 0;
+};
+
+RunResultFiles RunOn(const std::string& input, const std::string& outputStem, std::optional<Cut> cut,
                      bool fullFrame)
 {
     ProcessState state;
@@ -171,12 +142,15 @@ RunResultFiles RunOn(const std::string& input, const std::string& outputStem, st
     // Whole frames of a raw AVI go to the writer as read, copied from the file.
     controls.checks[Switch::FullFrame] = fullFrame;
     testing::RecordingPreview preview;
-    ShrinkingMedia media;
-    media.cutTo = cutTo;
+    std::unique_ptr<MediaBackend> media = MakeMediaBackend();
+    ScopedMappedReadHook cutter([&input, cut](const std::string& path, ByteRange range) {
+        if (cut && path == input && range.at == cut->whenReadAt)
+            std::filesystem::resize_file(path, cut->to);
+    });
     RunHooks hooks;
     RunResultFiles result;
     hooks.frameDone = [&result](const FrameRecord& record) { result.records.push_back(record); };
-    result.outcome = ExecuteRun(state, controls, preview, media, hooks);
+    result.outcome = ExecuteRun(state, controls, preview, *media, hooks);
     result.output = test::ReadText(outputStem + ".avi");
     return result;
 }
@@ -227,7 +201,8 @@ TEST(VideoMappedInput, AFileCutBetweenTheSizeCheckAndTheReadEndsTheRunAtTheFrame
             ASSERT_EQ(expected.outcome.result, RunResult::OutputWritten);
             ASSERT_EQ(expected.records.size(), kCutFrame);
 
-            const RunResultFiles cut = RunOn(capture.path, dir.file("cut"), cutTo, fullFrame);
+            const RunResultFiles cut =
+                RunOn(capture.path, dir.file("cut"), Cut{capture.frameAt[kCutFrame], cutTo}, fullFrame);
             EXPECT_EQ(std::filesystem::file_size(capture.path), cutTo);
             EXPECT_EQ(cut.outcome.result, RunResult::OutputWritten);
             EXPECT_FALSE(cut.outcome.failure);

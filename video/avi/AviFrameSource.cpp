@@ -30,10 +30,8 @@ void AviFrameSource::OpenFrameDecoder()
         // decoder, no copy); 8- and 32-bit ones need one pass, not FFmpeg's
         // read, copy and conversion.
         mapped_ = MappedRawAvi::Open(decoder_.path(), width_, height_);
-        if (mapped_) {
-            mapped_->afterSizeCheck = afterSizeCheck_;
+        if (mapped_)
             return;
-        }
     }
     if (decodeAhead_ && decoder_.codecId() == AV_CODEC_ID_MJPEG) {
         // Two decoders, each decoding ahead on its own thread.

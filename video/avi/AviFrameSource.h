@@ -5,7 +5,6 @@
 #include <array>
 #include <condition_variable>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,10 +66,6 @@ public:
     bool lastFrameLost() const override { return mapped_ && mapped_->lastFrameLost(); }
     std::optional<DibView> frameInPlace(uint32_t index) const override;
 
-    /// Tests only: passed on to the mapping (MappedRawAvi::afterSizeCheck)
-    /// when the frames are served from one.
-    void setAfterSizeCheck(std::function<void(uint32_t)> hook) { afterSizeCheck_ = std::move(hook); }
-
     /// The frame from which a motion-JPEG stream is decoded on one decoder
     /// because the two that take turns gave another outcome than one decoder
     /// (ParallelMjpegDecoder::fellBackAt); none otherwise. On readFrame's
@@ -93,8 +88,7 @@ private:
     void decodeLoop();
 
     AviDecoder decoder_;
-    std::unique_ptr<MappedRawAvi> mapped_;  ///< serves the frames in its stead when set
-    std::function<void(uint32_t)> afterSizeCheck_;
+    std::unique_ptr<MappedRawAvi> mapped_;             ///< serves the frames in its stead when set
     std::optional<ParallelMjpegDecoder> jpegDecoder_;  ///< decodes in its stead when set
     const bool decodeAhead_;
     const uint32_t frameCount_;

@@ -8,12 +8,10 @@
 #include <tmmintrin.h>
 #endif
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame/ByteOrder.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 namespace {
@@ -67,24 +65,18 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    std::unique_ptr<MappedRawAvi> avi(new MappedRawAvi);
-    avi->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (avi->fd_ < 0 || fstat(avi->fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 12)
-        return nullptr;
-    avi->size_ = static_cast<uint64_t>(st.st_size);
-    void* map = mmap(nullptr, avi->size_, PROT_READ, MAP_SHARED, avi->fd_, 0);
-    if (map == MAP_FAILED)
-        return nullptr;
-    avi->bytes_ = static_cast<const uint8_t*>(map);
-    avi->watch_ = MappingGuard::Add(map, avi->size_, avi->fd_);
-    if (!avi->watch_.watching())
+    std::unique_ptr<MappedRawAvi> avi;
+    try {
+        avi.reset(new MappedRawAvi(path));
+    } catch (const RunError&) {
+        return nullptr;  // FFmpeg's reading says what is wrong, if anything
+    }
+    if (avi->capture_.size() < 12)
         return nullptr;
     avi->width_ = width;
     avi->height_ = height;
-    // The frames are read in order, each once.
-    madvise(map, avi->size_, MADV_SEQUENTIAL);
-    if (!avi->readIndex() || avi->watch_.shrunk())
+    // A shrink met while the index was read leaves the file to FFmpeg.
+    if (!avi->readIndex() || avi->capture_.shrunk())
         return nullptr;
     // The grey ramp, the table of every grey palette we know of, needs no
     // lookup.
@@ -105,14 +97,7 @@ std::unique_ptr<MappedRawAvi> MappedRawAvi::Open(const std::string& path, int32_
     return avi;
 }
 
-MappedRawAvi::~MappedRawAvi()
-{
-    watch_ = MappingGuard::Watch();
-    if (bytes_)
-        munmap(const_cast<uint8_t*>(bytes_), size_);
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+MappedRawAvi::~MappedRawAvi() = default;
 
 bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
 {
@@ -123,7 +108,7 @@ bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
         return false;
     if (greyFourCc_ && offsets_.empty() && size == size_t(width_) * size_t(height_))
         stride_ = size_t(width_);
-    if (size != stride_ * size_t(height_) || offset > size_ || size_ - offset < size)
+    if (size != stride_ * size_t(height_) || offset > capture_.size() || capture_.size() - offset < size)
         return false;
     offsets_.push_back(offset);
     return true;
@@ -131,10 +116,10 @@ bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
 
 bool MappedRawAvi::readIndex()
 {
-    const uint8_t* b = bytes_;
+    const uint8_t* b = capture_.bytes();
     if (!Is(b, "RIFF") || !Is(b + 8, "AVI "))
         return false;
-    const uint64_t riffEnd = std::min<uint64_t>(size_, 8 + uint64_t(LoadLe32(b + 4)));
+    const uint64_t riffEnd = std::min<uint64_t>(capture_.size(), 8 + uint64_t(LoadLe32(b + 4)));
     uint64_t moviStart = 0, idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
     int streams = 0;
     bool layoutOk = false;
@@ -150,7 +135,7 @@ bool MappedRawAvi::readIndex()
         const uint8_t* c = b + at;
         const uint64_t size = LoadLe32(c + 4);
         const uint64_t body = at + 8;
-        if (body + size > size_)
+        if (body + size > capture_.size())
             return false;  // a chunk the file ends inside: FFmpeg's own reading decides
         if (Is(c, "LIST") && size >= 4 && (Is(c + 8, "hdrl") || Is(c + 8, "strl"))) {
             if (Is(c + 8, "strl"))
@@ -183,7 +168,7 @@ bool MappedRawAvi::readIndex()
         // idx1 lists the first RIFF part only: frames in parts after it (a
         // capture that outgrew its first gigabyte without an OpenDML index)
         // are found by FFmpeg's reading, which goes on to the end of the data.
-        if (riffEnd < size_)
+        if (riffEnd < capture_.size())
             return false;
         indexed = idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
     }
@@ -276,7 +261,7 @@ bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
     // writers' files: the first entry tells which.
     std::optional<uint64_t> base;
     for (uint64_t e = at; e + 16 <= at + size; e += 16) {
-        const uint8_t* entry = bytes_ + e;
+        const uint8_t* entry = capture_.bytes() + e;
         if (!IsFirstVideoChunk(entry))
             continue;
         const uint64_t offset = LoadLe32(entry + 8);
@@ -294,8 +279,10 @@ bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
 
 bool MappedRawAvi::readOpenDml(uint64_t indxAt, uint64_t indxSize)
 {
+    const uint8_t* bytes = capture_.bytes();
+    const uint64_t fileSize = capture_.size();
     // The super index: one entry per standard index (ix00) chunk.
-    const uint8_t* s = bytes_ + indxAt;
+    const uint8_t* s = bytes + indxAt;
     if (indxSize < 24 || LoadLe16(s) != 4 || s[3] != 0 /* AVI_INDEX_OF_INDEXES */)
         return false;
     const uint64_t entries = LoadLe32(s + 4);
@@ -306,15 +293,15 @@ bool MappedRawAvi::readOpenDml(uint64_t indxAt, uint64_t indxSize)
         const uint64_t ixAt = LoadLe64(e);
         // Offsets are the file's 64-bit words: compared by subtraction, so
         // that one near 2^64 cannot wrap into the file.
-        if (ixAt > size_ || size_ - ixAt < 8 + 24 || !Is(bytes_ + ixAt, "ix00"))
+        if (ixAt > fileSize || fileSize - ixAt < 8 + 24 || !Is(bytes + ixAt, "ix00"))
             return false;
-        const uint64_t ixSize = LoadLe32(bytes_ + ixAt + 4);
-        const uint8_t* ix = bytes_ + ixAt + 8;
-        if (size_ - ixAt - 8 < ixSize || LoadLe16(ix) != 2 || ix[3] != 1 /* AVI_INDEX_OF_CHUNKS */)
+        const uint64_t ixSize = LoadLe32(bytes + ixAt + 4);
+        const uint8_t* ix = bytes + ixAt + 8;
+        if (fileSize - ixAt - 8 < ixSize || LoadLe16(ix) != 2 || ix[3] != 1 /* AVI_INDEX_OF_CHUNKS */)
             return false;
         const uint64_t count = LoadLe32(ix + 4);
         const uint64_t base = LoadLe64(ix + 12);
-        if (24 + count * 8 > ixSize || base > size_)
+        if (24 + count * 8 > ixSize || base > fileSize)
             return false;
         for (uint64_t k = 0; k < count; ++k) {
             const uint8_t* chunk = ix + 24 + k * 8;
@@ -329,36 +316,24 @@ bool MappedRawAvi::readOpenDml(uint64_t indxAt, uint64_t indxSize)
 
 std::optional<DibView> MappedRawAvi::frame(uint32_t index)
 {
-    if (index >= offsets_.size() || watch_.shrunk())
+    if (index >= offsets_.size())
         return std::nullopt;
-    const uint64_t end = offsets_[index] + stride_ * size_t(height_);
-    if (index > 0) {
-        // The earlier frames' pages leave this process's mapping (they stay
-        // in the page cache): resident memory then holds about one frame
-        // and a piece, whatever the length of the file.
-        const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-        const uint64_t to = offsets_[index] / page * page;
-        if (to >= droppedTo_ + kMappingPieceLetGo) {
-            madvise(const_cast<uint8_t*>(bytes_) + droppedTo_, to - droppedTo_, MADV_DONTNEED);
-            droppedTo_ = to;
-        }
-    }
-    if (!FileHolds(fd_, end))
+    const uint8_t* stored = capture_.read({offsets_[index], stride_ * size_t(height_)});
+    if (!stored)
         return std::nullopt;
-    if (afterSizeCheck)
-        afterSizeCheck(index);
-    lastEnd_ = end;
     if (stored_ != Stored::Bgr24)
-        return convert(bytes_ + offsets_[index]);
-    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+        return convert(stored);
+    return DibView{stored, width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
 }
 
 std::optional<DibView> MappedRawAvi::inPlace(uint32_t index) const
 {
-    if (stored_ != Stored::Bgr24 || index >= offsets_.size() || watch_.shrunk() ||
-        !FileHolds(fd_, offsets_[index] + stride_ * size_t(height_)))
+    if (stored_ != Stored::Bgr24 || index >= offsets_.size())
         return std::nullopt;
-    return DibView{bytes_ + offsets_[index], width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
+    const uint8_t* stored = capture_.look({offsets_[index], stride_ * size_t(height_)});
+    if (!stored)
+        return std::nullopt;
+    return DibView{stored, width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
 }
 
 DibView MappedRawAvi::convert(const uint8_t* stored)
@@ -387,14 +362,9 @@ DibView MappedRawAvi::convert(const uint8_t* stored)
 
 bool MappedRawAvi::peek(uint64_t at, uint8_t (&chunk)[8]) const
 {
-    return at + 8 <= size_ && ::pread(fd_, chunk, 8, static_cast<off_t>(at)) == 8;
+    return at + 8 <= capture_.size() && ::pread(capture_.fd(), chunk, 8, static_cast<off_t>(at)) == 8;
 }
 
-bool MappedRawAvi::lastFrameLost() const
-{
-    // Only a page up to the frame's end matters: a frame summed ahead may
-    // have met the shrink after it.
-    return lastEnd_ > 0 && (watch_.zeroedBefore(bytes_ + lastEnd_) || !FileHolds(fd_, lastEnd_));
-}
+bool MappedRawAvi::lastFrameLost() const { return capture_.lastReadLost(); }
 
 }  // namespace tessavo

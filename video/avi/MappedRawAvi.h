@@ -5,22 +5,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/PackedDib.h"
-#include "video/mapped/MappingGuard.h"
+#include "video/mapped/MappedCapture.h"
 
 namespace tessavo {
 
 /// Maps an AVI file whose one video stream holds uncompressed (BI_RGB)
-/// frames and finds its frames through the file's own index: the OpenDML
-/// indexes (indx, ix##) when present, idx1 otherwise. Every frame reaches the
-/// analysis as the 24-bit BGR picture FFmpeg's reading and conversion give,
-/// byte for byte:
+/// frames (a MappedCapture: opened, mapped and watched) and finds its frames
+/// through the file's own index: the OpenDML indexes (indx, ix##) when
+/// present, idx1 otherwise. Every frame reaches the analysis as the 24-bit
+/// BGR picture FFmpeg's reading and conversion give, byte for byte:
 ///  - 24-bit frames are views into the mapping, nothing copied; bottom-up
 ///    (positive height, the classic layout) or top-down (negative height,
 ///    a view with DibView::topDown);
@@ -32,12 +31,12 @@ namespace tessavo {
 /// same.
 class MappedRawAvi {
 public:
-    /// The mapped file, or nullopt when the file is not one this reader
-    /// serves exactly as FFmpeg reads it (another layout, several streams, no
-    /// index, an empty marker chunk, an index entry of another size than a
-    /// frame or outside the file, a palette FFmpeg would read otherwise or
-    /// one that changes within the stream): the caller then reads it through
-    /// FFmpeg.
+    /// The mapped file, or nullopt when it cannot be opened or mapped
+    /// (MappedCapture), or is not one this reader serves exactly as FFmpeg
+    /// reads it (another layout, several streams, no index, an empty marker
+    /// chunk, an index entry of another size than a frame or outside the
+    /// file, a palette FFmpeg would read otherwise or one that changes within
+    /// the stream): the caller then reads it through FFmpeg.
     static std::unique_ptr<MappedRawAvi> Open(const std::string& path, int32_t width, int32_t height);
     ~MappedRawAvi();
 
@@ -53,7 +52,7 @@ public:
     /// frame: it has shrunk since it was mapped (a capture being rewritten,
     /// a drive pulled out). The size is checked before each frame is handed
     /// out; a file that shrinks after the check is caught by MappingGuard,
-    /// and lost() then tells.
+    /// and lastFrameLost() then tells.
     std::optional<DibView> frame(uint32_t index);
 
     /// Frame `index` as frame() would serve it, without serving it (no
@@ -69,10 +68,6 @@ public:
     /// frame is served then.
     bool lastFrameLost() const;
 
-    /// Tests only: runs in frame() between the size check and the return,
-    /// so a test can shrink the file exactly there.
-    std::function<void(uint32_t index)> afterSizeCheck;
-
 private:
     /// How a frame is stored in the file.
     enum class Stored : uint8_t {
@@ -82,7 +77,7 @@ private:
         Grey,     ///< Palette of the 256 greys in order: B = G = R = the sample
     };
 
-    MappedRawAvi() = default;
+    explicit MappedRawAvi(const std::string& path) : capture_(path) {}
     bool readFormat(const uint8_t* strf, uint64_t size);
     bool paletteStaysFixed(uint64_t moviStart) const;
     DibView convert(const uint8_t* stored);
@@ -97,10 +92,7 @@ private:
     /// its first frame). False past the end or when the read fails.
     bool peek(uint64_t at, uint8_t (&chunk)[8]) const;
 
-    int fd_ = -1;
-    const uint8_t* bytes_ = nullptr;
-    MappingGuard::Watch watch_;  ///< cleared before the mapping goes
-    uint64_t size_ = 0;          ///< bytes mapped: the file's size when opened
+    MappedCapture capture_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     size_t stride_ = 0;  ///< bytes of a stored row: padded to 4 bytes (FourCC grey: as the frames say)
@@ -111,8 +103,6 @@ private:
     size_t convertedStride_ = 0;
     std::vector<uint8_t> converted_;  ///< all but Bgr24: the frame served last
     std::vector<uint64_t> offsets_;   ///< where each frame's rows begin
-    uint64_t lastEnd_ = 0;            ///< where the frame served last ends
-    uint64_t droppedTo_ = 0;          ///< the mapping's pages before this are let go
 };
 
 }  // namespace tessavo

@@ -2,11 +2,12 @@
 /// @file Mapped inputs that shrink under the process end a run instead of
 /// killing it.
 ///
-/// A capture read in place from a mapping of its file can lose pages while
-/// it is read: the capture program rewrites it, a drive is pulled out. The
-/// kernel answers a read of a page past the file's new end with SIGBUS, and
-/// a size check before each frame cannot close the gap: the file can shrink
-/// between the check and the analysis reading the frame.
+/// A capture read in place from a mapping of its file (a SER capture, a raw
+/// AVI: both through MappedCapture) can lose pages while it is read: the
+/// capture program rewrites it, a drive is pulled out. The kernel answers a
+/// read of a page past the file's new end with SIGBUS, and a size check
+/// before each frame cannot close the gap: the file can shrink between the
+/// check and the analysis reading the frame.
 ///
 /// The mechanism: the mapping stays (frames are still read in place, at no
 /// cost while nothing shrinks), and the process's SIGBUS handler knows the
@@ -14,36 +15,31 @@
 /// the handler maps zero pages over the range from the faulting page to its
 /// end (MAP_FIXED | MAP_ANONYMOUS: the pages behind the file's new end are
 /// gone anyway) and marks the range as shrunk; the interrupted read then
-/// reads zeros and goes on. The reader asks the mark after it has analysed
-/// and cut the frame and before the frame is written: a frame that read a
-/// zero page is not written but ends the run as the end of the capture, so
-/// outputs hold only bytes of the file. A fault at any other address goes to
-/// the handler that was there before (the sanitizers', or the default one,
-/// which ends the process as without this guard).
+/// reads zeros and goes on. The mark is asked after the frame has been
+/// analysed and cut and before it is written (the frame step asks the
+/// source's lastFrameLost, which asks MappedCapture::lastReadLost): a frame
+/// that read a zero page is not written but ends the run as the end of the
+/// capture, so outputs hold only bytes of the file. A fault at any other
+/// address goes to the handler that was there before (the sanitizers', or
+/// the default one, which ends the process as without this guard).
 ///
 /// The handler is installed once per process, by the media backend when it
 /// is made, and by the first watch when readers are used without a backend
 /// (tests); installing it again does nothing. The table of ranges is a fixed
 /// array of atomics, so that the handler reads it without locks.
 ///
-/// A watch may also say which file and offset its range maps; the AVI writer
-/// then asks Find whether the bytes of a frame it writes are such a view and
-/// has the kernel copy them from the file (copy_file_range) instead of
-/// reading them through the mapping.
+/// A watch may also say which file and offset its range maps; a writer then
+/// asks Find whether the bytes of a frame it writes are such a view and has
+/// the kernel copy them from the file (copy_file_range, KernelCopier)
+/// instead of reading them through the mapping: the AVI writer (through
+/// its byte stream) and the SER writer do so for the whole frames they
+/// take as read.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace tessavo {
-
-/// How much of a mapped capture a reader lets go of at once, once the run
-/// is past it (MADV_DONTNEED). Every call makes each core the process runs
-/// on drop what it had cached of the range's page tables; while a frame is
-/// summed on a thread of its own that is the other core, at every frame.
-/// In pieces of 4 MiB a run on 640 × 480 frames took 12 % less time, and
-/// holds at most this much more of the capture.
-constexpr size_t kMappingPieceLetGo = size_t{4} << 20;
 
 /// True when the file `fd` still reaches `end` bytes: a mapping's bytes
 /// before that are still the file's.

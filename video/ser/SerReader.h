@@ -2,13 +2,12 @@
 /// @file Reading a SER capture in place, from a mapping of its file.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "run/FrameSource.h"
-#include "video/mapped/MappingGuard.h"
+#include "video/mapped/MappedCapture.h"
 #include "video/ser/SerHeader.h"
 
 namespace tessavo {
@@ -16,9 +15,9 @@ namespace tessavo {
 /// Reads a SER file in place: the file is mapped, and a frame whose samples
 /// are already as the analysis reads them (8-bit, or 16-bit little-endian,
 /// and BGR order for colour) is a view into the mapping, top row first; only
-/// big-endian samples and RGB colour are copied into a buffer. The mapping
-/// is watched by MappingGuard: a file that shrinks ends the frames, never
-/// the process.
+/// big-endian samples and RGB colour are copied into a buffer. The file is
+/// opened, mapped and watched as a MappedCapture: a file that shrinks ends
+/// the frames, never the process.
 ///
 /// 16-bit samples: the header's byte-order flag is not trusted, since
 /// writers disagree on what it means; most write little-endian samples with
@@ -29,12 +28,11 @@ namespace tessavo {
 class SerReader : public VideoSource {
 public:
     /// Opens and maps `path` and reads its header. Throws RunError
-    /// (OpenInput) naming the file and the reason for a file that is no SER
-    /// file, a colour ID that is not read (the CYYM family, unknown ones), a
-    /// sample depth outside 1 … 16, or a header whose frames cannot fit in
-    /// memory.
+    /// (OpenInput) naming the file and the reason for a file that cannot be
+    /// opened or mapped (MappedCapture), a file that is no SER file, a
+    /// colour ID that is not read (the CYYM family, unknown ones), a sample
+    /// depth outside 1 … 16, or a header whose frames cannot fit in memory.
     explicit SerReader(std::string path);
-    ~SerReader() override;
     SerReader(const SerReader&) = delete;
     SerReader& operator=(const SerReader&) = delete;
 
@@ -47,9 +45,8 @@ public:
     std::optional<DibView> readFrame(uint32_t index) override;
     /// True when the frame read last, or its time, may hold zeros in the
     /// place of the file's bytes: a read of the mapping met a page the file
-    /// no longer holds (see MappingGuard), or the file now ends before them
-    /// (bytes past the end in the file's last page read as zeros without a
-    /// fault).
+    /// no longer holds, or the file now ends before them (see
+    /// MappedCapture::lastReadLost).
     bool lastFrameLost() const override;
     /// A view into the mapping for frames stored as the analysis takes them
     /// (little-endian samples, BGR colour order); nullopt for the others.
@@ -67,25 +64,16 @@ public:
     /// 16-bit samples found big-endian (and swapped on reading).
     bool bigEndianSamples() const { return bigEndian_; }
 
-    /// Tests only: runs in readFrame between the size check and the reading
-    /// of the frame, so a test can shrink the file exactly there.
-    std::function<void(uint32_t index)> afterSizeCheck;
-
 private:
     bool decideBigEndian() const;
 
     std::string path_;
+    MappedCapture capture_;
     SerHeader header_;
     PixelLayout layout_;
     bool rgbOrder_ = false;  ///< colour stored R, G, B
     bool bigEndian_ = false;
     bool hasTrailer_ = false;
-    int fd_ = -1;  ///< kept open to check the file's size before each frame
-    const uint8_t* map_ = nullptr;
-    size_t mapSize_ = 0;
-    MappingGuard::Watch watch_;     ///< cleared before the mapping goes
-    mutable uint64_t lastEnd_ = 0;  ///< where the bytes read last for a frame end
-    size_t droppedTo_ = 0;          ///< the mapping's pages before this are let go
     size_t rowBytes_ = 0;
     size_t frameBytes_ = 0;
     uint32_t wholeFrames_ = 0;
