@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <system_error>
+
 #include <unistd.h>
 
 #include "app/WindowFields.h"
@@ -131,25 +134,25 @@ QString OfFrames(uint64_t count)
            (singular ? QStringLiteral(" кадра") : QStringLiteral(" кадров"));
 }
 
-/// The operating system's words after a writer's failure, in Russian where
-/// they are among the usual ones.
-QString SystemWords(const std::string& words)
+/// The system's error after a writer's failure, in Russian where it is one
+/// of the usual ones, else in the system's own words.
+QString SystemWords(int error)
 {
-    static const std::pair<const char*, const char*> known[] = {
-        {"Permission denied", "нет прав на запись"},
-        {"No space left on device", "на диске нет места"},
-        {"No such file or directory", "нет такой папки"},
-        {"Read-only file system", "файловая система только для чтения"},
-        {"File too large", "файл слишком велик для этой файловой системы"},
-        {"Disk quota exceeded", "превышена квота диска"},
-        {"Input/output error", "ошибка ввода-вывода"},
-        {"Is a directory", "это папка"},
-        {"Cannot allocate memory", "не хватает памяти"},
+    static const std::pair<int, const char*> known[] = {
+        {EACCES, "нет прав на запись"},
+        {ENOSPC, "на диске нет места"},
+        {ENOENT, "нет такой папки"},
+        {EROFS, "файловая система только для чтения"},
+        {EFBIG, "файл слишком велик для этой файловой системы"},
+        {EDQUOT, "превышена квота диска"},
+        {EIO, "ошибка ввода-вывода"},
+        {EISDIR, "это папка"},
+        {ENOMEM, "не хватает памяти"},
     };
-    for (const auto& [english, russian] : known)
-        if (words == english)
+    for (const auto& [number, russian] : known)
+        if (error == number)
             return QString::fromUtf8(russian);
-    return Text(words);
+    return Text(std::generic_category().message(error));
 }
 
 /// A writer's failure: the file, what it was doing, and the system's words;
@@ -173,8 +176,10 @@ QString WriterFailureText(const WriterFailure& failure)
     case WriterStep::Complete:
     case WriterStep::CutBack: doing = QStringLiteral("не удалось завершить файл"); break;
     }
-    if (!failure.reason.empty())
-        doing += QStringLiteral(": ") + SystemWords(failure.reason);
+    if (failure.error != 0)
+        doing += QStringLiteral(": ") + SystemWords(failure.error);
+    else if (!failure.reason.empty())
+        doing += QStringLiteral(": ") + Text(failure.reason);
     return Quoted(failure.path) + QStringLiteral(": ") + doing;
 }
 

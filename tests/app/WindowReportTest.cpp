@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,7 +34,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome writer;
     writer.result = RunResult::Error;
-    writer.writerFailure = FailureAt(WriterStep::Create, "/out/x.avi", 0, "avio_open", "Permission denied");
+    writer.writerFailure = FailureAt(WriterStep::Create, "/out/x.avi", 0, "avio_open", EACCES);
 
     RunOutcome field;
     field.result = RunResult::Failed;
@@ -51,8 +52,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome noSpace;
     noSpace.result = RunResult::Error;
-    noSpace.writerFailure =
-        FailureAt(WriterStep::Frame, "/out/x.avi", 7, "av_write_frame", "No space left on device");
+    noSpace.writerFailure = FailureAt(WriterStep::Frame, "/out/x.avi", 7, "av_write_frame", ENOSPC);
 
     RunOutcome notCreated;
     notCreated.result = RunResult::Error;
