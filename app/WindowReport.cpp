@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/WindowFields.h"
+#include "run/FaultSummary.h"
 #include "run/SettingsText.h"
 
 namespace tessavo {
@@ -183,6 +184,20 @@ QString WriterFailureText(const WriterFailure& failure)
     return Quoted(failure.path) + QStringLiteral(": ") + doing;
 }
 
+/// What the frames of a fault group are, as the result message lists them.
+QString FaultWords(FrameState state)
+{
+    switch (state) {
+    case FrameState::Damaged: return QStringLiteral("Повреждённые кадры пропущены");
+    case FrameState::OtherSize: return QStringLiteral("Пропущены кадры другого размера");
+    case FrameState::Concealed: return QStringLiteral("Повреждённые кадры исправлены декодером и оставлены");
+    case FrameState::Skipped: return QStringLiteral("Пустые метки кадров, потерянных при съёмке");
+    case FrameState::Whole:
+    case FrameState::End: break;
+    }
+    return QString();
+}
+
 QString FileList(const std::vector<std::string>& files)
 {
     QString list;
@@ -233,28 +248,14 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
         text += QStringLiteral("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
                 QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
     // Which frames the output lacks, or holds repaired: their indexes in the
-    // source, the first twenty of each kind.
-    const struct {
-        FrameState state;
-        QString words;
-    } faults[] = {
-        {FrameState::Damaged, QStringLiteral("Повреждённые кадры пропущены")},
-        {FrameState::OtherSize, QStringLiteral("Пропущены кадры другого размера")},
-        {FrameState::Concealed, QStringLiteral("Повреждённые кадры исправлены декодером и оставлены")},
-        {FrameState::Skipped, QStringLiteral("Пустые метки кадров, потерянных при съёмке")},
-    };
-    constexpr int kShown = 20;
-    for (const auto& fault : faults) {
+    // source, the first of each kind.
+    for (const FaultGroup& group : SummariseFaults(outcome.frameFaults)) {
         QStringList indexes;
-        int count = 0;
-        for (const FrameFault& f : outcome.frameFaults)
-            if (f.state == fault.state && count++ < kShown)
-                indexes << QString::number(f.facts.frame.value_or(0));
-        if (count == 0)
-            continue;
-        text += QStringLiteral("\n") + fault.words + QStringLiteral(" (") + QString::number(count) +
-                QStringLiteral("): ") + indexes.join(QStringLiteral(", ")) +
-                (count > kShown ? QStringLiteral(" и ещё ") + QString::number(count - kShown) : QString()) +
+        for (const uint32_t index : group.shown)
+            indexes << QString::number(index);
+        text += QStringLiteral("\n") + FaultWords(group.state) + QStringLiteral(" (") +
+                QString::number(group.count) + QStringLiteral("): ") + indexes.join(QStringLiteral(", ")) +
+                (group.more() > 0 ? QStringLiteral(" и ещё ") + QString::number(group.more()) : QString()) +
                 QStringLiteral(".");
     }
     if (outcome.otherFilesLeftOut > 0)

@@ -101,6 +101,31 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     }
 }
 
+// The frames the output lacks or holds repaired: each kind in its own line,
+// in a fixed order, counted, with the first twenty indexes.
+TEST(WindowReport, FaultyFramesAreListedByKind)
+{
+    RunOutcome outcome;
+    outcome.result = RunResult::OutputWritten;
+    const auto add = [&](FrameState state, uint32_t frame) {
+        FrameFault fault;
+        fault.state = state;
+        fault.facts.frame = frame;
+        outcome.frameFaults.push_back(fault);
+    };
+    add(FrameState::Skipped, 3);
+    for (uint32_t frame = 10; frame < 35; ++frame)
+        add(FrameState::Damaged, frame);
+    add(FrameState::OtherSize, 40);
+    QString damaged;
+    for (uint32_t frame = 10; frame < 30; ++frame)
+        damaged += (damaged.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(frame);
+    EXPECT_EQ(ResultMessage(outcome), QStringLiteral("AVI created\nПовреждённые кадры пропущены (25): ") +
+                                          damaged +
+                                          QStringLiteral(" и ещё 5.\nПропущены кадры другого размера (1): 40."
+                                                         "\nПустые метки кадров, потерянных при съёмке (1): 3."));
+}
+
 // Stop or closing the window: the end message says the file is partial; a
 // run that ended by itself says nothing of the kind.
 TEST(WindowReport, AStoppedRunSaysHowFarItGot)
