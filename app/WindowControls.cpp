@@ -1,5 +1,7 @@
 #include "app/WindowControls.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,7 +9,7 @@
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
 #include "app/WindowReport.h"
-#include "video/OutputFile.h"
+#include "run/OutputPaths.h"
 
 namespace tessavo {
 namespace {
@@ -106,14 +108,17 @@ std::optional<std::string> WindowControls::chooseImageFolder(const std::string& 
 
 std::optional<std::string> WindowControls::chooseCodec(const std::string& outputPath, int32_t bitCount)
 {
-    // Which channel a grey file holds follows from its name: the stem and
-    // "r.avi", "g.avi" or "b.avi".
-    std::optional<Plane> plane;
+    // Which of the run's outputs is asked about: in per-channel mode its
+    // place is the channel it holds; as SER it takes the name of the same
+    // place.
     const std::string stem = text(Field::OutputStem);
-    if (bitCount == 8 && outputPath.size() == stem.size() + 5 && outputPath.compare(0, stem.size(), stem) == 0) {
-        const char letter = outputPath[stem.size()];
-        plane = letter == 'r' ? Plane::Red : letter == 'g' ? Plane::Green : Plane::Blue;
-    }
+    const ChannelMode mode = checked(Switch::PerChannel) ? ChannelMode::PerChannelMode : ChannelMode::ColourMode;
+    const std::vector<std::string> outputs = OutputPaths(stem, mode);
+    const auto output = std::find(outputs.begin(), outputs.end(), outputPath);
+    const auto index = static_cast<size_t>(output - outputs.begin());
+    std::optional<Plane> plane;
+    if (mode == ChannelMode::PerChannelMode && output != outputs.end())
+        plane = static_cast<Plane>(index);
     std::optional<std::string> chosen;
     mailbox_.Call([&] {
         if (form_.dialogHooks().chooseCodec) {
@@ -126,8 +131,8 @@ std::optional<std::string> WindowControls::chooseCodec(const std::string& output
         // Before the run only the AVI names were known and asked about; a
         // SER file takes the name with ".ser", which may hold another
         // capture. Declining cancels this file, as Cancel would.
-        if (chosen && *chosen == kSerCodecName) {
-            const std::string ser = SerPathFor(outputPath);
+        if (chosen && *chosen == kSerCodecName && output != outputs.end()) {
+            const std::string ser = OutputPaths(stem, mode, kSerCodecName)[index];
             if (QFileInfo::exists(QString::fromStdString(ser)) && !form_.Ask(ReplaceQuestion({ser})))
                 chosen.reset();
         }

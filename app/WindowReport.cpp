@@ -4,9 +4,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <system_error>
+
 #include <unistd.h>
 
 #include "app/WindowFields.h"
+#include "run/FaultSummary.h"
 #include "run/SettingsText.h"
 
 namespace tessavo {
@@ -131,25 +135,25 @@ QString OfFrames(uint64_t count)
            (singular ? QStringLiteral(" кадра") : QStringLiteral(" кадров"));
 }
 
-/// The operating system's words after a writer's failure, in Russian where
-/// they are among the usual ones.
-QString SystemWords(const std::string& words)
+/// The system's error after a writer's failure, in Russian where it is one
+/// of the usual ones, else in the system's own words.
+QString SystemWords(int error)
 {
-    static const std::pair<const char*, const char*> known[] = {
-        {"Permission denied", "нет прав на запись"},
-        {"No space left on device", "на диске нет места"},
-        {"No such file or directory", "нет такой папки"},
-        {"Read-only file system", "файловая система только для чтения"},
-        {"File too large", "файл слишком велик для этой файловой системы"},
-        {"Disk quota exceeded", "превышена квота диска"},
-        {"Input/output error", "ошибка ввода-вывода"},
-        {"Is a directory", "это папка"},
-        {"Cannot allocate memory", "не хватает памяти"},
+    static const std::pair<int, const char*> known[] = {
+        {EACCES, "нет прав на запись"},
+        {ENOSPC, "на диске нет места"},
+        {ENOENT, "нет такой папки"},
+        {EROFS, "файловая система только для чтения"},
+        {EFBIG, "файл слишком велик для этой файловой системы"},
+        {EDQUOT, "превышена квота диска"},
+        {EIO, "ошибка ввода-вывода"},
+        {EISDIR, "это папка"},
+        {ENOMEM, "не хватает памяти"},
     };
-    for (const auto& [english, russian] : known)
-        if (words == english)
+    for (const auto& [number, russian] : known)
+        if (error == number)
             return QString::fromUtf8(russian);
-    return Text(words);
+    return Text(std::generic_category().message(error));
 }
 
 /// A writer's failure: the file, what it was doing, and the system's words;
@@ -173,9 +177,25 @@ QString WriterFailureText(const WriterFailure& failure)
     case WriterStep::Complete:
     case WriterStep::CutBack: doing = QStringLiteral("не удалось завершить файл"); break;
     }
-    if (!failure.reason.empty())
-        doing += QStringLiteral(": ") + SystemWords(failure.reason);
+    if (failure.error != 0)
+        doing += QStringLiteral(": ") + SystemWords(failure.error);
+    else if (!failure.reason.empty())
+        doing += QStringLiteral(": ") + Text(failure.reason);
     return Quoted(failure.path) + QStringLiteral(": ") + doing;
+}
+
+/// What the frames of a fault group are, as the result message lists them.
+QString FaultWords(FrameState state)
+{
+    switch (state) {
+    case FrameState::Damaged: return QStringLiteral("Повреждённые кадры пропущены");
+    case FrameState::OtherSize: return QStringLiteral("Пропущены кадры другого размера");
+    case FrameState::Concealed: return QStringLiteral("Повреждённые кадры исправлены декодером и оставлены");
+    case FrameState::Skipped: return QStringLiteral("Пустые метки кадров, потерянных при съёмке");
+    case FrameState::Whole:
+    case FrameState::End: break;
+    }
+    return QString();
 }
 
 QString FileList(const std::vector<std::string>& files)
@@ -228,28 +248,14 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
         text += QStringLiteral("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
                 QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
     // Which frames the output lacks, or holds repaired: their indexes in the
-    // source, the first twenty of each kind.
-    const struct {
-        FrameState state;
-        QString words;
-    } faults[] = {
-        {FrameState::Damaged, QStringLiteral("Повреждённые кадры пропущены")},
-        {FrameState::OtherSize, QStringLiteral("Пропущены кадры другого размера")},
-        {FrameState::Concealed, QStringLiteral("Повреждённые кадры исправлены декодером и оставлены")},
-        {FrameState::Skipped, QStringLiteral("Пустые метки кадров, потерянных при съёмке")},
-    };
-    constexpr int kShown = 20;
-    for (const auto& fault : faults) {
+    // source, the first of each kind.
+    for (const FaultGroup& group : SummariseFaults(outcome.frameFaults)) {
         QStringList indexes;
-        int count = 0;
-        for (const FrameFault& f : outcome.frameFaults)
-            if (f.state == fault.state && count++ < kShown)
-                indexes << QString::number(f.facts.frame.value_or(0));
-        if (count == 0)
-            continue;
-        text += QStringLiteral("\n") + fault.words + QStringLiteral(" (") + QString::number(count) +
-                QStringLiteral("): ") + indexes.join(QStringLiteral(", ")) +
-                (count > kShown ? QStringLiteral(" и ещё ") + QString::number(count - kShown) : QString()) +
+        for (const uint32_t index : group.shown)
+            indexes << QString::number(index);
+        text += QStringLiteral("\n") + FaultWords(group.state) + QStringLiteral(" (") +
+                QString::number(group.count) + QStringLiteral("): ") + indexes.join(QStringLiteral(", ")) +
+                (group.more() > 0 ? QStringLiteral(" и ещё ") + QString::number(group.more()) : QString()) +
                 QStringLiteral(".");
     }
     if (outcome.otherFilesLeftOut > 0)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/CliFields.h"
+#include "run/OutputPaths.h"
 #include "run/SettingsTable.h"
 
 namespace tessavo::cli {
@@ -51,12 +52,9 @@ std::string Resolved(const std::string& path)
 
 std::vector<std::string> OutputFiles(const CliOptions& run)
 {
-    const std::string& stem = run.texts.at(Field::OutputStem);
-    // The writer puts ".ser" in place of ".avi" for a SER output.
-    const std::string extension = run.codec == kSerCodecName ? ".ser" : ".avi";
-    if (run.checks.count(Switch::PerChannel) && run.checks.at(Switch::PerChannel))
-        return {stem + "r" + extension, stem + "g" + extension, stem + "b" + extension};
-    return {stem + extension};
+    const bool perChannel = run.checks.count(Switch::PerChannel) && run.checks.at(Switch::PerChannel);
+    return OutputPaths(run.texts.at(Field::OutputStem),
+                       perChannel ? ChannelMode::PerChannelMode : ChannelMode::ColourMode, run.codec);
 }
 
 ParsedCommandLine Exit(int code)

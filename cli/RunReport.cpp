@@ -41,18 +41,31 @@ std::string FaultText(const FrameFault& fault)
     return EnglishLine(f);
 }
 
-std::string FaultIndexes(const RunOutcome& outcome, FrameState state, size_t shown)
+namespace {
+
+/// What the frames of a fault group are, in the result's lines.
+const char* FaultWords(FrameState state)
+{
+    switch (state) {
+    case FrameState::Damaged: return "Damaged frames left out";
+    case FrameState::OtherSize: return "Frames of another size left out";
+    case FrameState::Concealed: return "Damaged frames repaired by the decoder and kept";
+    case FrameState::Skipped: return "Empty markers of frames the capture dropped";
+    case FrameState::Whole:
+    case FrameState::End: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string FaultIndexes(const FaultGroup& group)
 {
     std::string text;
-    size_t count = 0;
-    for (const FrameFault& fault : outcome.frameFaults) {
-        if (fault.state != state)
-            continue;
-        if (count++ < shown)
-            text += (text.empty() ? "" : ", ") + std::to_string(fault.facts.frame.value_or(0));
-    }
-    if (count > shown)
-        text += " and " + std::to_string(count - shown) + " more";
+    for (const uint32_t index : group.shown)
+        text += (text.empty() ? "" : ", ") + std::to_string(index);
+    if (group.more() > 0)
+        text += " and " + std::to_string(group.more()) + " more";
     return text;
 }
 
@@ -78,18 +91,8 @@ std::string ResultText(const RunOutcome& outcome)
         text += "\nThe source promised " + std::to_string(outcome.frameCount) + " frames; " +
                 std::to_string(outcome.framesProcessed) + " could be read.";
     // Which frames the output lacks, or holds repaired, and why.
-    const struct {
-        FrameState state;
-        const char* words;
-    } faults[] = {
-        {FrameState::Damaged, "Damaged frames left out: "},
-        {FrameState::OtherSize, "Frames of another size left out: "},
-        {FrameState::Concealed, "Damaged frames repaired by the decoder and kept: "},
-        {FrameState::Skipped, "Empty markers of frames the capture dropped: "},
-    };
-    for (const auto& fault : faults)
-        if (const std::string indexes = FaultIndexes(outcome, fault.state); !indexes.empty())
-            text.append("\n").append(fault.words).append(indexes).append(".");
+    for (const FaultGroup& group : SummariseFaults(outcome.frameFaults))
+        text.append("\n").append(FaultWords(group.state)).append(": ").append(FaultIndexes(group)).append(".");
     if (outcome.otherFilesLeftOut > 0)
         text.append("\n")
             .append(std::to_string(outcome.otherFilesLeftOut))

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "run/FaultSummary.h"
 #include "run/RunOutcome.h"
 
 namespace tessavo::cli {
@@ -17,9 +18,9 @@ std::string ResultText(const RunOutcome& outcome);
 /// index in the source, its file and the library's reason.
 std::string FaultText(const FrameFault& fault);
 
-/// The indexes of the faults of `state`, "3, 17, 20", at most `shown` of
-/// them, then "and N more"; empty when there are none.
-std::string FaultIndexes(const RunOutcome& outcome, FrameState state, size_t shown = 20);
+/// The indexes a fault group shows, "3, 17, 20", then "and N more" for the
+/// rest.
+std::string FaultIndexes(const FaultGroup& group);
 
 /// One line for a failure that ended a run: a setting named by its option,
 /// a file and frame with the library's reason.

@@ -54,28 +54,31 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-std::string Summary(const tessavo::RunOutcome& outcome)
+/// What a count of faults is, in the summary.
+const char* FaultCountWords(tessavo::FrameState state)
 {
     using tessavo::FrameState;
+    switch (state) {
+    case FrameState::Damaged: return "frames damaged";
+    case FrameState::OtherSize: return "frames of another size";
+    case FrameState::Concealed: return "frames concealed";
+    case FrameState::Skipped: return "empty markers skipped";
+    case FrameState::Whole:
+    case FrameState::End: break;
+    }
+    return "";
+}
+
+std::string Summary(const tessavo::RunOutcome& outcome)
+{
     std::ostringstream out;
     out << "threshold: " << outcome.threshold << '\n';
     out << "frames processed: " << outcome.framesProcessed << " of " << outcome.frameCount
         << (outcome.sourceExhausted ? " promised" : "") << '\n';
     out << "frames dropped: " << outcome.droppedCount << '\n';
-    const struct {
-        FrameState state;
-        const char* words;
-    } faults[] = {{FrameState::Damaged, "frames damaged"},
-                  {FrameState::OtherSize, "frames of another size"},
-                  {FrameState::Concealed, "frames concealed"},
-                  {FrameState::Skipped, "empty markers skipped"}};
-    for (const auto& fault : faults)
-        if (const std::string indexes = tessavo::cli::FaultIndexes(outcome, fault.state); !indexes.empty()) {
-            size_t count = 0;
-            for (const tessavo::FrameFault& f : outcome.frameFaults)
-                count += f.state == fault.state;
-            out << fault.words << ": " << count << " (" << indexes << ")\n";
-        }
+    for (const tessavo::FaultGroup& group : tessavo::SummariseFaults(outcome.frameFaults))
+        out << FaultCountWords(group.state) << ": " << group.count << " (" << tessavo::cli::FaultIndexes(group)
+            << ")\n";
     if (outcome.otherFilesLeftOut > 0)
         out << "other files left out: " << outcome.otherFilesLeftOut << '\n';
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {

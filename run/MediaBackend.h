@@ -19,6 +19,9 @@ inline constexpr const char* kSerCodecName = "ser";
 struct OutputOptions {
     CaptureFacts capture;  ///< carried into a SER file's header
     bool debayer = false;  ///< mosaic crops go into an AVI as colour, not as grey samples
+    /// The file written in place of the AVI when the chooser answers
+    /// kSerCodecName (OutputPaths); empty: the writer cannot write SER.
+    std::string serPath = {};
 };
 
 /// One codec an output file can be compressed with.
@@ -57,7 +60,7 @@ public:
     /// A writer for `path`; no file is created before its first frame.
     virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec) = 0;
     /// The same, for crops in any sample format: where the chooser answers
-    /// kSerCodecName the file is `path` with ".ser" in place of ".avi".
+    /// kSerCodecName the file is `options.serPath`.
     virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
                                                       const OutputOptions& /*options*/)
     {

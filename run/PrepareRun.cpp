@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "run/FrameWriter.h"
+#include "run/OutputPaths.h"
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
 #include "run/SettingsText.h"
@@ -71,12 +72,13 @@ void RefuseUnwritableCrop(const RunSettings& settings)
 /// frame while the rest of the capture is still to be read: the capture
 /// would be lost. Each output may still become a SER file (STEM.ser for
 /// STEM.avi) when the codec is chosen, so both names are checked.
-void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::string& input)
+void RefuseOutputOverInput(const std::vector<std::string>& outputs, const std::vector<std::string>& serOutputs,
+                           const std::string& input)
 {
     std::vector<std::string> names;
-    for (const std::string& output : outputs) {
-        names.push_back(output);
-        names.push_back(output.substr(0, output.size() - 4) + ".ser");
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        names.push_back(outputs[i]);
+        names.push_back(serOutputs[i]);
     }
     for (const std::string& output : names) {
         std::error_code error;
@@ -173,14 +175,11 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     if (video)
         video->OpenFrameDecoder();
 
-    std::vector<std::string> outputs;
-    if (settings.channelMode == ChannelMode::ColourMode)
-        outputs.push_back(settings.outputBase + ".avi");
-    else
-        for (const char* suffix : {"r.avi", "g.avi", "b.avi"})
-            outputs.push_back(settings.outputBase + suffix);
+    const std::vector<std::string> outputs = OutputPaths(settings.outputBase, settings.channelMode);
+    const std::vector<std::string> serOutputs =
+        OutputPaths(settings.outputBase, settings.channelMode, kSerCodecName);
     if (video)
-        RefuseOutputOverInput(outputs, *state.chosenVideoFile);
+        RefuseOutputOverInput(outputs, serOutputs, *state.chosenVideoFile);
     const RunPlan plan{video ? run.frameWidth : 0, video ? run.frameHeight : 0, settings.cropWidth,
                        settings.cropHeight, outputs};
     if (!controls.confirmRun(plan))
@@ -188,9 +187,11 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };
-    const OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer)};
-    for (const std::string& output : outputs)
-        run.writers.push_back(media.CreateWriter(output, chooseCodec, options));
+    OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer)};
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        options.serPath = serOutputs[i];
+        run.writers.push_back(media.CreateWriter(outputs[i], chooseCodec, options));
+    }
     settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
     return true;
 }

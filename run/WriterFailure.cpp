@@ -1,5 +1,7 @@
 #include "run/WriterFailure.h"
 
+#include <system_error>
+
 namespace tessavo {
 
 WriterFailure FailureAt(WriterStep step, std::string path, uint32_t frame, std::string detail, std::string reason)
@@ -10,6 +12,13 @@ WriterFailure FailureAt(WriterStep step, std::string path, uint32_t frame, std::
     failure.frame = frame;
     failure.detail = std::move(detail);
     failure.reason = std::move(reason);
+    return failure;
+}
+
+WriterFailure FailureAt(WriterStep step, std::string path, uint32_t frame, std::string detail, int error)
+{
+    WriterFailure failure = FailureAt(step, std::move(path), frame, std::move(detail));
+    failure.error = error;
     return failure;
 }
 
@@ -36,7 +45,9 @@ std::string EnglishLine(const WriterFailure& f)
     std::string line = doing + " failed";
     if (!f.detail.empty())
         line += " (" + f.detail + ")";
-    if (!f.reason.empty())
+    if (f.error != 0)
+        line += ": " + std::generic_category().message(f.error);
+    else if (!f.reason.empty())
         line += ": " + f.reason;
     return line;
 }

@@ -1,7 +1,7 @@
 #pragma once
 /// @file Why an output file failed, as facts for the front ends to word:
-/// what the writer was doing, the file, and the library's or the system's
-/// own reason.
+/// what the writer was doing, the file, and the system's error number or the
+/// library's own reason.
 
 #include <cstdint>
 #include <string>
@@ -30,15 +30,24 @@ struct WriterFailure {
     int64_t width = 0;   ///< FrameSize
     int64_t height = 0;  ///< FrameSize
     std::string detail;  ///< CodecUnavailable: the codec's name; otherwise the library call that failed, for logs
-    std::string reason;  ///< the library's or the system's own words; may be empty
+    /// The system's error (an errno value, such as ENOSPC) where the reason
+    /// is one; 0 otherwise.
+    int error = 0;
+    /// Where the reason is not a system error: the library's own words (an
+    /// FFmpeg code of its own, an encoder's refusal); may be empty.
+    std::string reason;
 };
 
 /// The failure at `step` of the writer of `path`, at output frame `frame`,
 /// with the library call that failed (`detail`) and the library's words.
 WriterFailure FailureAt(WriterStep step, std::string path, uint32_t frame = 0, std::string detail = {},
                         std::string reason = {});
+/// The same for a system call, or a library passing on its error: the
+/// system's error number `error` (errno).
+WriterFailure FailureAt(WriterStep step, std::string path, uint32_t frame, std::string detail, int error);
 
-/// A plain English line from the facts alone, for logs and the command line.
+/// A plain English line from the facts alone, for logs and the command line:
+/// a system error in the system's words (strerror).
 std::string EnglishLine(const WriterFailure& failure);
 
 }  // namespace tessavo

@@ -8,7 +8,13 @@
 #include "frame/VectorClones.h"
 
 namespace tessavo {
+namespace {
 
+// 8-bit colour, the commonest frames, has loops of its own: pixels of three
+// bytes whose brightness fits in 16 bits, and byte-wise maxima and sums that
+// need not form it.
+
+/// The largest brightness of the row's first `width` pixels.
 TESSAVO_VECTOR_CLONES
 uint16_t RowMaxBrightness(const uint8_t* row, size_t width)
 {
@@ -20,6 +26,7 @@ uint16_t RowMaxBrightness(const uint8_t* row, size_t width)
     return best;
 }
 
+/// The sum of `bytes` bytes: the row's brightness, all channels together.
 TESSAVO_VECTOR_CLONES
 uint64_t RowByteSum(const uint8_t* row, size_t bytes)
 {
@@ -36,6 +43,9 @@ uint64_t RowByteSum(const uint8_t* row, size_t bytes)
     return total;
 }
 
+/// The largest of `bytes` bytes. A pixel whose brightness reaches T has a
+/// channel of at least ⌈T / 3⌉: where no byte is that bright, no pixel
+/// reaches T, and the brightness of each need not be formed.
 TESSAVO_VECTOR_CLONES
 uint8_t RowByteMax(const uint8_t* row, size_t bytes)
 {
@@ -45,6 +55,7 @@ uint8_t RowByteMax(const uint8_t* row, size_t bytes)
     return best;
 }
 
+/// Pixels of columns [x0, x1) that reach `threshold`.
 TESSAVO_VECTOR_CLONES
 RowMoments RowCentreMoments(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold)
 {
@@ -67,6 +78,7 @@ RowMoments RowCentreMoments(const uint8_t* row, uint32_t x0, uint32_t x1, uint16
     return moments;
 }
 
+/// Summed brightness of the pixels of columns [x0, x1) that reach `threshold`.
 TESSAVO_VECTOR_CLONES
 uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold)
 {
@@ -85,8 +97,6 @@ uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_
     }
     return total;
 }
-
-namespace {
 
 /// Pixels of N samples of type T. Each kernel adds in 32-bit lanes, which
 /// vectorise well, over pieces short enough that the lanes cannot overflow.
@@ -177,6 +187,17 @@ template <class T, unsigned N>
     return total;
 }
 
+/// The summed brightness of every pixel. With 8-bit samples that is the sum
+/// of every sample byte: one plain byte sum.
+template <class T, unsigned N>
+[[gnu::always_inline]] inline uint64_t BrightnessOf(const uint8_t* row, uint32_t x0, uint32_t x1)
+{
+    if constexpr (sizeof(T) == 1)
+        return x1 > x0 ? RowByteSum(row + N * size_t{x0}, N * size_t{x1 - x0}) : 0;
+    else
+        return SumOf<T, N>(row, x0, x1, 0);
+}
+
 template <class T, unsigned N>
 [[gnu::always_inline]] inline RowMoments MomentsOf(const uint8_t* row, uint32_t x0, uint32_t x1,
                                                    uint32_t threshold)
@@ -236,7 +257,7 @@ template <class T, unsigned N>
     }                                                                                                            \
     TESSAVO_VECTOR_CLONES uint64_t Sum##Name(const uint8_t* row, uint32_t x0, uint32_t x1)                       \
     {                                                                                                            \
-        return SumOf<T, N>(row, x0, x1, 0);                                                                      \
+        return BrightnessOf<T, N>(row, x0, x1);                                                                  \
     }                                                                                                            \
     TESSAVO_VECTOR_CLONES RowMoments Moments##Name(const uint8_t* row, uint32_t x0, uint32_t x1,                 \
                                                    uint32_t threshold)                                           \
@@ -266,11 +287,11 @@ uint16_t Threshold16(uint32_t threshold)
 }
 uint32_t MaxBgr24(const uint8_t* row, uint32_t x0, uint32_t x1)
 {
-    return RowMaxBrightness(row + 3 * size_t{x0}, x1 - x0);
+    return x1 > x0 ? RowMaxBrightness(row + 3 * size_t{x0}, x1 - x0) : 0;
 }
 uint64_t SumBgr24(const uint8_t* row, uint32_t x0, uint32_t x1)
 {
-    return RowByteSum(row + 3 * size_t{x0}, 3 * size_t{x1 - x0});
+    return x1 > x0 ? RowByteSum(row + 3 * size_t{x0}, 3 * size_t{x1 - x0}) : 0;
 }
 RowMoments MomentsBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
 {

@@ -1,7 +1,6 @@
 #include "video/OutputFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 extern "C" {
@@ -43,17 +42,6 @@ template <class Sample> void ScaleRow(const uint8_t* in, uint8_t* out, size_t sa
 }
 
 }  // namespace
-
-std::string SerPathFor(const std::string& path)
-{
-    if (path.size() >= 4) {
-        std::string end = path.substr(path.size() - 4);
-        std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (end == ".avi")
-            return path.substr(0, path.size() - 4) + ".ser";
-    }
-    return path + ".ser";
-}
 
 void ToEightBit(const PackedDib& frame, PackedDib& into)
 {
@@ -134,9 +122,13 @@ bool OutputFile::open(const PixelLayout& layout)
         failure_ = FailureAt(WriterStep::Cancelled, path_);
         return false;
     }
+    if (*choice == kSerCodecName && options_.serPath.empty()) {
+        failure_ = FailureAt(WriterStep::CodecUnavailable, path_, 0, *choice);
+        return false;
+    }
     ser_ = *choice == kSerCodecName;
     if (ser_) {
-        file_ = std::make_unique<SerWriter>(SerPathFor(path_), options_.capture, kernelCopy_);
+        file_ = std::make_unique<SerWriter>(options_.serPath, options_.capture, kernelCopy_);
     } else {
         const std::string name = *choice;
         file_ = std::make_unique<CAVIFile>(

@@ -14,7 +14,9 @@ namespace tessavo {
 
 /// Crops in any sample format, written to an AVI (CAVIFile) in the 8-bit
 /// forms it holds, or kept as they are in a SER file. At the first frame the
-/// chooser is asked once; kSerCodecName turns the file's ".avi" into ".ser".
+/// chooser is asked once; kSerCodecName writes the SER file the options name
+/// (OutputOptions::serPath) in place of the AVI, and is unavailable where
+/// they name none.
 /// For an AVI: mono and mosaic crops become 8-bit grey (a mosaic debayered
 /// to colour instead when the options say so), 16-bit samples are brought
 /// to 8 bits by their significant bits, and so are 8-bit samples of fewer
@@ -54,10 +56,6 @@ private:
     PackedDib colour_;    ///< a debayered mosaic, reused
     SwsPtr debayer_;
 };
-
-/// `path` with ".ser" in place of a final ".avi" (case ignored), or with
-/// ".ser" appended.
-std::string SerPathFor(const std::string& path);
 
 /// A copy of `frame` in 8-bit samples: each 16-bit sample (or 8-bit sample
 /// of fewer significant bits) scaled by its significant bits, clamped at

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,7 +34,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome writer;
     writer.result = RunResult::Error;
-    writer.writerFailure = FailureAt(WriterStep::Create, "/out/x.avi", 0, "avio_open", "Permission denied");
+    writer.writerFailure = FailureAt(WriterStep::Create, "/out/x.avi", 0, "avio_open", EACCES);
 
     RunOutcome field;
     field.result = RunResult::Failed;
@@ -51,8 +52,7 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
 
     RunOutcome noSpace;
     noSpace.result = RunResult::Error;
-    noSpace.writerFailure =
-        FailureAt(WriterStep::Frame, "/out/x.avi", 7, "av_write_frame", "No space left on device");
+    noSpace.writerFailure = FailureAt(WriterStep::Frame, "/out/x.avi", 7, "av_write_frame", ENOSPC);
 
     RunOutcome notCreated;
     notCreated.result = RunResult::Error;
@@ -99,6 +99,31 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
         EXPECT_FALSE(text.contains(QStringLiteral("avio_")) || text.contains(QStringLiteral("av_write")))
             << "a library call in the window";
     }
+}
+
+// The frames the output lacks or holds repaired: each kind in its own line,
+// in a fixed order, counted, with the first twenty indexes.
+TEST(WindowReport, FaultyFramesAreListedByKind)
+{
+    RunOutcome outcome;
+    outcome.result = RunResult::OutputWritten;
+    const auto add = [&](FrameState state, uint32_t frame) {
+        FrameFault fault;
+        fault.state = state;
+        fault.facts.frame = frame;
+        outcome.frameFaults.push_back(fault);
+    };
+    add(FrameState::Skipped, 3);
+    for (uint32_t frame = 10; frame < 35; ++frame)
+        add(FrameState::Damaged, frame);
+    add(FrameState::OtherSize, 40);
+    QString damaged;
+    for (uint32_t frame = 10; frame < 30; ++frame)
+        damaged += (damaged.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(frame);
+    EXPECT_EQ(ResultMessage(outcome), QStringLiteral("AVI created\nПовреждённые кадры пропущены (25): ") +
+                                          damaged +
+                                          QStringLiteral(" и ещё 5.\nПропущены кадры другого размера (1): 40."
+                                                         "\nПустые метки кадров, потерянных при съёмке (1): 3."));
 }
 
 // Stop or closing the window: the end message says the file is partial; a

@@ -513,6 +513,29 @@ TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
     EXPECT_GT(QFileInfo(QString::fromStdString(ser)).size(), qint64(178));
 }
 
+// Per channel, each plane's SER file has its own name: only the one that
+// exists is asked about, and declining it leaves it as it was while the other
+// planes are written.
+TEST_F(WindowRun, EachPlanesSerFileIsAskedAboutByItsOwnName)
+{
+    form_->CheckBox1->setChecked(true);
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>("ser"); };
+    form_->setDialogHooks(hooks);
+    const std::string green = Output("g.ser");
+    {
+        QFile earlier(QString::fromStdString(green));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("another night's capture");
+    }
+
+    answer_ = false;
+    RunToTheEnd();
+    EXPECT_EQ(questions_, std::vector<std::string>{"Файл «" + green + "» уже существует. Заменить?"});
+    EXPECT_EQ(form_->lastOutcome()->filesWritten, (std::vector<std::string>{Output("r.ser"), Output("b.ser")}));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(green)).size(), qint64(sizeof "another night's capture" - 1));
+}
+
 // Cancel in the codec chooser is the user's choice: the message says so,
 // without "Error", and no file is created.
 TEST_F(WindowRun, CancelInTheCodecChooserReadsAsACancel)

@@ -3,6 +3,7 @@
 // run loop, PrepareRun and the frame step run exactly as the front ends run
 // them, with fixed answers and a record of what happened.
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -170,7 +171,7 @@ public:
             return false;
         }
         if (int(written_) == failAtFrame_) {
-            failure_ = FailureAt(WriterStep::Frame, path_, written_, "write", "No space left on device");
+            failure_ = FailureAt(WriterStep::Frame, path_, written_, "write", ENOSPC);
             return false;
         }
         log_->frames.emplace_back(frame.pixels(), frame.pixels() + frame.header().biSizeImage);
@@ -182,7 +183,7 @@ public:
     {
         log_->completed = true;
         if (log_->failCompletion && !failure_) {
-            failure_ = FailureAt(WriterStep::Complete, path_, written_, "write", "No space left on device");
+            failure_ = FailureAt(WriterStep::Complete, path_, written_, "write", ENOSPC);
             return false;
         }
         return true;

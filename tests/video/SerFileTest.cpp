@@ -426,7 +426,7 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
                 EXPECT_EQ(bits, 8);
                 return std::optional<std::string>(kSerCodecName);
             },
-            OutputOptions{});
+            OutputOptions{{}, false, (dir.path() / "stem.ser").string()});
         ASSERT_TRUE(ser.AddFrame(crop, 25, 16)) << ser.failureReason();
         EXPECT_EQ(ser.path(), (dir.path() / "stem.ser").string());
     }

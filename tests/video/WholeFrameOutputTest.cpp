@@ -195,7 +195,7 @@ TEST(VideoWholeFrames, AFullDiskFailsTheWriterWithItsReasonAndKeepsTheFramesBefo
     EXPECT_EQ(failure.path, dir.file("out.avi"));
     EXPECT_EQ(failure.frame, 2u);
     EXPECT_EQ(failure.detail, "av_write_frame");
-    EXPECT_EQ(failure.reason, "No space left on device");
+    EXPECT_EQ(failure.error, ENOSPC);
     // Cut back to the end of frame 1: the file reads as a capture of two
     // frames, without an index.
     ExpectFramesBefore(run.output, capture, 2);
@@ -307,7 +307,7 @@ TEST(VideoWholeFrames, ASerOutputKeepsItsWholeFramesWhenTheDiskFillsOrTheCapture
             ASSERT_TRUE(run.outcome.writerFailure);
             EXPECT_EQ(run.outcome.writerFailure->step, WriterStep::Frame);
             EXPECT_EQ(run.outcome.writerFailure->frame, kCutFrame);
-            EXPECT_EQ(run.outcome.writerFailure->reason, "No space left on device");
+            EXPECT_EQ(run.outcome.writerFailure->error, ENOSPC);
         } else {
             EXPECT_EQ(run.outcome.result, RunResult::OutputWritten);
             EXPECT_FALSE(run.outcome.writerFailure);

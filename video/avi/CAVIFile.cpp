@@ -34,6 +34,16 @@ bool CAVIFile::fail(WriterStep step, std::string call, std::string reason)
     return false;
 }
 
+bool CAVIFile::failAv(WriterStep step, std::string call, int code)
+{
+    const int error = SystemErrorOf(code);
+    if (error == 0)
+        return fail(step, std::move(call), AvErrorText(code));
+    if (!failure_)
+        failure_ = FailureAt(step, path_, framesWritten_, std::move(call), error);
+    return false;
+}
+
 bool CAVIFile::refuse(WriterStep step, int64_t number, int64_t width, int64_t height)
 {
     fail(step);
@@ -133,7 +143,7 @@ bool CAVIFile::addPicture(const Picture& frame, int32_t rate, const DibView* vie
     // killed process leaves each frame it wrote.
     avio_flush(output_->pb);
     if (output_->pb->error < 0)
-        return fail(WriterStep::Frame, "avio_flush", AvErrorText(output_->pb->error));
+        return failAv(WriterStep::Frame, "avio_flush", output_->pb->error);
     completeBytes_ = avio_tell(output_->pb);
     ++framesWritten_;
     return true;
@@ -163,8 +173,7 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
     AVFormatContext* raw = nullptr;
     int ret = avformat_alloc_output_context2(&raw, nullptr, "avi", path_.c_str());
     if (ret < 0 || !packet_)
-        return fail(WriterStep::Create, "avformat_alloc_output_context2",
-                    AvErrorText(ret < 0 ? ret : AVERROR(ENOMEM)));
+        return failAv(WriterStep::Create, "avformat_alloc_output_context2", ret < 0 ? ret : AVERROR(ENOMEM));
     output_.reset(raw);
 
     // The encoder is opened before the file is created, so that a codec that
@@ -186,14 +195,14 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
     if (encoder_) {
         ret = avcodec_parameters_from_context(stream_->codecpar, &encoder_->context());
         if (ret < 0)
-            return fail(WriterStep::Create, "avcodec_parameters_from_context", AvErrorText(ret));
+            return failAv(WriterStep::Create, "avcodec_parameters_from_context", ret);
     } else {
         describeRawStream(*stream_, frame);
     }
 
     file_ = AviByteStream::Create(path_, ret, kernelCopy_);
     if (!file_)
-        return fail(WriterStep::Create, "open", AvErrorText(ret));
+        return failAv(WriterStep::Create, "open", ret);
     output_->pb = file_->context();
     output_->flags |= AVFMT_FLAG_CUSTOM_IO;
 
@@ -262,7 +271,7 @@ bool CAVIFile::writeRaw(const Picture& frame, bool inPlace)
         return false;
     }
     if (ret < 0)
-        return fail(WriterStep::Frame, "av_write_frame", AvErrorText(ret));
+        return failAv(WriterStep::Frame, "av_write_frame", ret);
     return true;
 }
 
@@ -272,7 +281,7 @@ bool CAVIFile::writePacket(AVPacket& packet)
     av_packet_rescale_ts(&packet, encoder_->context().time_base, stream_->time_base);
     const int ret = av_write_frame(output_.get(), &packet);
     if (ret < 0)
-        return fail(WriterStep::Frame, "av_write_frame", AvErrorText(ret));
+        return failAv(WriterStep::Frame, "av_write_frame", ret);
     return true;
 }
 
@@ -282,7 +291,7 @@ bool CAVIFile::abandonHeader(const char* operation, int error)
     // it: none is left behind.
     closeStream();
     std::remove(path_.c_str());
-    return fail(WriterStep::Header, operation, AvErrorText(error));
+    return failAv(WriterStep::Header, operation, error);
 }
 
 void CAVIFile::cutAfterLastFrame()
@@ -295,7 +304,7 @@ void CAVIFile::cutAfterLastFrame()
     // ended there, whose frames a reader counts without an index.
     closeStream();
     if (truncate(path_.c_str(), static_cast<off_t>(completeBytes_)) != 0 && IsOK())
-        fail(WriterStep::CutBack, "truncate", std::strerror(errno));
+        failAv(WriterStep::CutBack, "truncate", AVERROR(errno));
 }
 
 void CAVIFile::closeStream()
@@ -327,7 +336,7 @@ bool CAVIFile::Complete()
     // The trailer goes in any case: the frames already written stay readable.
     const int ret = av_write_trailer(output_.get());
     if (ret < 0 && wasOK && IsOK() && !inputLost_)
-        fail(WriterStep::Complete, "av_write_trailer", AvErrorText(ret));
+        failAv(WriterStep::Complete, "av_write_trailer", ret);
     if (output_->pb && output_->pb->error < 0)
         cutAfterLastFrame();
     else

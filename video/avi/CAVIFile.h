@@ -89,6 +89,9 @@ private:
     /// the library call that failed (or the codec's name) and the library's
     /// words. Returns false.
     bool fail(WriterStep step, std::string call = {}, std::string reason = {});
+    /// The same for FFmpeg's error `code`: a system error by its number,
+    /// FFmpeg's own by its words.
+    bool failAv(WriterStep step, std::string call, int code);
     /// The same for a setting the file cannot take: `number` (and the
     /// frame's size) as WriterStep tells.
     bool refuse(WriterStep step, int64_t number, int64_t width = 0, int64_t height = 0);

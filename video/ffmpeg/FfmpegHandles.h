@@ -48,4 +48,15 @@ inline std::string AvErrorText(int code)
     return text;
 }
 
+/// The system's error number behind FFmpeg's `code` where the code is one
+/// (AVERROR(errno), as a failed open or write passes it on), else 0. FFmpeg's
+/// own codes are tags far below −4095; its words for a system error are the
+/// system's own (strerror), which it fails to find only for a number the
+/// system does not know.
+inline int SystemErrorOf(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    return code < 0 && code > -4096 && av_strerror(code, text, sizeof text) == 0 ? -code : 0;
+}
+
 }  // namespace tessavo

@@ -29,7 +29,7 @@ SerWriter::~SerWriter() { Complete(); }
 bool SerWriter::fail(WriterStep step, const char* call, int error)
 {
     if (!failure_)
-        failure_ = FailureAt(step, path_, framesWritten_, call, std::strerror(error));
+        failure_ = FailureAt(step, path_, framesWritten_, call, error);
     return false;
 }
 

@@ -51,7 +51,7 @@ public:
 private:
     bool setUp(const PackedDib& frame);
     /// Records the writer's first failure at the current frame, with the
-    /// system call and the system's words; returns false.
+    /// system call and the system's error number; returns false.
     bool fail(WriterStep step, const char* call, int error);
     bool writeAll(const uint8_t* data, size_t size);
     bool writeCount();
