@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Shell.h"
+#include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "video/avi/AviDecoder.h"
@@ -51,8 +51,15 @@ TEST_P(AviSourceFormats, DecodesEveryFrameAsBottomUpBgr)
         pictures.push_back(PatternFrame(c.width, c.height, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string avi = dir.file("in.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-           " -r 25 -i '" + dir.file("in.bgr") + "' " + c.encode + " '" + avi + "'");
+    std::vector<std::string> args = {"-f",       "rawvideo",
+                                     "-pix_fmt", "bgr24",
+                                     "-s",       std::to_string(c.width) + "x" + std::to_string(c.height),
+                                     "-r",       "25",
+                                     "-i",       dir.file("in.bgr")};
+    for (const std::string& word : Words(c.encode))
+        args.push_back(word);
+    args.push_back(avi);
+    Ffmpeg(args);
 
     std::vector<Rows> expected;
     if (c.lossless)
@@ -100,9 +107,11 @@ TEST_P(AviSourceOpenFailures, NameTheFileAndTheReason)
     const OpenFailure& c = GetParam();
     TempDir dir;
     const std::string path = dir.file("capture.avi");
-    if (*c.make)
-        Ffmpeg(std::string(c.make) + " '" + path + "'");
-    else if (c.contents)
+    if (*c.make) {
+        std::vector<std::string> args = Words(c.make);
+        args.push_back(path);
+        Ffmpeg(args);
+    } else if (c.contents)
         std::ofstream(path) << c.contents;
     try {
         AviFrameSource source(path);
@@ -135,7 +144,8 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
         pictures.push_back(PatternFrame(16, 8, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string avi = dir.file("png.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s 16x8 -r 25 -i '" + dir.file("in.bgr") + "' -c:v png '" + avi + "'");
+    Ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "16x8", "-r", "25", "-i", dir.file("in.bgr"), "-c:v",
+            "png", avi});
     // Break the signature of the second picture: the PNG decoder refuses it.
     std::string bytes = test::ReadText(avi);
     const size_t first = bytes.find("\x89PNG");

@@ -208,15 +208,15 @@ std::string MakeCapture(const TempDir& dir, const std::vector<PackedDib>& frames
                         const std::function<Bytes(int, Bytes)>& edit)
 {
     WriteRawInput(dir.file("in.bgr"), frames);
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-           " -r 25 -i '" + dir.file("in.bgr") + "' -c:v mjpeg -q:v 3 '" + dir.file("%03d.jpg") + "'");
+    Ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+            "-r", "25", "-i", dir.file("in.bgr"), "-c:v", "mjpeg", "-q:v", "3", dir.file("%03d.jpg")});
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.jpg", i + 1);
         WriteBytes(dir.file(name), edit(i, ReadBytes(dir.file(name))));
     }
     const std::string avi = dir.file("capture.avi");
-    Ffmpeg("-framerate 25 -i '" + dir.file("%03d.jpg") + "' -c:v copy '" + avi + "'");
+    Ffmpeg({"-framerate", "25", "-i", dir.file("%03d.jpg"), "-c:v", "copy", avi});
     return avi;
 }
 
