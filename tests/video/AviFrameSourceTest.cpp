@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AviTestAccess.h"
 #include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
@@ -293,7 +294,7 @@ TEST(VideoAviSource, FramesAreReadInOrderOnly)
 /// Every frame `decoder` delivers, converted to BGR as AviFrameSource does.
 std::vector<Rows> DecodeAll(AviDecoder& decoder)
 {
-    return test::DecodeAll([&decoder](AVFrame& picture) { return decoder.decodeNext(picture); }).frames;
+    return test::DecodeAll([&decoder](AVFrame& picture) { return DecodeNext(decoder, picture); }).frames;
 }
 
 // The memory entry reads an AVI as the path entry reads the file: the index
@@ -330,15 +331,16 @@ TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
         const std::string bytes = test::ReadText(avi);
 
         AviDecoder fromFile(avi);
-        AviDecoder fromMemory("capture in memory", std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        EXPECT_EQ(fromMemory.path(), "capture in memory");
-        EXPECT_EQ(fromMemory.width(), 10);
-        EXPECT_EQ(fromMemory.height(), 6);
-        EXPECT_EQ(fromMemory.frameCount(), 3u);
-        EXPECT_EQ(fromMemory.frameCount(), fromFile.frameCount());
+        const std::unique_ptr<AviDecoder> fromMemory =
+            AviTestAccess::FromBytes("capture in memory", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(fromMemory->path(), "capture in memory");
+        EXPECT_EQ(fromMemory->width(), 10);
+        EXPECT_EQ(fromMemory->height(), 6);
+        EXPECT_EQ(fromMemory->frameCount(), 3u);
+        EXPECT_EQ(fromMemory->frameCount(), fromFile.frameCount());
         const std::vector<Rows> expected = DecodeAll(fromFile);
         EXPECT_EQ(expected.size(), 3u);
-        EXPECT_TRUE(DecodeAll(fromMemory) == expected);
+        EXPECT_TRUE(DecodeAll(*fromMemory) == expected);
     }
 }
 
@@ -346,7 +348,7 @@ TEST(VideoAviDecoder, BytesInMemoryThatAreNoAviNameTheirNameAndTheReason)
 {
     const std::string text = "these are not the frames you are looking for";
     try {
-        AviDecoder decoder("pasted capture", std::vector<uint8_t>(text.begin(), text.end()));
+        AviTestAccess::FromBytes("pasted capture", std::vector<uint8_t>(text.begin(), text.end()));
         ADD_FAILURE() << "opened";
     } catch (const RunError& e) {
         EXPECT_NE(std::string(e.what()).find("'pasted capture'"), std::string::npos) << e.what();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "AviTestAccess.h"
 #include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "video/avi/AviDecoder.h"
@@ -186,7 +187,7 @@ TEST_P(MappedRawAviLayouts, GiveFFmpegsFramesByteForByte)
     const std::string path = c.make(dir);
 
     AviDecoder decoder(path);
-    const Decoded expected = DecodeAll([&decoder](AVFrame& picture) { return decoder.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&decoder](AVFrame& picture) { return DecodeNext(decoder, picture); });
     ASSERT_EQ(expected.frames.size(), size_t{kFrames}) << expected.failure;
     EXPECT_EQ(bool(MappedRawAvi::Open(path, decoder.width(), decoder.height())), c.mapped);
 

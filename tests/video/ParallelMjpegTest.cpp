@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "AviTestAccess.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "video/avi/AviDecoder.h"
@@ -286,10 +287,10 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
     const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
-    const Decoded expected = DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&](AVFrame& picture) { return DecodeNext(single, picture); });
     AviDecoder file(avi);
     ParallelMjpegDecoder parallel(file);
-    const Decoded actual = DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+    const Decoded actual = DecodeAll([&](AVFrame& picture) { return DecodeNext(parallel, picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;
@@ -303,7 +304,7 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
     // The end, or the failure, stays.
     FramePtr picture(av_frame_alloc());
     if (actual.failure.empty()) {
-        EXPECT_FALSE(parallel.decodeNext(*picture));
+        EXPECT_FALSE(DecodeNext(parallel, *picture));
     }
 }
 
@@ -358,11 +359,11 @@ TEST_P(ParallelJpegProbe, FallsBackToOneDecoderOnADifference)
     const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
-    const Decoded expected = DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&](AVFrame& picture) { return DecodeNext(single, picture); });
     AviDecoder file(avi);
     ParallelMjpegDecoder parallel(file);
-    parallel.alternateAlwaysForTest();
-    const Decoded actual = DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+    AviTestAccess::AlternateAlways(parallel);
+    const Decoded actual = DecodeAll([&](AVFrame& picture) { return DecodeNext(parallel, picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;
@@ -374,7 +375,7 @@ TEST_P(ParallelJpegProbe, FallsBackToOneDecoderOnADifference)
     EXPECT_EQ(parallel.fellBackAt(), c.fellBackAt);
     FramePtr picture(av_frame_alloc());
     if (actual.failure.empty()) {
-        EXPECT_FALSE(parallel.decodeNext(*picture));
+        EXPECT_FALSE(DecodeNext(parallel, *picture));
     }
 }
 
