@@ -10,7 +10,7 @@ constexpr int kSky[3] = {6, 6, 8};           // red, green, blue
 constexpr int kPlanet[3] = {235, 205, 165};  // red, green, blue, at full light
 constexpr int64_t kHalfPixelQ8 = 128;
 
-/// The cloud bands' brightness at `dyQ8` from the centre (Q16):
+/// The bands' brightness at `dyQ8` from the centre (Q16):
 /// 0.8 + 0.2 cos(11 φ) cos(3 φ), φ = dy / r in radians.
 int64_t BandQ16(int64_t dyQ8, int64_t radiusQ8)
 {

@@ -10,9 +10,12 @@ namespace {
 /// products below stay within 64 bits.
 constexpr int64_t kFastestQ16 = int64_t{1} << 30;
 
-/// The drift of `speedQ16` pixels per frame along (dx, dy).
+/// The drift of `speedQ16` pixels per frame along (dx, dy), each below 2^17.
 void Along(int64_t dx, int64_t dy, int64_t speedQ16, int64_t& outX, int64_t& outY)
 {
+    // Scaled up first, so that the length's rounding costs no precision.
+    dx <<= 12;
+    dy <<= 12;
     const auto length = int64_t(ISqrt(uint64_t(dx * dx + dy * dy)));
     outX = length ? dx * speedQ16 / length : 0;
     outY = length ? dy * speedQ16 / length : 0;
