@@ -9,45 +9,34 @@
 // mono (Y16) or an 8-bit mosaic (BY8 for RGGB, the pattern's name for the
 // others), uncompressed as camera programs write them.
 //
-// Same options, same bytes: the noise and the path come from a fixed-seed
-// generator of our own, not from a library distribution.
+// Same options, same bytes, on every machine: the scene is drawn with
+// integer arithmetic only (sample/Fixed.h), from a fixed-seed generator of
+// our own, and written byte by byte by writers of this tool's own
+// (sample/AviOut, sample/SerOut), not by the project's: a fault of theirs
+// must not hide in the samples the tests read. The options given as decimals
+// are turned into fixed point once, by scaling by a power of two and
+// rounding, which is exact.
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
-#include "frame/PackedDib.h"
-#include "video/Media.h"
-#include "video/ser/SerWriter.h"
+#include "sample/AviOut.h"
+#include "sample/Render.h"
+#include "sample/Scene.h"
+#include "sample/SerOut.h"
 
 namespace {
 
-/// splitmix64: small, fast and the same on every platform.
-class Random {
-public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t Next()
-    {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    /// Uniform in [0, 1).
-    double Uniform() { return double(Next() >> 11) * 0x1.0p-53; }
-    /// Roughly normal with standard deviation 1 (sum of four uniforms).
-    double Normal() { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0) * std::sqrt(3.0); }
-
-private:
-    uint64_t state_;
-};
+using namespace tessavo::sample;
 
 struct SampleOptions {
     int width = 640;
@@ -64,89 +53,13 @@ struct SampleOptions {
     int bits = 8;                          // significant bits of a sample, 1 … 16 (AVI: 8, or 16 for mono)
 };
 
-/// An uncompressed AVI of a camera's own samples, frames top row first with
-/// unpadded rows, written as it goes; Finish adds idx1 and the sizes. The
-/// FFmpeg writer knows no FourCC for these layouts.
-class CameraAviWriter {
-public:
-    CameraAviWriter(const std::string& path, const char* fourcc, int bitCount, int width, int height, int fps)
-        : file_(path, std::ios::binary), frameBytes_(uint32_t(width) * uint32_t(height) * uint32_t(bitCount) / 8)
-    {
-        if (!file_)
-            throw std::runtime_error("cannot create '" + path + "'");
-        Tag("RIFF"), Put32(0), Tag("AVI ");
-        Tag("LIST"), Put32(4 + 8 + 56 + 8 + 4 + 8 + 56 + 8 + 40), Tag("hdrl");
-        Tag("avih"), Put32(56);
-        for (uint32_t v : {uint32_t(1000000 / fps), 0u, 0u, 0x10u /* has idx1 */, 0u, 0u, 1u, frameBytes_,
-                           uint32_t(width), uint32_t(height), 0u, 0u, 0u, 0u})
-            Put32(v);
-        Tag("LIST"), Put32(4 + 8 + 56 + 8 + 40), Tag("strl");
-        Tag("strh"), Put32(56), Tag("vids"), Tag(fourcc);
-        for (uint32_t v : {0u, 0u, 0u, 1u, uint32_t(fps), 0u, 0u, frameBytes_, 0xFFFFFFFFu, 0u})
-            Put32(v);
-        Put16(0), Put16(0), Put16(uint32_t(width)), Put16(uint32_t(height));
-        Tag("strf"), Put32(40), Put32(40), Put32(uint32_t(width)), Put32(uint32_t(height)), Put16(1),
-            Put16(uint32_t(bitCount));
-        Tag(fourcc), Put32(frameBytes_), Put32(0), Put32(0), Put32(0), Put32(0);
-        Tag("LIST"), Put32(0), Tag("movi");
-        moviAt_ = uint32_t(file_.tellp()) - 4;
-    }
-    /// One frame: `rows` rows of `rowBytes` bytes, the top row first.
-    void Add(const std::vector<const uint8_t*>& rows, size_t rowBytes)
-    {
-        offsets_.push_back(uint32_t(file_.tellp()) - moviAt_);
-        Tag("00db"), Put32(frameBytes_);
-        for (const uint8_t* row : rows)
-            file_.write(reinterpret_cast<const char*>(row), std::streamsize(rowBytes));
-        if (!file_)
-            throw std::runtime_error("writing a frame failed");
-    }
-    void Finish()
-    {
-        const auto moviEnd = uint32_t(file_.tellp());
-        Tag("idx1"), Put32(uint32_t(16 * offsets_.size()));
-        for (uint32_t offset : offsets_)
-            Tag("00db"), Put32(0x10 /* key frame */), Put32(offset), Put32(frameBytes_);
-        const auto end = uint32_t(file_.tellp());
-        const auto frames = uint32_t(offsets_.size());
-        Patch(4, end - 8);
-        Patch(12 + 8 + 4 + 8 + 16, frames);                // avih: total frames
-        Patch(12 + 8 + 4 + 8 + 56 + 12 + 8 + 32, frames);  // strh: length
-        Patch(moviAt_ - 4, moviEnd - moviAt_);
-        file_.close();
-        if (!file_)
-            throw std::runtime_error("completing the AVI failed");
-    }
+const char* const kPatterns[] = {"rggb", "grbg", "gbrg", "bggr"};
 
-private:
-    void Put(uint32_t v, int n)
-    {
-        for (int k = 0; k < n; ++k)
-            file_.put(char(uint8_t(v >> (8 * k))));
-    }
-    void Put16(uint32_t v) { Put(v, 2); }
-    void Put32(uint32_t v) { Put(v, 4); }
-    void Tag(const char* tag) { file_.write(tag, 4); }
-    void Patch(uint32_t at, uint32_t v)
-    {
-        const auto back = file_.tellp();
-        file_.seekp(at);
-        Put32(v);
-        file_.seekp(back);
-    }
-
-    std::ofstream file_;
-    uint32_t frameBytes_;
-    uint32_t moviAt_ = 0;  ///< where "movi" stands: idx1's offsets count from it
-    std::vector<uint32_t> offsets_;
-};
-
-/// The FourCC of an AVI of `options`' samples; nullptr for 24-bit colour,
-/// which the FFmpeg writer writes.
-const char* CameraFourCc(const SampleOptions& options)
+/// The FourCC of an AVI of `options`' samples; empty for 24-bit colour.
+std::string CameraFourCc(const SampleOptions& options)
 {
     if (options.colour == "rgb" && options.bits == 8)
-        return nullptr;
+        return "";
     if (options.colour == "mono" && (options.bits == 8 || options.bits == 16))
         return options.bits == 8 ? "Y800" : "Y16 ";
     if (options.bits == 8) {
@@ -165,229 +78,163 @@ const char* CameraFourCc(const SampleOptions& options)
         std::to_string(options.bits) + "-bit " + options.colour);
 }
 
-/// The SER frame's samples from the rendered 24-bit frame: mono the mean of
-/// the channels, a mosaic the channel of each pixel's filter, colour all
-/// three; each scaled from 8 bits to `bits`, the bits below filled with
-/// noise as a deeper sensor gives.
-void ToSerSamples(const tessavo::PackedDib& rendered, tessavo::PackedDib& out, int bits, Random& random)
+/// The samples of `options`, and the SER colour ID that names them.
+SampleFormat FormatOf(const SampleOptions& options, int32_t& serColourId)
 {
-    using namespace tessavo;
-    const PixelLayout& layout = out.layout();
-    const uint32_t largest = (1u << bits) - 1;
-    const int height = rendered.height();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = rendered.pixels() + size_t(y) * rendered.stride();
-        uint8_t* row = out.pixels() + size_t(y) * out.stride();
-        const int upright = height - 1 - y;
-        for (int x = 0; x < rendered.width(); ++x) {
-            const uint8_t* bgr = in + 3 * size_t(x);
-            uint32_t samples[3] = {bgr[0], bgr[1], bgr[2]};
-            if (layout.kind == SampleKind::Mono) {
-                samples[0] = (uint32_t{bgr[0]} + bgr[1] + bgr[2]) / 3;
-            } else if (layout.kind == SampleKind::Mosaic) {
-                // Red's place in the 2 × 2 cell: bit 0 its column, bit 1 its row.
-                const auto red = static_cast<unsigned>(layout.pattern);
-                const unsigned cx = unsigned(x) & 1, cy = unsigned(upright) & 1;
-                const bool isRed = cx == (red & 1) && cy == (red >> 1);
-                const bool isBlue = cx != (red & 1) && cy != (red >> 1);
-                samples[0] = bgr[isRed ? 2 : isBlue ? 0 : 1];
-            }
-            for (uint32_t c = 0; c < layout.samplesPerPixel(); ++c) {
-                uint32_t v = samples[c] * largest / 255;
-                if (bits > 8)
-                    v = std::min(largest, v + uint32_t(random.Next() % (1u << (bits - 8))));
-                const size_t at = size_t(x) * layout.samplesPerPixel() + c;
-                if (layout.bytesPerSample == 2) {
-                    row[2 * at] = uint8_t(v);
-                    row[2 * at + 1] = uint8_t(v >> 8);
-                } else {
-                    row[at] = uint8_t(v);
-                }
-            }
-        }
+    SampleFormat format;
+    format.bits = options.bits;
+    if (options.colour == "mono") {
+        format.kind = SampleFormat::Mono;
+        serColourId = 0;
+        return format;
     }
-}
-
-tessavo::PixelLayout SerLayout(const SampleOptions& options)
-{
-    using namespace tessavo;
-    const auto bytes = uint8_t(options.bits > 8 ? 2 : 1);
-    const auto bits = uint8_t(options.bits);
-    if (options.colour == "mono")
-        return PixelLayout::Of(SampleKind::Mono, bytes, bits);
-    if (options.colour == "rgb")
-        return PixelLayout::Of(SampleKind::Colour, bytes, bits);
-    const char* patterns[] = {"rggb", "grbg", "gbrg", "bggr"};
+    if (options.colour == "rgb") {
+        format.kind = SampleFormat::Colour;
+        serColourId = 101;  // BGR: the samples' order
+        return format;
+    }
     for (int i = 0; i < 4; ++i)
-        if (options.colour == patterns[i])
-            return PixelLayout::Of(SampleKind::Mosaic, bytes, bits, static_cast<MosaicPattern>(i));
+        if (options.colour == kPatterns[i]) {
+            format.kind = SampleFormat::Mosaic;
+            format.redColumn = i & 1;
+            format.redRow = i >> 1;
+            serColourId = 8 + i;
+            return format;
+        }
     throw std::runtime_error("--colour: mono, rggb, grbg, gbrg, bggr or rgb, not '" + options.colour + "'");
 }
 
-/// Where the planet is in each frame: a slow drift plus a jitter that wanders
-/// but is pulled back, as a poorly guided mount under turbulent air does.
-struct Path {
-    double x, y;
-    double driftX, driftY;
-    double jitterX = 0, jitterY = 0;
+/// `value` in Q16, rounded: exact, since the scaling is by a power of two.
+int64_t ToQ16(double value) { return int64_t(std::llround(value * 65536.0)); }
 
-    void Step(Random& random)
-    {
-        x += driftX;
-        y += driftY;
-        jitterX = 0.85 * jitterX + 1.2 * random.Normal();
-        jitterY = 0.85 * jitterY + 1.2 * random.Normal();
-    }
-    double CentreX() const { return x + jitterX; }
-    double CentreY() const { return y + jitterY; }
-};
-
-/// Colour of the disc at (dx, dy) from its centre, radius r, before cloud.
-void PlanetColour(double dx, double dy, double radius, double rgb[3])
+SceneSettings SceneOf(const SampleOptions& options)
 {
-    const double rr = (dx * dx + dy * dy) / (radius * radius);
-    const double mu = std::sqrt(std::max(0.0, 1.0 - rr));
-    const double limb = 1.0 - 0.55 * (1.0 - mu);  // limb darkening
-    const double latitude = dy / radius;
-    const double band = 0.80 + 0.20 * std::cos(latitude * 11.0) * std::cos(latitude * 3.0);
-    const double base[3] = {235.0, 205.0, 165.0};  // red, green, blue
-    for (int c = 0; c < 3; ++c)
-        rgb[c] = base[c] * limb * band;
+    SceneSettings scene;
+    scene.width = options.width;
+    scene.height = options.height;
+    scene.frames = options.frames;
+    // Beyond a million pixels the disc covers any frame.
+    scene.diameterQ16 = ToQ16(std::min(options.diameter, 1048576.0));
+    if (options.driftDirection)
+        scene.driftDirectionQ16 = ToQ16(std::fmod(*options.driftDirection, 360.0));  // fmod is exact
+    if (options.driftSpeed)
+        scene.driftSpeedQ16 = ToQ16(std::clamp(*options.driftSpeed, -16384.0, 16384.0));
+    return scene;
 }
 
-void RenderFrame(tessavo::PackedDib& frame, double cx, double cy, double radius, double light, Random& random)
+/// A Q8 position as the truth CSV gives it: to hundredths, no trailing zeros.
+std::string Hundredths(int64_t q8)
 {
-    const int width = frame.width(), height = frame.height();
-    const int x0 = std::max(0, int(cx - radius - 2)), x1 = std::min(width, int(cx + radius + 3));
-    const int y0 = std::max(0, int(cy - radius - 2)), y1 = std::min(height, int(cy + radius + 3));
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = frame.pixels() + size_t(y) * frame.stride();
-        for (int x = 0; x < width; ++x) {
-            double rgb[3] = {6.0, 6.0, 8.0};  // dark sky
-            if (x >= x0 && x < x1 && y >= y0 && y < y1) {
-                const double dx = x - cx, dy = y - cy;
-                const double coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
-                if (coverage > 0) {
-                    double planet[3];
-                    PlanetColour(dx, dy, radius, planet);
-                    for (int c = 0; c < 3; ++c)
-                        rgb[c] += coverage * planet[c] * light;
-                }
-            }
-            // Sensor noise: one random number gives the three channels.
-            const uint64_t bits = random.Next();
-            for (int c = 0; c < 3; ++c) {
-                const int noise = int((bits >> (16 * c)) & 0xF) + int((bits >> (16 * c + 8)) & 0xF) - 15;
-                const int value = int(std::lround(rgb[c])) + noise / 3;
-                row[3 * x + 2 - c] = uint8_t(std::clamp(value, 0, 255));  // stored B, G, R
-            }
-        }
+    const int64_t h = FloorDiv(q8 * 100 + 128, 256);
+    const int64_t a = h < 0 ? -h : h;
+    std::string text = (h < 0 ? "-" : "") + std::to_string(a / 100);
+    if (a % 100 != 0) {
+        text += '.' + std::to_string(a % 100 / 10);
+        if (a % 10 != 0)
+            text += std::to_string(a % 10);
     }
+    return text;
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::string tail(end);
+    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+/// The rows of `picture` as a 24-bit BI_RGB frame holds them: from the
+/// bottom, each padded to 4 bytes.
+void ToBgrRows(const Picture& picture, std::vector<uint8_t>& out, size_t frameBytes)
+{
+    const size_t rowBytes = 3 * size_t(picture.width);
+    const size_t stride = frameBytes / size_t(picture.height);
+    out.assign(frameBytes, 0);
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.row(y), rowBytes, out.begin() + std::ptrdiff_t(size_t(y) * stride));
 }
 
 int Run(const SampleOptions& options)
 {
-    using namespace tessavo;
     if (options.width < 16 || options.height < 16 || options.frames < 1 || options.fps <= 0)
         throw std::runtime_error(
             "the sample must be at least 16 × 16 pixels, with at least one frame and fps > 0");
+    if (options.width > 65535 || options.height > 65535)
+        throw std::runtime_error("the sample must be at most 65535 × 65535 pixels");
     if (!(options.diameter >= 0) || (options.driftSpeed && !std::isfinite(*options.driftSpeed)) ||
         (options.driftDirection && !std::isfinite(*options.driftDirection)))
         throw std::runtime_error(
             "the diameter must be 0 or more, and the drift's direction and speed finite numbers");
     const std::string& out = options.output;
-    const bool ser = out.size() > 4 && out.compare(out.size() - 4, 4, ".ser") == 0;
+    const bool ser = EndsWith(out, ".ser");
     if (ser && (options.bits < 1 || options.bits > 16))
         throw std::runtime_error("--bits: a SER sample has 1 to 16 bits");
-    const char* fourcc = ser ? nullptr : CameraFourCc(options);
+    const std::string fourcc = ser ? "" : CameraFourCc(options);
+    int32_t serColourId = 0;
+    const SampleFormat format = FormatOf(options, serColourId);
     std::string truthPath = options.truth;
-    if (truthPath.empty()) {
-        const bool avi = out.size() > 4 && out.compare(out.size() - 4, 4, ".avi") == 0;
-        truthPath = (avi || ser ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
-    }
+    if (truthPath.empty())
+        truthPath = (EndsWith(out, ".avi") || ser ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
     std::ofstream truth(truthPath);
     if (!truth)
         throw std::runtime_error("cannot create '" + truthPath + "'");
     truth << "frame,centerX,centerY,clouded\n";
 
-    std::unique_ptr<MediaBackend> media = MakeMediaBackend();
     // Written under a temporary name and renamed once complete, so that an
     // interrupted run never leaves a short sample that later runs take as
     // finished.
-    const std::string partial = options.output + ".part";
-    std::unique_ptr<FrameWriter> writer;
-    std::optional<CameraAviWriter> cameraAvi;
-    PackedDib samples;
-    Random lowBits(options.seed ^ 0x5E5E5E5Eu);  // apart, so the path is the AVI sample's
+    const std::string partial = out + ".part";
     // A fixed date, so that the same options give the same bytes; frames
     // 1/fps apart from 2024-01-01 00:00 UTC.
     constexpr int64_t kStart = 638396640000000000;
-    if (ser || fourcc) {
-        if (ser)
-            writer =
-                std::make_unique<SerWriter>(partial, CaptureFacts{"make-sample", "synthetic", "", kStart, kStart});
-        else
-            cameraAvi.emplace(partial, fourcc, options.bits == 16 ? 16 : 8, options.width, options.height,
-                              options.fps);
-        const PixelLayout layout = SerLayout(options);
-        samples = AllocPackedDib(uint32_t(options.width), options.height, layout.bitCount());
-        if (samples.empty())
-            throw std::runtime_error("no memory for a frame");
-        samples.setLayout(layout);
-    } else {
-        writer = media->CreateWriter(partial, [](const std::string&, int32_t) { return std::string("raw"); });
-    }
+    std::optional<SerOut> serOut;
+    std::optional<AviOut> aviOut;
+    if (ser)
+        serOut.emplace(partial,
+                       SerFormat{serColourId, options.width, options.height, options.bits, "make-sample",
+                                 "synthetic", "", kStart},
+                       options.frames);
+    else
+        aviOut.emplace(partial,
+                       AviFormat{fourcc,
+                                 fourcc.empty()     ? 24
+                                 : fourcc == "Y16 " ? 16
+                                                    : 8,
+                                 options.width, options.height, options.fps},
+                       options.frames);
 
+    Scene scene(SceneOf(options));
     Random random(options.seed);
-    const double radius =
-        (options.diameter > 0 ? options.diameter : std::min(options.width, options.height) / 4.0) / 2;
-    // Start left of and below the middle and, unless told otherwise, drift
-    // across a fifth of the picture over the whole capture.
-    Path path{options.width * 0.42, options.height * 0.45, options.width * 0.2 / std::max(options.frames, 1),
-              options.height * 0.1 / std::max(options.frames, 1)};
-    if (options.driftDirection || options.driftSpeed) {
-        const double speed = options.driftSpeed.value_or(std::hypot(path.driftX, path.driftY));
-        const double angle = options.driftDirection.value_or(std::atan2(path.driftY, path.driftX) * 180 / M_PI);
-        path.driftX = speed * std::cos(angle * M_PI / 180);
-        path.driftY = speed * std::sin(angle * M_PI / 180);
-    }
-    PackedDib frame = AllocPackedDib(uint32_t(options.width), options.height, 24);
-    if (frame.empty())
-        throw std::runtime_error("no memory for a frame of " + std::to_string(options.width) + " × " +
-                                 std::to_string(options.height));
+    Random lowBits(options.seed ^ 0x5E5E5E5Eu);  // apart, so the path is the AVI sample's
+    Picture picture{options.width, options.height,
+                    std::vector<uint8_t>(size_t(options.width) * size_t(options.height) * 3)};
+    std::vector<uint8_t> bytes;
     for (int i = 0; i < options.frames; ++i) {
-        path.Step(random);
-        // About one frame in twenty-five passes behind a cloud.
-        const bool clouded = random.Uniform() < 0.04 && i > 0;
-        const double light = clouded ? 0.3 : 1.0;
-        const double cx = path.CentreX(), cy = path.CentreY();
-        RenderFrame(frame, cx, cy, radius, light, random);
-        if (ser || cameraAvi)
-            ToSerSamples(frame, samples, options.bits, lowBits);
-        if (cameraAvi) {
-            std::vector<const uint8_t*> rows;
-            for (int y = options.height - 1; y >= 0; --y)
-                rows.push_back(samples.pixels() + size_t(y) * samples.stride());
-            cameraAvi->Add(rows, size_t(options.width) * samples.layout().bytesPerPixel());
-        } else {
-            if (ser)
-                writer->NextFrameTime(kStart + int64_t(i) * 10000000 / options.fps);
-            if (!writer->AddFrame(ser ? samples : frame, options.fps, 24))
-                throw std::runtime_error("writing '" + partial + "' failed: " + writer->failureReason());
-        }
-        truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','
-              << (clouded ? 1 : 0) << '\n';
+        const FrameTruth frame = scene.Next(random);
+        const Disc disc = DiscOf(frame, scene.radiusQ16());
+        RenderFrame(picture, disc, random);
+        if (aviOut && fourcc.empty())
+            ToBgrRows(picture, bytes, aviOut->frameBytes());
+        else
+            ToSamples(picture, format, lowBits, bytes);
+        if (serOut)
+            serOut->Add(bytes, kStart + int64_t(i) * 10000000 / options.fps);
+        else
+            aviOut->Add(bytes.data());
+        truth << i << ',' << Hundredths(disc.centreXQ8) << ',' << Hundredths(disc.centreYQ8) << ','
+              << (frame.clouded ? 1 : 0) << '\n';
     }
-    writer.reset();  // completes the file
-    if (cameraAvi)
-        cameraAvi->Finish();
+    if (serOut)
+        serOut->Finish();
+    else
+        aviOut->Finish();
+    truth.close();
+    if (!truth)
+        throw std::runtime_error("writing '" + truthPath + "' failed");
     std::error_code renameError;
-    std::filesystem::rename(partial, options.output, renameError);
+    std::filesystem::rename(partial, out, renameError);
     if (renameError)
-        throw std::runtime_error("renaming '" + partial + "' to '" + options.output +
-                                 "' failed: " + renameError.message());
-    std::cout << options.output << ": " << options.frames << " frames of " << options.width << " × "
-              << options.height << "\n"
+        throw std::runtime_error("renaming '" + partial + "' to '" + out + "' failed: " + renameError.message());
+    std::cout << out << ": " << options.frames << " frames of " << options.width << " × " << options.height << "\n"
               << truthPath << ": the true centres (rows from the bottom)\n";
     return 0;
 }

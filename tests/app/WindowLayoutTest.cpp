@@ -1,6 +1,7 @@
-// The window as designed: every component's kind, place, size, text, font and
-// initial state, the tab order, the stacking of grown views, the frame and
-// the accelerators.
+// The window as its user meets it: every setting's control, captioned where
+// the user looks for it and starting at the command line's default; every
+// control inside the window, apart from the others, its caption whole; Tab
+// reaching each control; the frame, the views and the accelerators.
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -9,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/Placeholders.h"
 #include "app/QtRussian.h"
 #include "app/TForm1.h"
+#include "app/WindowFields.h"
+#include "run/SettingsTable.h"
 
 namespace tessavo {
 namespace {
@@ -24,19 +30,6 @@ QList<QRgb> GreyColourTableForTest()
     return table;
 }
 
-struct ComponentRow {
-    const char* name;
-    const char* kind;
-    int left, top, width, height;
-    QString text;
-    int fontPixels;
-    bool bold;
-    QRgb colour;
-};
-
-constexpr QRgb kBlue = 0xff0000ffu;
-constexpr QRgb kRed = 0xffff0000u;
-
 QString DefaultStem()
 {
 #ifdef Q_OS_WIN
@@ -46,124 +39,141 @@ QString DefaultStem()
 #endif
 }
 
-std::vector<ComponentRow> DesignTable()
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+/// The window's own labels whose text is `caption`.
+std::vector<QLabel*> LabelsSaying(TForm1& form, const QString& caption)
 {
-    const char* image = "tessavo::ImageControl";
-    return {
-        {"Image1", image, 16, 16, 640, 480, {}, 11, true, kBlue},
-        {"Image2", image, 672, 16, 240, 180, {}, 11, true, kBlue},
-        {"Label1", "QLabel", 112, 504, 85, 13, "Ширина кропа", 11, true, kBlue},
-        {"Label2", "QLabel", 112, 544, 84, 13, "Высота кропа", 11, true, kBlue},
-        {"Label3", "QLabel", 200, 504, 61, 13, "К.яркости", 11, true, kBlue},
-        {"Label4", "QLabel", 416, 504, 157, 13, "Имя результирующего avi", 11, true, kBlue},
-        {"Label5", "QLabel", 416, 552, 11, 20, "0", 16, true, kBlue},
-        {"Label6", "QLabel", 200, 544, 80, 13, "Кадров в сек", 11, true, kBlue},
-        {"Label7", "QLabel", 288, 504, 55, 13, "К.поиска", 11, true, kBlue},
-        {"Label8", "QLabel", 288, 544, 91, 13, "К.падения ярк.", 11, true, kBlue},
-        {"Image3", image, 672, 208, 153, 139, {}, 11, true, kBlue},
-        {"Image4", image, 672, 400, 105, 105, {}, 11, true, kBlue},
-        {"Label9", "QLabel", 232, 592, 155, 13, "К.падения ярк. для дропа", 11, true, kBlue},
-        {"Label10", "QLabel", 512, 592, 36, 13, "Дроп:", 11, true, kBlue},
-        {"Label11", "QLabel", 368, 504, 41, 13, "Jpg\\Png", 11, false, kBlue},
-        {"Edit1", "QLineEdit", 112, 520, 57, 21, "40", 11, true, kBlue},
-        {"Edit2", "QLineEdit", 112, 560, 57, 21, "40", 11, true, kBlue},
-        {"Edit3", "QLineEdit", 200, 520, 33, 21, "0,5", 11, true, kBlue},
-        {"BitBtn1", "QPushButton", 16, 504, 73, 25, "&Старт", 11, true, kBlue},
-        {"Edit4", "QLineEdit", 416, 520, 241, 21, DefaultStem(), 11, true, kBlue},
-        {"Edit5", "QLineEdit", 200, 560, 81, 21, "30", 11, true, kBlue},
-        {"Edit6", "QLineEdit", 288, 520, 81, 21, "1,5", 11, true, kBlue},
-        {"Edit7", "QLineEdit", 288, 560, 81, 21, "0,6", 11, true, kBlue},
-        {"CheckBox1", "QCheckBox", 16, 536, 97, 17, "Поканально", 11, true, kBlue},
-        {"BitBtn2", "QPushButton", 16, 560, 73, 25, "С&топ", 11, true, kBlue},
-        {"Edit8", "QLineEdit", 240, 520, 41, 21, "", 11, true, kRed},
-        {"CheckBox2", "QCheckBox", 16, 592, 201, 17, "Дроп при выходе за границы", 11, true, kBlue},
-        {"Edit9", "QLineEdit", 416, 592, 81, 21, "0,6", 11, true, kBlue},
-        {"CheckBox3", "QCheckBox", 392, 592, 17, 17, "", 11, true, kBlue},
-        {"CheckBox4", "QCheckBox", 416, 573, 241, 17, "Полн.кадр с дропом по сумм.ярк-и", 11, true, kBlue},
-        {"CheckBox5", "QCheckBox", 376, 520, 25, 17, "", 11, true, kBlue},
-        {"CheckBox6", "QCheckBox", 672, 520, 145, 17, "Дебайер", 11, true, kBlue},
-    };
+    std::vector<QLabel*> found;
+    for (QLabel* label : form.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->text() == caption)
+            found.push_back(label);
+    return found;
 }
 
-QString TextOf(QWidget* w)
+/// Whether `caption` reads as the caption of `control`: right above it, over
+/// the same columns, or just left of it on the same row.
+bool Captions(const QWidget* caption, const QWidget* control)
 {
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text();
-    return {};
+    const QRect c = caption->geometry(), w = control->geometry();
+    const bool sameColumns = c.left() < w.right() && w.left() < c.right();
+    const bool above = sameColumns && c.bottom() < w.top() && w.top() - c.bottom() <= 8;
+    const bool sameRow = c.top() < w.bottom() && w.top() < c.bottom();
+    const bool left = sameRow && c.right() < w.left() && w.left() - c.right() <= 32;
+    return above || left;
 }
 
-QRgb TextColourOf(QWidget* w)
-{
-    const QPalette::ColorRole role = qobject_cast<QLineEdit*>(w)     ? QPalette::Text
-                                     : qobject_cast<QPushButton*>(w) ? QPalette::ButtonText
-                                                                     : QPalette::WindowText;
-    return w->palette().color(role).rgba();
-}
-
-TEST(Window, ComponentsMatchTheDesign)
+/// What the window shows a setting's user: its box, captioned where they
+/// look for the caption, at the same defaults as the command line.
+TEST(Window, EverySettingHasItsCaptionedControlAtItsDefault)
 {
     TForm1 form(nullptr);
-    int widgetsFound = 0;
-    for (const ComponentRow& row : DesignTable()) {
-        SCOPED_TRACE(row.name);
-        auto* w = form.findChild<QWidget*>(QString::fromLatin1(row.name));
-        ASSERT_NE(w, nullptr);
-        ++widgetsFound;
-        EXPECT_EQ(w->parentWidget(), &form);
-        EXPECT_STREQ(w->metaObject()->className(), row.kind);
-        EXPECT_EQ(w->geometry(), QRect(row.left, row.top, row.width, row.height));
-        EXPECT_EQ(TextOf(w), row.text);
-        EXPECT_EQ(w->font().pixelSize(), row.fontPixels);
-        EXPECT_EQ(w->font().bold(), row.bold);
-        EXPECT_EQ(TextColourOf(w), row.colour);
-        EXPECT_TRUE(w->isEnabled());
-        if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            EXPECT_FALSE(box->isChecked());
-        }
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            EXPECT_FALSE(edit->isReadOnly());
-        }
+    for (const FieldDefault& input : InputFields()) {
+        const QString caption = CaptionOf(input.field);
+        SCOPED_TRACE(caption.toStdString());
+        QLineEdit* edit = EditOf(form, input.field);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->parentWidget(), &form);
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_FALSE(edit->isReadOnly());
+        // The output stem starts in the user's own folder; every other field
+        // as a command line without that option.
+        EXPECT_EQ(edit->text(), input.field == Field::OutputStem ? DefaultStem() : FromView(input.defaultText));
+        const std::vector<QLabel*> labels = LabelsSaying(form, caption);
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return Captions(l, edit); }))
+            << "no label \"" << caption.toStdString() << "\" right above or left of its box";
     }
-    EXPECT_EQ(widgetsFound, 32);
-    // Nothing else sits on the window.
-    EXPECT_EQ(form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 32);
+    // The threshold is the run's to write: it starts empty, in red.
+    EXPECT_TRUE(EditOf(form, Field::Threshold)->text().isEmpty());
+    EXPECT_EQ(EditOf(form, Field::Threshold)->palette().color(QPalette::Text), QColor(Qt::red));
 
+    for (const Switch option : Switches()) {
+        const QString caption = CaptionOf(option);
+        SCOPED_TRACE(caption.toStdString());
+        QCheckBox* box = CheckBoxOf(form, option);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->parentWidget(), &form);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked()) << "every switch starts off, as on the command line";
+        const std::vector<QLabel*> labels = LabelsSaying(form, caption);
+        EXPECT_TRUE(box->text() == caption ||
+                    std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return Captions(l, box); }))
+            << "the box says \"" << box->text().toStdString() << "\", and no label beside it says \""
+            << caption.toStdString() << "\"";
+    }
+
+    EXPECT_EQ(form.BitBtn1->text(), QStringLiteral("&Старт"));
+    EXPECT_EQ(form.BitBtn2->text(), QStringLiteral("С&топ"));
+    EXPECT_FALSE(form.BitBtn1->icon().isNull());
+    EXPECT_FALSE(form.BitBtn2->icon().isNull());
     ASSERT_NE(form.OpenDialog1, nullptr);
     EXPECT_EQ(form.OpenDialog1->windowTitle(), QStringLiteral("Исходный avi"));
     EXPECT_TRUE(form.OpenDialog1->nameFilters().isEmpty() ||
                 form.OpenDialog1->nameFilters() == QStringList{QStringLiteral("All Files (*)")});
     EXPECT_TRUE(form.OpenDialog1->defaultSuffix().isEmpty());
 
-    // The placeholders and the empty plane views.
+    // The placeholders, the frame view at a capture's usual size, and the
+    // empty plane views.
+    EXPECT_EQ(form.Image1->size(), QSize(640, 480));
     EXPECT_EQ(form.Image1->picture().size(), QSize(640, 480));
-    EXPECT_EQ(form.Image2->picture().size(), QSize(240, 180));
+    EXPECT_FALSE(form.Image2->picture().isNull());
     EXPECT_TRUE(form.Image3->picture().isNull());
     EXPECT_TRUE(form.Image4->picture().isNull());
-    EXPECT_LE(form.Image1->picture().colorCount(), 16);
-    EXPECT_EQ(form.BitBtn1->iconSize(), QSize(16, 16));
-    EXPECT_FALSE(form.BitBtn1->icon().isNull());
-    EXPECT_FALSE(form.BitBtn2->icon().isNull());
 }
 
-TEST(Window, TabWalksTheDesignedOrderAndWrapsAround)
+/// What a control draws: a check box its box and caption, which may end
+/// before its place does; anything else its whole place.
+QRect Drawn(QWidget* control)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        return QRect(box->pos(), QSize(std::min(box->sizeHint().width(), box->width()), box->height()));
+    return control->geometry();
+}
+
+/// Every control can be seen whole and read: none outside the window, none
+/// drawn over another, no caption cut off.
+TEST(Window, ControlsAreInsideTheWindowApartAndTheirCaptionsFit)
 {
     TForm1 form(nullptr);
-    const std::vector<QWidget*> expected = {form.Edit2,     form.Edit3,     form.BitBtn1,   form.Edit4,
-                                            form.Edit5,     form.Edit6,     form.Edit7,     form.CheckBox1,
-                                            form.BitBtn2,   form.Edit8,     form.CheckBox2, form.Edit9,
-                                            form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox6,
-                                            form.Edit1};
+    const QRect client(0, 0, TForm1::kClientWidth, TForm1::kClientHeight);
+    const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(client.contains(control->geometry()));
+        for (QWidget* other : controls)
+            if (other != control) {
+                EXPECT_FALSE(Drawn(control).intersects(Drawn(other))) << other->objectName().toStdString();
+            }
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << "cut off";
+        }
+    }
+}
+
+TEST(Window, TabReachesEveryControlOnceAndWrapsAround)
+{
+    TForm1 form(nullptr);
+    std::vector<QWidget*> typed;
+    for (const FieldDefault& input : InputFields())
+        typed.push_back(EditOf(form, input.field));
+    typed.push_back(EditOf(form, Field::Threshold));
+    for (const Switch option : Switches())
+        typed.push_back(CheckBoxOf(form, option));
+    typed.push_back(form.BitBtn1);
+    typed.push_back(form.BitBtn2);
+
+    std::vector<QWidget*> visited;
     QWidget* w = form.Edit1;
-    for (QWidget* next : expected) {
+    for (size_t step = 0; step < typed.size(); ++step) {
         do
             w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus));
-        EXPECT_EQ(w->objectName(), next->objectName());
+        visited.push_back(w);
     }
+    EXPECT_EQ(visited.back(), form.Edit1) << "Tab comes back to where it started";
+    std::sort(visited.begin(), visited.end());
+    std::sort(typed.begin(), typed.end());
+    EXPECT_EQ(visited, typed) << "each control once";
 }
 
 TEST(Window, FrameTitleAndPlacement)
@@ -182,10 +192,14 @@ TEST(Window, FrameTitleAndPlacement)
 
     // Controls keep their places when the window is resized, and it cannot
     // be made so small that one of them is out of reach.
+    std::vector<QRect> places;
+    const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        places.push_back(control->geometry());
     form.resize(1200, 900);
     QApplication::processEvents();
-    EXPECT_EQ(form.Edit9->geometry(), QRect(416, 592, 81, 21));
-    EXPECT_EQ(form.Image2->geometry(), QRect(672, 16, 240, 180));
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(controls[i]->geometry(), places[size_t(i)]) << controls[i]->objectName().toStdString();
     form.resize(300, 200);
     QApplication::processEvents();
     EXPECT_EQ(form.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));

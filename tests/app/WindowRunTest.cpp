@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DecodedVideo.h"
-#include "Shell.h"
+#include "Child.h"
 #include "app/TForm1.h"
 #include "video/Media.h"
 
@@ -50,14 +50,11 @@ private:
     QLabel* label_;
 };
 
-/// Runs ffmpeg with `args` (already quoted for sh) and returns its exit code.
-/// Not through QProcess: it starts the child in this process's memory until
-/// the child's exec, and ThreadSanitizer's state for the calling thread is
-/// changed there by the child, so that afterwards the window's thread's locks
-/// and thread starts are invisible to it and every hand-over looks like a race.
-int RunFfmpeg(const std::string& args)
+/// Runs ffmpeg with `args` and returns its exit code.
+int RunFfmpeg(std::vector<std::string> args)
 {
-    const test::CommandResult result = test::RunCommand("ffmpeg -v error " + args);
+    args.insert(args.begin(), {"ffmpeg", "-v", "error"});
+    const test::ChildResult result = test::Run(std::move(args));
     if (result.exitCode != 0)
         ADD_FAILURE() << result.err;
     return result.exitCode;
@@ -77,8 +74,8 @@ protected:
                 .arg(kHeight)
                 .arg(kFrames / 10.0)
                 .arg(disc);
-        ffmpegResult_ = RunFfmpeg("-y -f lavfi -i " + test::Quote(source.toStdString()) +
-                                  " -c:v rawvideo -pix_fmt bgr24 " + test::Quote(samplePath_));
+        ffmpegResult_ = RunFfmpeg({"-y", "-f", "lavfi", "-i", source.toStdString(), "-c:v", "rawvideo", "-pix_fmt",
+                                   "bgr24", samplePath_});
     }
     static void TearDownTestSuite() { delete sampleDir_; }
 
@@ -363,8 +360,8 @@ TEST_F(WindowRun, ClosingDuringARunCompletesTheFilesThenCloses)
 TEST_F(WindowRun, ImageFolderRunReadsThePicturesInOrder)
 {
     QTemporaryDir pictures;
-    ASSERT_EQ(RunFfmpeg("-i " + test::Quote(samplePath_) + " -frames:v 3 " +
-                        test::Quote(pictures.filePath(QStringLiteral("img%03d.png")).toStdString())),
+    ASSERT_EQ(RunFfmpeg({"-i", samplePath_, "-frames:v", "3",
+                         pictures.filePath(QStringLiteral("img%03d.png")).toStdString()}),
               0);
     std::string startedAt;
     DialogHooks hooks = form_->dialogHooks();

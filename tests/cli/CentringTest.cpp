@@ -12,11 +12,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "Child.h"
 #include "DecodedVideo.h"
-#include "Shell.h"
+#include "TextFiles.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 
@@ -26,12 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::DecodedFrame;
-using test::Quote;
 
-/// Runs a shell command; its exit code, its outputs appended to `log`.
-int Shell(const std::string& command, std::string& log)
+/// Runs `args`; its exit code, its outputs appended to `log`.
+int RunLogged(std::vector<std::string> args, std::string& log)
 {
-    const test::CommandResult run = test::RunCommand(command);
+    const test::ChildResult run = test::Run(std::move(args));
     log += run.out + run.err;
     return run.exitCode;
 }
@@ -56,22 +55,23 @@ DecodedFrame ExpectedCrop(const DecodedFrame& frame, int32_t cx, int32_t cy, int
 
 class Centring : public ::testing::Test {
 protected:
-    /// make-sample with extra options; returns the AVI's path.
+    /// make-sample with extra options, typed as text; returns the AVI's path.
     fs::path Sample(const std::string& name, const std::string& options)
     {
         const fs::path avi = dir_ / (name + ".avi");
+        std::vector<std::string> args = test::Words(options);
+        args.insert(args.begin(), {MAKE_SAMPLE, "-o", avi.string()});
         std::string log;
-        EXPECT_EQ(Shell(std::string(MAKE_SAMPLE) + " -o " + Quote(avi.string()) + " " + options, log), 0) << log;
+        EXPECT_EQ(RunLogged(args, log), 0) << log;
         return avi;
     }
 
     /// tessavo-cli on `input`, output stem `stem`; true when it succeeded.
-    bool Cli(const fs::path& input, const fs::path& stem, const std::string& options)
+    bool Cli(const fs::path& input, const fs::path& stem, std::vector<std::string> options)
     {
+        options.insert(options.begin(), {TESSAVO_CLI, input.string(), "-q", "-o", stem.string()});
         std::string log;
-        const int code = Shell(std::string(TESSAVO_CLI) + " " + Quote(input.string()) + " -q -o " +
-                                   Quote(stem.string()) + " " + options,
-                               log);
+        const int code = RunLogged(options, log);
         EXPECT_EQ(code, 0) << log;
         return code == 0;
     }
@@ -114,8 +114,7 @@ TEST_F(Centring, TheTrueCentreSitsOnTheCropsMiddleAndStaysThere)
         const fs::path csv = dir_ / "frames.csv";
         const std::string size = std::to_string(c.crop);
         ASSERT_TRUE(
-            Cli(avi, dir_ / "out",
-                "--crop-width " + size + " --crop-height " + size + " --frames-csv " + Quote(csv.string())));
+            Cli(avi, dir_ / "out", {"--crop-width", size, "--crop-height", size, "--frames-csv", csv.string()}));
         const auto truth = Csv(dir_ / "sample_truth.csv");
         const auto tracked = Csv(csv);
         const std::vector<DecodedFrame> input = test::DecodeVideo(avi);
@@ -162,7 +161,7 @@ TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const fs::path avi = Sample("whole", "--width " + std::to_string(width) + " --height " +
                                                  std::to_string(height) + " --frames 6");
-        ASSERT_TRUE(Cli(avi, dir_ / "full", "--full-frame --crop-width 40 --crop-height 40"));
+        ASSERT_TRUE(Cli(avi, dir_ / "full", {"--full-frame", "--crop-width", "40", "--crop-height", "40"}));
         const std::vector<DecodedFrame> input = test::DecodeVideo(avi);
         const std::vector<DecodedFrame> output = test::DecodeVideo(dir_ / "full.avi");
         ASSERT_EQ(output.size(), input.size());
@@ -177,12 +176,10 @@ TEST_F(Centring, FullFrameModeWritesEveryFrameUnchanged)
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::string log;
-        ASSERT_EQ(Shell("ffmpeg -v error -i " + Quote(avi.string()) + " " +
-                            Quote((folder / "img%02d.png").string()),
-                        log),
+        ASSERT_EQ(RunLogged({"ffmpeg", "-v", "error", "-i", avi.string(), (folder / "img%02d.png").string()}, log),
                   0)
             << log;
-        ASSERT_TRUE(Cli(folder, dir_ / "folder", "--full-frame --crop-width 40 --crop-height 40"));
+        ASSERT_TRUE(Cli(folder, dir_ / "folder", {"--full-frame", "--crop-width", "40", "--crop-height", "40"}));
         const std::vector<DecodedFrame> fromFolder = test::DecodeVideo(dir_ / "folder.avi");
         ASSERT_EQ(fromFolder.size(), input.size());
         for (size_t i = 0; i < input.size(); ++i)

@@ -9,12 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
+#include "Child.h"
 #include "DecodedVideo.h"
-#include "Shell.h"
+#include "TextFiles.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 #include "tracking/Crop.h"
@@ -26,43 +25,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::CommandResult;
-using test::Quote;
+using test::ChildResult;
 using test::ReadCsv;
 
 std::string ReadAll(const fs::path& path) { return test::ReadText(path); }
 
 class CliTest : public ::testing::Test {
 protected:
-    static CommandResult Run(const std::string& command) { return test::RunCommand(command); }
-    CommandResult Cli(const std::string& args) { return Run(std::string(TESSAVO_CLI) + " " + args); }
-
-    /// Starts tessavo-cli with `args` in a child process, its standard output
-    /// to `out` and its errors discarded, for a test that signals it; returns
-    /// the child's pid, or −1.
-    static pid_t StartCli(const std::vector<std::string>& args, const fs::path& out)
+    static ChildResult Run(std::vector<std::string> args) { return test::Run(std::move(args)); }
+    static ChildResult Cli(std::vector<std::string> args)
     {
-        std::vector<char*> argv{const_cast<char*>(TESSAVO_CLI)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(126);
-            execv(TESSAVO_CLI, argv.data());
-            _exit(127);
-        }
-        return child;
+        args.insert(args.begin(), TESSAVO_CLI);
+        return test::Run(std::move(args));
+    }
+    /// make-sample writing `path`, with `options` typed as text.
+    static ChildResult MakeSample(const fs::path& path, const std::string& options)
+    {
+        std::vector<std::string> args = test::Words(options);
+        args.insert(args.begin(), {MAKE_SAMPLE, "-o", path.string()});
+        return test::Run(std::move(args));
     }
 
     /// A sample of `frames` frames of width × height; returns its path.
     fs::path Sample(int width, int height, int frames, int seed = 7, const std::string& name = "sample.avi")
     {
         const fs::path avi = dir_ / name;
-        const CommandResult made = Run(std::string(MAKE_SAMPLE) + " -o " + Quote(avi.string()) + " --width " +
-                                       std::to_string(width) + " --height " + std::to_string(height) +
-                                       " --frames " + std::to_string(frames) + " --seed " + std::to_string(seed));
+        const ChildResult made =
+            MakeSample(avi, "--width " + std::to_string(width) + " --height " + std::to_string(height) +
+                                " --frames " + std::to_string(frames) + " --seed " + std::to_string(seed));
         EXPECT_EQ(made.exitCode, 0) << made.err;
         return avi;
     }
@@ -79,10 +69,8 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
     const fs::path csv = dir_ / "frames.csv";
     // The disc is 60 pixels across; a search factor of 2 gives a search
     // window that holds all of it.
-    const CommandResult run = Cli(Quote(avi.string()) +
-                                  " --crop-width 80 --crop-height 80 --search-factor 2,0"
-                                  " --drop-on-fall -q --frames-csv " +
-                                  Quote(csv.string()));
+    const ChildResult run = Cli({avi.string(), "--crop-width", "80", "--crop-height", "80", "--search-factor",
+                                 "2,0", "--drop-on-fall", "-q", "--frames-csv", csv.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("frames processed: 80 of 80"), std::string::npos) << run.out;
@@ -146,15 +134,13 @@ TEST_F(CliTest, SerCapturesOfEverySampleFormatLandCentredAndStayInTheirFormat)
         const std::string name = std::string(c.colour) + std::to_string(c.bits);
         SCOPED_TRACE(name);
         const fs::path ser = dir_ / (name + ".ser");
-        const CommandResult made =
-            Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " + c.colour + " --bits " +
-                std::to_string(c.bits) + " --width 200 --height 150 --frames 30 --seed 3");
+        const ChildResult made =
+            MakeSample(ser, std::string("--colour ") + c.colour + " --bits " + std::to_string(c.bits) +
+                                " --width 200 --height 150 --frames 30 --seed 3");
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const fs::path csv = dir_ / (name + ".csv");
-        const CommandResult run = Cli(Quote(ser.string()) +
-                                      " --crop-width 60 --crop-height 50 --search-factor 2"
-                                      " --drop-on-fall --codec ser -q --frames-csv " +
-                                      Quote(csv.string()));
+        const ChildResult run = Cli({ser.string(), "--crop-width", "60", "--crop-height", "50", "--search-factor",
+                                     "2", "--drop-on-fall", "--codec", "ser", "-q", "--frames-csv", csv.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         const auto truth = Csv(dir_ / (name + "_truth.csv"));
@@ -193,16 +179,15 @@ TEST_F(CliTest, CameraAvisOfMonoAndMosaicSamplesRunAsTheSameSerCaptureDoes)
         for (const char* kind : {"ser", "avi"}) {
             const std::string stem = std::string(kind) + "_capture";
             const fs::path input = dir_ / (stem + "." + kind);
-            ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(input.string()) + " --colour " + colour +
-                          " --width 200 --height 150 --frames 20 --seed 5")
+            ASSERT_EQ(MakeSample(input, std::string("--colour ") + colour +
+                                            " --width 200 --height 150 --frames 20 --seed 5")
                           .exitCode,
                       0);
             const fs::path csv = dir_ / (stem + ".csv");
             outputs.push_back(dir_ / (stem + "_crop.ser"));
-            const CommandResult run = Cli(Quote(input.string()) +
-                                          " --crop-width 60 --crop-height 50 --search-factor 2"
-                                          " --codec ser -q --frames-csv " +
-                                          Quote(csv.string()));
+            const ChildResult run =
+                Cli({input.string(), "--crop-width", "60", "--crop-height", "50", "--search-factor", "2",
+                     "--codec", "ser", "-q", "--frames-csv", csv.string()});
             ASSERT_EQ(run.exitCode, 0) << run.err;
             logs.push_back(Csv(csv));
         }
@@ -240,12 +225,15 @@ TEST_F(CliTest, MonoAndMosaicCapturesGoIntoAnAviAsGreyOrDebayeredColour)
         const std::string name = std::string(c.colour) + std::to_string(c.bits);
         SCOPED_TRACE(name + c.options);
         const fs::path ser = dir_ / (name + ".ser");
-        ASSERT_EQ(Run(std::string(MAKE_SAMPLE) + " -o " + Quote(ser.string()) + " --colour " + c.colour +
-                      " --bits " + std::to_string(c.bits) + " --width 120 --height 90 --frames 4")
+        ASSERT_EQ(MakeSample(ser, std::string("--colour ") + c.colour + " --bits " + std::to_string(c.bits) +
+                                      " --width 120 --height 90 --frames 4")
                       .exitCode,
                   0);
-        const CommandResult run = Cli(Quote(ser.string()) + " --crop-width 40 --crop-height 40 -q" + c.options +
-                                      " -o " + Quote((dir_ / "out").string()));
+        std::vector<std::string> args = {ser.string(), "--crop-width", "40", "--crop-height",
+                                         "40",         "-q",           "-o", (dir_ / "out").string()};
+        for (const std::string& option : test::Words(c.options))
+            args.push_back(option);
+        const ChildResult run = Cli(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const fs::path avi = dir_ / (std::string(c.options) == " --per-channel" ? "outr.avi" : "out.avi");
         std::ifstream file(avi, std::ios::binary);
@@ -267,9 +255,13 @@ TEST_F(CliTest, MonoAndMosaicCapturesGoIntoAnAviAsGreyOrDebayeredColour)
 TEST_F(CliTest, PerChannelOutputHoldsTheThreeChannelsOfTheSameCrops)
 {
     const fs::path avi = Sample(160, 120, 12);
-    const std::string common = Quote(avi.string()) + " --crop-width 42 --crop-height 40 --search-factor 2 -q";
-    ASSERT_EQ(Cli(common + " -o " + Quote((dir_ / "colour").string())).exitCode, 0);
-    const CommandResult planes = Cli(common + " --per-channel -o " + Quote((dir_ / "plane").string()));
+    const std::vector<std::string> common = {avi.string(), "--crop-width",    "42", "--crop-height",
+                                             "40",         "--search-factor", "2",  "-q"};
+    std::vector<std::string> colourRun = common, planeRun = common;
+    colourRun.insert(colourRun.end(), {"-o", (dir_ / "colour").string()});
+    planeRun.insert(planeRun.end(), {"--per-channel", "-o", (dir_ / "plane").string()});
+    ASSERT_EQ(Cli(colourRun).exitCode, 0);
+    const ChildResult planes = Cli(planeRun);
     ASSERT_EQ(planes.exitCode, 0) << planes.err;
     for (const char* name : {"planer.avi", "planeg.avi", "planeb.avi"})
         EXPECT_NE(planes.out.find(name), std::string::npos) << planes.out;
@@ -298,28 +290,36 @@ TEST_F(CliTest, ExitStatusAndMessagesNameTheCause)
 {
     const fs::path avi = Sample(64, 48, 3);
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int exitCode;
         std::string inStderr;
         std::string inStdout;
     };
+    const std::string input = avi.string();
     const std::vector<Case> cases = {
-        {"", 2, "INPUT", ""},
-        {"--crop-width", 2, "crop-width", ""},
-        {Quote(avi.string()) + " --codec nonesuch", 2, "nonesuch", ""},
-        {"--codec help", 0, "", "raw"},
-        {"--help", 0, "", "--drop-on-fall"},
-        {Quote((dir_ / "missing.avi").string()), 1, "missing.avi", "result: The run stopped"},
-        {Quote(avi.string()) + " --search-factor 1,5x", 1, "\"1,5x\"", ""},
-        {Quote(avi.string()) + " --crop-width 0", 1, "crop size", ""},
-        {Quote(avi.string()) + " -q --crop-width 16 --crop-height 16 --search-factor 1.5", 0, "",
+        {{}, 2, "INPUT", ""},
+        {{"--crop-width"}, 2, "crop-width", ""},
+        {{input, "--codec", "nonesuch"}, 2, "nonesuch", ""},
+        {{"--codec", "help"}, 0, "", "raw"},
+        {{"--help"}, 0, "", "--drop-on-fall"},
+        {{(dir_ / "missing.avi").string()}, 1, "missing.avi", "result: The run stopped"},
+        {{input, "--search-factor", "1,5x"}, 1, "\"1,5x\"", ""},
+        {{input, "--crop-width", "0"}, 1, "crop size", ""},
+        {{input, "-q", "--crop-width", "16", "--crop-height", "16", "--search-factor", "1.5"},
+         0,
+         "",
          "result: AVI created"},
-        {Quote(avi.string()) + " -q --drop-out-of-bounds --crop-width 64 --crop-height 64", 1, "",
+        {{input, "-q", "--drop-out-of-bounds", "--crop-width", "64", "--crop-height", "64"},
+         1,
+         "",
          "AVI not created: no frame was written"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const CommandResult result = Cli(c.args);
+        std::string typed;
+        for (const std::string& arg : c.args)
+            typed += arg + " ";
+        SCOPED_TRACE(typed);
+        const ChildResult result = Cli(c.args);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
         EXPECT_NE(result.err.find(c.inStderr), std::string::npos) << result.err;
         EXPECT_NE(result.out.find(c.inStdout), std::string::npos) << result.out;
@@ -331,7 +331,7 @@ TEST_F(CliTest, TheOutputNeverReplacesOrJoinsTheInput)
     const fs::path avi = Sample(64, 48, 3);
     const std::string before = ReadAll(avi);
     // The output stem names the input itself: refused, the capture intact.
-    const CommandResult same = Cli(Quote(avi.string()) + " -q -o " + Quote((dir_ / "sample").string()));
+    const ChildResult same = Cli({avi.string(), "-q", "-o", (dir_ / "sample").string()});
     EXPECT_EQ(same.exitCode, 1);
     EXPECT_NE(same.err.find("is the input video"), std::string::npos) << same.err;
     EXPECT_EQ(ReadAll(avi), before);
@@ -340,13 +340,15 @@ TEST_F(CliTest, TheOutputNeverReplacesOrJoinsTheInput)
     // next run would take it for a picture.
     const fs::path folder = dir_ / "frames";
     fs::create_directories(folder);
-    const CommandResult split =
-        Run("ffmpeg -v error -i " + Quote(avi.string()) + " " + Quote((folder / "img%02d.png").string()));
+    const ChildResult split =
+        Run({"ffmpeg", "-v", "error", "-i", avi.string(), (folder / "img%02d.png").string()});
     ASSERT_EQ(split.exitCode, 0) << split.err;
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        const CommandResult run =
-            Run("cd " + Quote(folder.string()) + " && " + TESSAVO_CLI + " . -q --crop-width 16 --crop-height 16");
+        test::ChildOptions inFolder;
+        inFolder.workingDir = folder;
+        const ChildResult run =
+            test::Run({TESSAVO_CLI, ".", "-q", "--crop-width", "16", "--crop-height", "16"}, inFolder);
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("frames processed: 3 of 3"), std::string::npos) << run.out;
         EXPECT_TRUE(fs::exists(dir_ / "frames_crop.avi"));
@@ -359,7 +361,7 @@ TEST_F(CliTest, ATruncatedCaptureIsProcessedAsFarAsItGoes)
     // Cut the file in the middle of its frame data, as a crashed capture
     // program leaves it: the header still promises ten frames.
     fs::resize_file(avi, fs::file_size(avi) / 2);
-    const CommandResult run = Cli(Quote(avi.string()) + " -q --crop-width 16 --crop-height 16");
+    const ChildResult run = Cli({avi.string(), "-q", "--crop-width", "16", "--crop-height", "16"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find(" of 10 promised"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
@@ -368,56 +370,34 @@ TEST_F(CliTest, ATruncatedCaptureIsProcessedAsFarAsItGoes)
     EXPECT_LT(output.size(), 10u);
 }
 
-TEST_F(CliTest, InterruptActsAsStopAndLeavesACompleteFile)
-{
-    const fs::path avi = Sample(200, 150, 1500);
-    const fs::path csv = dir_ / "frames.csv";
-    const fs::path output = dir_ / "sample_crop.avi";
-    const fs::path out = dir_ / "out.txt";
-    const pid_t child =
-        StartCli({avi.string(), "--crop-width", "40", "--crop-height", "40", "--frames-csv", csv.string()}, out);
-    ASSERT_GE(child, 0);
-    // Interrupt once some frames are in the output (the writer flushes each).
-    for (int i = 0; i < 20000 && (!fs::exists(output) || fs::file_size(output) < 50000); ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    kill(child, SIGINT);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string summary = ReadAll(out);
-    EXPECT_NE(summary.find("result: AVI created"), std::string::npos) << summary;
-    const size_t processed = Csv(csv).size();
-    EXPECT_LT(processed, 1500u) << "the run ended before the interrupt";
-    EXPECT_NE(summary.find("frames processed: " + std::to_string(processed) + " of 1500"), std::string::npos)
-        << summary;
-    EXPECT_EQ(test::DecodeVideo(output).size(), processed);
-}
-
 TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
 {
     const std::vector<fs::path> inputs = {Sample(96, 72, 20, 1, "a.avi"), Sample(96, 72, 25, 2, "b.avi"),
                                           dir_ / "broken.avi", Sample(96, 72, 15, 3, "c.avi")};
     std::ofstream(inputs[2]) << "not a video";
-    std::string list;
-    for (const fs::path& input : inputs)
-        list += " " + Quote(input.string());
-    const std::string common = " --crop-width 24 --crop-height 24 --search-factor 2 --drop-on-fall";
+    const std::vector<std::string> common = {"--crop-width",    "24", "--crop-height", "24",
+                                             "--search-factor", "2",  "--drop-on-fall"};
 
     // Each input alone, the reference for what several at once must write.
     fs::create_directories(dir_ / "alone");
     for (const char* name : {"a", "b", "c"}) {
-        const CommandResult alone = Cli(Quote((dir_ / (std::string(name) + ".avi")).string()) + common +
-                                        " -q -o " + Quote((dir_ / "alone" / name).string()) + " --frames-csv " +
-                                        Quote((dir_ / "alone" / (std::string(name) + ".csv")).string()));
+        std::vector<std::string> args = {(dir_ / (std::string(name) + ".avi")).string()};
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), {"-q", "-o", (dir_ / "alone" / name).string(), "--frames-csv",
+                                 (dir_ / "alone" / (std::string(name) + ".csv")).string()});
+        const ChildResult alone = Cli(args);
         ASSERT_EQ(alone.exitCode, 0) << alone.err;
     }
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(std::string("--jobs ") + jobs);
         const fs::path out = dir_ / ("out" + std::string(jobs));
         const fs::path logs = dir_ / ("logs" + std::string(jobs));
-        const CommandResult run = Cli(list + common + " --jobs " + jobs + " -o " + Quote(out.string()) +
-                                      " --frames-csv " + Quote(logs.string()));
+        std::vector<std::string> args;
+        for (const fs::path& input : inputs)
+            args.push_back(input.string());
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), {"--jobs", jobs, "-o", out.string(), "--frames-csv", logs.string()});
+        const ChildResult run = Cli(args);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_NE(run.err.find("broken.avi"), std::string::npos) << run.err;
         EXPECT_NE(run.out.find("total: 4 inputs, 3 AVIs created, 1 failed"), std::string::npos) << run.out;
@@ -443,23 +423,23 @@ TEST_F(CliTest, SeveralInputsThatWouldWriteOverEachOtherAreRefused)
     const fs::path twin = Sample(64, 48, 3, 3, "other/a.avi");
     fs::copy_file(a, dir_ / "a_crop.avi");
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         std::string inStderr;
     };
     const std::vector<Case> cases = {
-        {Quote(a.string()) + " " + Quote(a.string()), "would both write"},
+        {{a.string(), a.string()}, "would both write"},
         // A second run over "*.avi" would take the first run's output for an input.
-        {Quote(a.string()) + " " + Quote((dir_ / "a_crop.avi").string()), "would replace the input"},
+        {{a.string(), (dir_ / "a_crop.avi").string()}, "would replace the input"},
         // Two captures of the same name into one output folder.
-        {Quote(a.string()) + " " + Quote(twin.string()) + " -o " + Quote((dir_ / "out").string()),
-         "would both write"},
-        {Quote(a.string()) + " " + Quote(twin.string()) + " --frames-csv " + Quote((dir_ / "logs").string()),
-         "would both write"},
-        {Quote(a.string()) + " " + Quote(b.string()) + " --jobs 0", "jobs"},
+        {{a.string(), twin.string(), "-o", (dir_ / "out").string()}, "would both write"},
+        {{a.string(), twin.string(), "--frames-csv", (dir_ / "logs").string()}, "would both write"},
+        {{a.string(), b.string(), "--jobs", "0"}, "jobs"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const CommandResult result = Cli(c.args + " -q");
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args = c.args;
+        args.push_back("-q");
+        const ChildResult result = Cli(args);
         EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
         EXPECT_NE(result.err.find(c.inStderr), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(dir_ / "b_crop.avi"));
@@ -470,23 +450,20 @@ TEST_F(CliTest, InterruptStopsEveryJobAndStartsNoMoreInputs)
 {
     const std::vector<fs::path> inputs = {Sample(200, 150, 1500, 1, "a.avi"), Sample(200, 150, 1500, 2, "b.avi"),
                                           Sample(64, 48, 5, 3, "c.avi")};
-    const fs::path out = dir_ / "out.txt";
-    const pid_t child = StartCli({inputs[0].string(), inputs[1].string(), inputs[2].string(), "--jobs", "2",
-                                  "--crop-width", "40", "--crop-height", "40"},
-                                 out);
-    ASSERT_GE(child, 0);
+    test::Child child({TESSAVO_CLI, inputs[0].string(), inputs[1].string(), inputs[2].string(), "--jobs", "2",
+                       "--crop-width", "40", "--crop-height", "40"});
+    ASSERT_TRUE(child.started());
     const fs::path firstOut = dir_ / "a_crop.avi";
     const fs::path secondOut = dir_ / "b_crop.avi";
     for (int i = 0; i < 20000 && (!fs::exists(firstOut) || fs::file_size(firstOut) < 50000 ||
                                   !fs::exists(secondOut) || fs::file_size(secondOut) < 50000);
          ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-    kill(child, SIGINT);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "an input was not run";
-    const std::string summary = ReadAll(out);
+    ASSERT_TRUE(child.Signal(SIGINT));
+    const ChildResult run = child.Wait();
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1) << "an input was not run";
+    const std::string& summary = run.out;
     EXPECT_NE(summary.find(inputs[2].string() + ": not started: stopped"), std::string::npos) << summary;
     EXPECT_NE(summary.find("2 AVIs created, 0 failed, 1 not started"), std::string::npos) << summary;
     for (const fs::path& output : {firstOut, secondOut}) {

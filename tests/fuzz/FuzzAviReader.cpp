@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AviTestAccess.h"
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
 #include "video/avi/AviDecoder.h"
@@ -66,11 +67,12 @@ Outcome DecodeInTurns(const uint8_t* data, size_t size)
 {
     Outcome outcome;
     try {
-        tessavo::AviDecoder file("fuzz.avi", std::vector<uint8_t>(data, data + size));
-        tessavo::ParallelMjpegDecoder decoder(file);
+        const std::unique_ptr<tessavo::AviDecoder> file =
+            tessavo::AviTestAccess::FromBytes("fuzz.avi", std::vector<uint8_t>(data, data + size));
+        tessavo::ParallelMjpegDecoder decoder(*file);
         tessavo::FramePtr picture(av_frame_alloc());
         Check(static_cast<bool>(picture), "a frame can be had");
-        while (outcome.frames < kMaxFrames && decoder.decodeNext(*picture))
+        while (outcome.frames < kMaxFrames && tessavo::test::DecodeNext(decoder, *picture))
             ++outcome.frames;
     } catch (const RunError& e) {
         outcome.failure = e.what();
@@ -88,9 +90,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::optional<tessavo::AviDecoder> decoder;
+    std::unique_ptr<tessavo::AviDecoder> decoder;
     try {
-        decoder.emplace("fuzz.avi", std::vector<uint8_t>(data, data + size));
+        decoder = tessavo::AviTestAccess::FromBytes("fuzz.avi", std::vector<uint8_t>(data, data + size));
     } catch (const RunError&) {
         return 0;
     }
@@ -113,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         decoder->openCodec();
         for (int i = 0; i < kMaxFrames; ++i) {
             AVFrame& picture = *slots[i % 2];
-            if (!decoder->decodeNext(picture)) {
-                Check(!decoder->decodeNext(picture), "the end stays the end");
+            if (!tessavo::test::DecodeNext(*decoder, picture)) {
+                Check(!tessavo::test::DecodeNext(*decoder, picture), "the end stays the end");
                 break;
             }
             ++single.frames;

@@ -21,14 +21,13 @@
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <turbojpeg.h>
 #include <unistd.h>
 #include <vector>
 
-#include "Shell.h"
+#include "Child.h"
+#include "TextFiles.h"
 #include "TempDir.h"
 #include "frame/PackedDib.h"
 #include "video/avi/CAVIFile.h"
@@ -45,115 +44,27 @@ const std::string kCrop = "--crop-width 16 --crop-height 16";
 
 // ---------------------------------------------------------------- the child
 
-struct ChildRun {
-    bool timedOut = false;
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;
-    std::string out;
-    std::string err;
-};
-
-struct ChildSetup {
-    /// RLIMIT_FSIZE of the child (SIGXFSZ ignored, so that a write past it
-    /// fails with EFBIG as on a full disk); infinity: none.
-    rlim_t fileSizeLimit = RLIM_INFINITY;
-    /// Called in the parent as soon as the child runs, with its pid.
-    std::function<void(pid_t)> whileRunning;
-};
-
+using test::ChildOptions;
+using test::ChildResult;
 using test::ReadText;
+using test::Words;
 
-/// Splits `command` at blanks; single quotes keep blanks and may be empty.
-std::vector<std::string> Words(const std::string& command)
+/// Runs `args` (args[0] the program) in `dir`; kills it with SIGKILL at the
+/// time limit. `whileRunning`, when given, is called with the child as soon
+/// as it runs.
+ChildResult RunChild(const std::vector<std::string>& args, const fs::path& dir, ChildOptions options = {},
+                     const std::function<void(test::Child&)>& whileRunning = {})
 {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (char c : command) {
-        if (c == '\'') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (c == ' ' && !quoted) {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
-}
-
-/// Runs `args` (args[0] the program) with stdin from /dev/null and stdout
-/// and stderr into files of `dir`; kills it with SIGKILL at the time limit.
-ChildRun RunChild(const std::vector<std::string>& args, const fs::path& dir, const ChildSetup& setup = {})
-{
-    const std::string outPath = (dir / "child-stdout.txt").string();
-    const std::string errPath = (dir / "child-stderr.txt").string();
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    ChildRun run;
-    const pid_t child = fork();
-    if (child < 0) {
-        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
-        return run;
-    }
-    if (child == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(126);
-        if (setup.fileSizeLimit != RLIM_INFINITY) {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
-            if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (setup.whileRunning)
-        setup.whileRunning(child);
-    const Clock::time_point deadline = Clock::now() + kTimeLimit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (done < 0 && errno != EINTR) {
-            ADD_FAILURE() << "waitpid failed: " << std::strerror(errno);
-            return run;
-        }
-        if (Clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            run.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    run.exited = WIFEXITED(status);
-    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    options.workingDir = dir;
+    options.timeLimit = kTimeLimit;
+    test::Child child(args, options);
+    if (whileRunning && child.started())
+        whileRunning(child);
+    return child.Wait();
 }
 
 /// The child ended by itself, by exit, without a sanitizer's report.
-void ExpectNoCrashNoHang(const ChildRun& run)
+void ExpectNoCrashNoHang(const ChildResult& run)
 {
     EXPECT_FALSE(run.timedOut) << "no end within " << kTimeLimit.count() << " s";
     EXPECT_TRUE(run.exited || run.timedOut) << "ended by signal " << run.signal << "\n" << run.err;
@@ -506,18 +417,19 @@ protected:
         return done;
     }
 
-    ChildRun Cli(const std::string& args, const ChildSetup& setup = {})
+    ChildResult Cli(const std::string& args, const ChildOptions& options = {},
+                    const std::function<void(test::Child&)>& whileRunning = {})
     {
         std::vector<std::string> argv = Words(args);
         argv.insert(argv.begin(), TESSAVO_CLI);
-        return RunChild(argv, dir_, setup);
+        return RunChild(argv, dir_, options, whileRunning);
     }
 
     void Ffmpeg(const std::string& args)
     {
         std::vector<std::string> argv = Words("-nostdin -hide_banner -loglevel error -y " + args);
         argv.insert(argv.begin(), FFMPEG_TOOL);
-        const ChildRun run = RunChild(argv, dir_);
+        const ChildResult run = RunChild(argv, dir_);
         ASSERT_EQ(run.exitCode, 0) << "ffmpeg " << args << "\n" << run.err;
     }
 
@@ -525,9 +437,9 @@ protected:
     fs::path Sample(const std::string& name, int width, int height, int frames)
     {
         const fs::path avi = dir_ / name;
-        const ChildRun made = RunChild({MAKE_SAMPLE, "-o", avi.string(), "--width", std::to_string(width),
-                                        "--height", std::to_string(height), "--frames", std::to_string(frames)},
-                                       dir_);
+        const ChildResult made = RunChild({MAKE_SAMPLE, "-o", avi.string(), "--width", std::to_string(width),
+                                           "--height", std::to_string(height), "--frames", std::to_string(frames)},
+                                          dir_);
         EXPECT_EQ(made.exitCode, 0) << made.err;
         return avi;
     }
@@ -554,11 +466,11 @@ struct Case {
 
 /// Runs each case and checks the common promises: no crash, no hang, the
 /// status, the message, the written frames readable.
-void RunCases(const std::vector<Case>& cases, const std::function<ChildRun(const std::string&)>& cli)
+void RunCases(const std::vector<Case>& cases, const std::function<ChildResult(const std::string&)>& cli)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + ": tessavo-cli " + c.args);
-        const ChildRun run = cli(c.args);
+        const ChildResult run = cli(c.args);
         ExpectNoCrashNoHang(run);
         EXPECT_EQ(run.exitCode, c.status) << run.out << run.err;
         EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.err;
@@ -899,8 +811,8 @@ TEST_F(RobustnessTest, AFullFileSystemEndsTheRunWithTheFramesBeforeItReadable)
     Sample("sample.avi", 64, 48, 40);
     // RLIMIT_FSIZE of 40 KiB: room for the header and some 40 × 40 frames,
     // then every write fails with EFBIG, as on a file system that filled up.
-    ChildSetup setup;
-    setup.fileSizeLimit = 40960;
+    ChildOptions limited;
+    limited.fileSizeLimit = 40960;
     struct Output {
         std::string name;
         std::string args;
@@ -913,8 +825,8 @@ TEST_F(RobustnessTest, AFullFileSystemEndsTheRunWithTheFramesBeforeItReadable)
     };
     for (const Output& o : outputs) {
         SCOPED_TRACE(o.name);
-        const ChildRun run =
-            Cli(In("sample.avi") + " -q --crop-width 40 --crop-height 40 -o " + In("out") + o.args, setup);
+        const ChildResult run =
+            Cli(In("sample.avi") + " -q --crop-width 40 --crop-height 40 -o " + In("out") + o.args, limited);
         ExpectNoCrashNoHang(run);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_NE(run.out.find("result: Error"), std::string::npos) << run.out;
@@ -951,7 +863,7 @@ TEST_F(RobustnessTest, ACaptureCutInsideItsLastFrameEndsAtItsLastWholeFrame)
     const size_t lastChunk = bytes.rfind("00dc", index);
     ASSERT_NE(lastChunk, std::string::npos);
     fs::resize_file(dir_ / "paletted.avi", lastChunk + 8 + 64 * 48 / 3);  // a third of the last frame's rows
-    const ChildRun run = Cli(In("paletted.avi") + " -q " + kCrop);
+    const ChildResult run = Cli(In("paletted.avi") + " -q " + kCrop);
     ExpectNoCrashNoHang(run);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const Summary summary = ParseSummary(run.out);
@@ -970,7 +882,7 @@ struct SignalMidRun {
     bool sent = false;
     long onDiskBeforeSignal = 0;
 
-    void operator()(pid_t child)
+    void operator()(test::Child& child)
     {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
@@ -981,14 +893,11 @@ struct SignalMidRun {
                 const long onDisk = static_cast<long>((size - first) / static_cast<size_t>(chunkBytes));
                 if (onDisk >= frames) {
                     onDiskBeforeSignal = onDisk;
-                    sent = kill(child, signal) == 0;
+                    sent = child.Signal(signal);
                     return;
                 }
             }
-            siginfo_t ended{};
-            // WNOWAIT: the child stays for RunChild to reap.
-            if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                ended.si_pid != 0)
+            if (!child.running())
                 return;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -1006,29 +915,36 @@ size_t CsvRows(const fs::path& csv)
     return rows;
 }
 
-TEST_F(RobustnessTest, SigtermActsAsStopAndLeavesACompleteFile)
+// Ctrl-C in a terminal and a service manager's stop: each acts as Stop.
+TEST_F(RobustnessTest, StopSignalsActAsStopAndLeaveACompleteFile)
 {
     Sample("long.avi", 320, 240, 2000);
     const fs::path output = dir_ / "long_crop.avi";
-    SignalMidRun signal{output, SIGTERM, 5, 8 + 40 * 40 * 3};
-    ChildSetup setup;
-    setup.whileRunning = std::ref(signal);
-    const ChildRun run =
-        Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), setup);
-    ExpectNoCrashNoHang(run);
-    ASSERT_TRUE(signal.sent) << "the run ended before the signal";
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
-    const Summary summary = ParseSummary(run.out);
-    EXPECT_LT(summary.processed, 2000) << "the run ended before the signal";
-    EXPECT_EQ(static_cast<long>(CsvRows(dir_ / "f.csv")), summary.processed);
-    ASSERT_EQ(summary.written.size(), 1u) << run.out;
-    EXPECT_EQ(summary.written[0].second, summary.processed - summary.dropped);
-    ExpectWrittenFramesReadable(summary, 40, 40);
-    RecordProperty("SIGTERM", "exit " + std::to_string(run.exitCode) + "; frames on disk at the signal " +
-                                  std::to_string(signal.onDiskBeforeSignal) + "; processed " +
-                                  std::to_string(summary.processed) + "; written " +
-                                  std::to_string(summary.written[0].second));
+    for (const auto& [signalNumber, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}}) {
+        SCOPED_TRACE(name);
+        fs::remove(output);
+        SignalMidRun signal{output, signalNumber, 5, 8 + 40 * 40 * 3};
+        const ChildResult run =
+            Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), {},
+                std::ref(signal));
+        ExpectNoCrashNoHang(run);
+        ASSERT_TRUE(signal.sent) << "the run ended before the signal";
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("result: AVI created"), std::string::npos) << run.out;
+        const Summary summary = ParseSummary(run.out);
+        EXPECT_LT(summary.processed, 2000) << "the run ended before the signal";
+        EXPECT_NE(run.out.find("frames processed: " + std::to_string(summary.processed) + " of 2000"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(static_cast<long>(CsvRows(dir_ / "f.csv")), summary.processed);
+        ASSERT_EQ(summary.written.size(), 1u) << run.out;
+        EXPECT_EQ(summary.written[0].second, summary.processed - summary.dropped);
+        ExpectWrittenFramesReadable(summary, 40, 40);
+        RecordProperty(name, "exit " + std::to_string(run.exitCode) + "; frames on disk at the signal " +
+                                 std::to_string(signal.onDiskBeforeSignal) + "; processed " +
+                                 std::to_string(summary.processed) + "; written " +
+                                 std::to_string(summary.written[0].second));
+    }
 }
 
 TEST_F(RobustnessTest, SigkillLeavesEveryFlushedFrameReadable)
@@ -1037,10 +953,9 @@ TEST_F(RobustnessTest, SigkillLeavesEveryFlushedFrameReadable)
     const fs::path output = dir_ / "long_crop.avi";
     const fs::path csv = dir_ / "f.csv";
     SignalMidRun signal{output, SIGKILL, 5, 8 + 40 * 40 * 3};
-    ChildSetup setup;
-    setup.whileRunning = std::ref(signal);
-    const ChildRun run =
-        Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), setup);
+    const ChildResult run =
+        Cli(In("long.avi") + " -q --crop-width 40 --crop-height 40 --frames-csv " + In("f.csv"), {},
+            std::ref(signal));
     ASSERT_TRUE(signal.sent) << "the run ended before the signal";
     EXPECT_FALSE(run.exited);
     EXPECT_EQ(run.signal, SIGKILL);

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Shell.h"
+#include "AviTestAccess.h"
+#include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "video/avi/AviDecoder.h"
@@ -51,8 +52,15 @@ TEST_P(AviSourceFormats, DecodesEveryFrameAsBottomUpBgr)
         pictures.push_back(PatternFrame(c.width, c.height, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string avi = dir.file("in.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-           " -r 25 -i '" + dir.file("in.bgr") + "' " + c.encode + " '" + avi + "'");
+    std::vector<std::string> args = {"-f",       "rawvideo",
+                                     "-pix_fmt", "bgr24",
+                                     "-s",       std::to_string(c.width) + "x" + std::to_string(c.height),
+                                     "-r",       "25",
+                                     "-i",       dir.file("in.bgr")};
+    for (const std::string& word : Words(c.encode))
+        args.push_back(word);
+    args.push_back(avi);
+    Ffmpeg(args);
 
     std::vector<Rows> expected;
     if (c.lossless)
@@ -100,9 +108,11 @@ TEST_P(AviSourceOpenFailures, NameTheFileAndTheReason)
     const OpenFailure& c = GetParam();
     TempDir dir;
     const std::string path = dir.file("capture.avi");
-    if (*c.make)
-        Ffmpeg(std::string(c.make) + " '" + path + "'");
-    else if (c.contents)
+    if (*c.make) {
+        std::vector<std::string> args = Words(c.make);
+        args.push_back(path);
+        Ffmpeg(args);
+    } else if (c.contents)
         std::ofstream(path) << c.contents;
     try {
         AviFrameSource source(path);
@@ -135,7 +145,8 @@ TEST(VideoAviSource, DamagedFrameIsNamedAndTheFramesAfterItAreRead)
         pictures.push_back(PatternFrame(16, 8, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string avi = dir.file("png.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s 16x8 -r 25 -i '" + dir.file("in.bgr") + "' -c:v png '" + avi + "'");
+    Ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "16x8", "-r", "25", "-i", dir.file("in.bgr"), "-c:v",
+            "png", avi});
     // Break the signature of the second picture: the PNG decoder refuses it.
     std::string bytes = test::ReadText(avi);
     const size_t first = bytes.find("\x89PNG");
@@ -283,7 +294,7 @@ TEST(VideoAviSource, FramesAreReadInOrderOnly)
 /// Every frame `decoder` delivers, converted to BGR as AviFrameSource does.
 std::vector<Rows> DecodeAll(AviDecoder& decoder)
 {
-    return test::DecodeAll([&decoder](AVFrame& picture) { return decoder.decodeNext(picture); }).frames;
+    return test::DecodeAll([&decoder](AVFrame& picture) { return DecodeNext(decoder, picture); }).frames;
 }
 
 // The memory entry reads an AVI as the path entry reads the file: the index
@@ -320,15 +331,16 @@ TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
         const std::string bytes = test::ReadText(avi);
 
         AviDecoder fromFile(avi);
-        AviDecoder fromMemory("capture in memory", std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        EXPECT_EQ(fromMemory.path(), "capture in memory");
-        EXPECT_EQ(fromMemory.width(), 10);
-        EXPECT_EQ(fromMemory.height(), 6);
-        EXPECT_EQ(fromMemory.frameCount(), 3u);
-        EXPECT_EQ(fromMemory.frameCount(), fromFile.frameCount());
+        const std::unique_ptr<AviDecoder> fromMemory =
+            AviTestAccess::FromBytes("capture in memory", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(fromMemory->path(), "capture in memory");
+        EXPECT_EQ(fromMemory->width(), 10);
+        EXPECT_EQ(fromMemory->height(), 6);
+        EXPECT_EQ(fromMemory->frameCount(), 3u);
+        EXPECT_EQ(fromMemory->frameCount(), fromFile.frameCount());
         const std::vector<Rows> expected = DecodeAll(fromFile);
         EXPECT_EQ(expected.size(), 3u);
-        EXPECT_TRUE(DecodeAll(fromMemory) == expected);
+        EXPECT_TRUE(DecodeAll(*fromMemory) == expected);
     }
 }
 
@@ -336,7 +348,7 @@ TEST(VideoAviDecoder, BytesInMemoryThatAreNoAviNameTheirNameAndTheReason)
 {
     const std::string text = "these are not the frames you are looking for";
     try {
-        AviDecoder decoder("pasted capture", std::vector<uint8_t>(text.begin(), text.end()));
+        AviTestAccess::FromBytes("pasted capture", std::vector<uint8_t>(text.begin(), text.end()));
         ADD_FAILURE() << "opened";
     } catch (const RunError& e) {
         EXPECT_NE(std::string(e.what()).find("'pasted capture'"), std::string::npos) << e.what();

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "Shell.h"
+#include "AviTestAccess.h"
+#include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "video/avi/AviDecoder.h"
 #include "video/avi/AviFrameSource.h"
@@ -91,8 +92,15 @@ std::string ByFfmpeg(const TempDir& dir, int32_t width, int32_t height, const st
         pictures.push_back(PatternFrame(width, height, i));
     WriteRawInput(dir.file("in.bgr"), pictures);
     const std::string path = dir.file("capture.avi");
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" + std::to_string(height) +
-           " -r 25 -i '" + dir.file("in.bgr") + "' " + encode + " '" + path + "'");
+    std::vector<std::string> args = {"-f",       "rawvideo",
+                                     "-pix_fmt", "bgr24",
+                                     "-s",       std::to_string(width) + "x" + std::to_string(height),
+                                     "-r",       "25",
+                                     "-i",       dir.file("in.bgr")};
+    for (const std::string& word : Words(encode))
+        args.push_back(word);
+    args.push_back(path);
+    Ffmpeg(args);
     return path;
 }
 
@@ -179,7 +187,7 @@ TEST_P(MappedRawAviLayouts, GiveFFmpegsFramesByteForByte)
     const std::string path = c.make(dir);
 
     AviDecoder decoder(path);
-    const Decoded expected = DecodeAll([&decoder](AVFrame& picture) { return decoder.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&decoder](AVFrame& picture) { return DecodeNext(decoder, picture); });
     ASSERT_EQ(expected.frames.size(), size_t{kFrames}) << expected.failure;
     EXPECT_EQ(bool(MappedRawAvi::Open(path, decoder.width(), decoder.height())), c.mapped);
 

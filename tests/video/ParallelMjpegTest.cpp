@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "AviTestAccess.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "video/avi/AviDecoder.h"
@@ -208,15 +209,15 @@ std::string MakeCapture(const TempDir& dir, const std::vector<PackedDib>& frames
                         const std::function<Bytes(int, Bytes)>& edit)
 {
     WriteRawInput(dir.file("in.bgr"), frames);
-    Ffmpeg("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-           " -r 25 -i '" + dir.file("in.bgr") + "' -c:v mjpeg -q:v 3 '" + dir.file("%03d.jpg") + "'");
+    Ffmpeg({"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+            "-r", "25", "-i", dir.file("in.bgr"), "-c:v", "mjpeg", "-q:v", "3", dir.file("%03d.jpg")});
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.jpg", i + 1);
         WriteBytes(dir.file(name), edit(i, ReadBytes(dir.file(name))));
     }
     const std::string avi = dir.file("capture.avi");
-    Ffmpeg("-framerate 25 -i '" + dir.file("%03d.jpg") + "' -c:v copy '" + avi + "'");
+    Ffmpeg({"-framerate", "25", "-i", dir.file("%03d.jpg"), "-c:v", "copy", avi});
     return avi;
 }
 
@@ -286,10 +287,10 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
     const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
-    const Decoded expected = DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&](AVFrame& picture) { return DecodeNext(single, picture); });
     AviDecoder file(avi);
     ParallelMjpegDecoder parallel(file);
-    const Decoded actual = DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+    const Decoded actual = DecodeAll([&](AVFrame& picture) { return DecodeNext(parallel, picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;
@@ -303,7 +304,7 @@ TEST_P(ParallelJpegCaptures, DecodeAsOneDecoderDoes)
     // The end, or the failure, stays.
     FramePtr picture(av_frame_alloc());
     if (actual.failure.empty()) {
-        EXPECT_FALSE(parallel.decodeNext(*picture));
+        EXPECT_FALSE(DecodeNext(parallel, *picture));
     }
 }
 
@@ -358,11 +359,11 @@ TEST_P(ParallelJpegProbe, FallsBackToOneDecoderOnADifference)
     const std::string avi = MakeTwoSceneCapture(dir, c.edit);
 
     AviDecoder single(avi);
-    const Decoded expected = DecodeAll([&](AVFrame& picture) { return single.decodeNext(picture); });
+    const Decoded expected = DecodeAll([&](AVFrame& picture) { return DecodeNext(single, picture); });
     AviDecoder file(avi);
     ParallelMjpegDecoder parallel(file);
-    parallel.alternateAlwaysForTest();
-    const Decoded actual = DecodeAll([&](AVFrame& picture) { return parallel.decodeNext(picture); });
+    AviTestAccess::AlternateAlways(parallel);
+    const Decoded actual = DecodeAll([&](AVFrame& picture) { return DecodeNext(parallel, picture); });
 
     ASSERT_EQ(expected.frames.size(), c.framesDelivered) << expected.failure;
     EXPECT_NE(expected.failure.find(c.failure), std::string::npos) << expected.failure;
@@ -374,7 +375,7 @@ TEST_P(ParallelJpegProbe, FallsBackToOneDecoderOnADifference)
     EXPECT_EQ(parallel.fellBackAt(), c.fellBackAt);
     FramePtr picture(av_frame_alloc());
     if (actual.failure.empty()) {
-        EXPECT_FALSE(parallel.decodeNext(*picture));
+        EXPECT_FALSE(DecodeNext(parallel, *picture));
     }
 }
 

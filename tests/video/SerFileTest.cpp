@@ -17,7 +17,7 @@ extern "C" {
 }
 
 #include "RiffReader.h"
-#include "Shell.h"
+#include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "frame/RunError.h"
 #include "video/Media.h"
@@ -398,14 +398,14 @@ TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
             const std::vector<uint8_t> rows = SerRows(crop.view());
             expected.insert(expected.end(), rows.begin(), rows.end());
         }
-        const test::CommandResult probe =
-            test::RunCommand("ffprobe -v error -show_entries stream=pix_fmt -of csv=p=0 " + path);
+        const test::ChildResult probe =
+            test::Run({"ffprobe", "-v", "error", "-show_entries", "stream=pix_fmt", "-of", "csv=p=0", path});
         EXPECT_EQ(probe.out, std::string(c.ffmpegFormat) + "\n") << probe.err;
         const std::string raw = (dir.path() / "out.raw").string();
-        test::Ffmpeg("-i " + path + " -map 0:v -c copy -f rawvideo " + raw);
+        test::Ffmpeg({"-i", path, "-map", "0:v", "-c", "copy", "-f", "rawvideo", raw});
         EXPECT_EQ(ReadBytes(raw), expected);
         const std::string decoded = (dir.path() / "decoded.raw").string();
-        test::Ffmpeg("-i " + path + " -map 0:v -f rawvideo -pix_fmt " + c.ffmpegFormat + " " + decoded);
+        test::Ffmpeg({"-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", c.ffmpegFormat, decoded});
         EXPECT_EQ(ReadBytes(decoded), expected);
     }
 }

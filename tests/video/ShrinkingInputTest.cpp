@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "../run/Fakes.h"
-#include "Shell.h"
+#include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
 #include "tracking/Brightness.h"

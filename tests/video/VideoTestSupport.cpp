@@ -8,9 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "Child.h"
 #include "frame/RunError.h"
 #include "video/ffmpeg/BgrFrameView.h"
 #include "video/avi/CAVIFile.h"
@@ -104,16 +102,21 @@ void WriteRawInput(const std::string& path, const std::vector<PackedDib>& frames
                       3 * f.width());
 }
 
-void Ffmpeg(const std::string& args)
+void Ffmpeg(std::vector<std::string> args)
 {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+    const ChildResult run = Run(args);
+    std::string command;
+    for (const std::string& arg : args)
+        command += arg + " ";
+    ASSERT_EQ(run.exitCode, 0) << command << "\n" << run.err;
 }
 
 std::vector<Rows> FfmpegDecode(const std::string& path, int32_t w, int32_t h)
 {
     const std::string out = path + ".decoded.bgr";
-    Ffmpeg("-i '" + path + "' -sws_flags neighbor+bitexact+accurate_rnd -f rawvideo -pix_fmt bgr24 '" + out + "'");
+    Ffmpeg(
+        {"-i", path, "-sws_flags", "neighbor+bitexact+accurate_rnd", "-f", "rawvideo", "-pix_fmt", "bgr24", out});
     std::ifstream in(out, std::ios::binary);
     std::vector<Rows> frames;
     const size_t rowBytes = 3 * static_cast<size_t>(w);
@@ -142,18 +145,14 @@ std::vector<Rows> ReadAll(FrameSource& source)
 
 void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = RunInFork([&] {
         auto* writer = new CAVIFile(path);  // never completed: the process dies first
         for (const PackedDib& f : frames)
             if (!writer->AddFrame(f, 25, static_cast<int32_t>(f.bitCount())))
-                _exit(1);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writing child failed";
+                return 1;
+        return 0;
+    });
+    ASSERT_EQ(status, 0) << "the writing child failed";
 }
 
 int MaxDifference(const Rows& a, const Rows& b)

@@ -12,6 +12,7 @@
 
 #include "run/FrameSource.h"
 #include "frame/PackedDib.h"
+#include "Child.h"
 #include "TempDir.h"
 
 struct AVFrame;
@@ -39,8 +40,8 @@ Rows TightRows(const PackedDib& dib);
 /// `-f rawvideo` input.
 void WriteRawInput(const std::string& path, const std::vector<PackedDib>& frames);
 
-/// Runs `ffmpeg -y -loglevel error ARGS`; fails the test when it fails.
-void Ffmpeg(const std::string& args);
+/// Runs `ffmpeg -y -loglevel error ARGS…`; fails the test when it fails.
+void Ffmpeg(std::vector<std::string> args);
 
 /// FFmpeg's own decode of the first video stream of `path` to bgr24, one
 /// Rows (bottom-up) per frame.
@@ -60,8 +61,8 @@ struct Decoded {
 /// RunError; each picture is converted to BGR as AviFrameSource converts it.
 Decoded DecodeAll(const std::function<bool(AVFrame&)>& decodeNext);
 
-/// Writes `frames` uncompressed to `path` in a child process that then dies
-/// without completing the file, as a crashed capture does.
+/// Writes `frames` uncompressed to `path` in a forked copy of this process
+/// that then dies without completing the file, as a crashed capture does.
 void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames);
 
 /// An uncompressed (BI_RGB) AVI written byte by byte: one video stream, an

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "../run/Fakes.h"
-#include "Shell.h"
+#include "TextFiles.h"
 #include "VideoTestSupport.h"
 #include "run/RunLoop.h"
 #include "video/avi/CAVIFile.h"

@@ -529,19 +529,6 @@ AviDecoder::Decoded AviDecoder::next(AVFrame& slotPicture)
     }
 }
 
-bool AviDecoder::decodeNext(AVFrame& picture)
-{
-    for (;;) {
-        const Decoded decoded = next(picture);
-        switch (decoded.kind) {
-        case Decoded::Picture: return true;
-        case Decoded::End: return false;
-        case Decoded::Skipped: continue;
-        case Decoded::Damaged: throw damageError(decoded);
-        }
-    }
-}
-
 RunError AviDecoder::damageError(const Decoded& d) const
 {
     return RunError::Input(ErrorKind::DecodeFrame, path_, d.index, d.reason);

@@ -31,16 +31,13 @@ AVPixelFormat CameraRawFormat(uint32_t codecTag, int bitsPerPixel);
 
 class AviDecoder {
 public:
-    /// Opens `path` and finds its first video stream, its frame size and its
-    /// length. Throws RunError naming the file and FFmpeg's reason when the
-    /// file cannot be opened or read, or holds no video stream.
+    /// Opens the video file at `path` (any format FFmpeg reads) and finds its
+    /// first video stream, its frame size and its length. Throws RunError
+    /// naming the file and FFmpeg's reason when the file cannot be opened or
+    /// read, or holds no video stream.
     explicit AviDecoder(std::string path);
-    /// The same over an AVI file already in memory: `bytes` are read as AVI
-    /// (no other format is guessed at) and `name` stands for the file in
-    /// messages. Everything after opening is shared with the path entry.
-    AviDecoder(std::string name, std::vector<uint8_t> bytes);
 
-    /// The file's path, or the name given with its bytes.
+    /// The file's path, as given.
     const std::string& path() const { return path_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -55,7 +52,7 @@ public:
     /// the codec or it cannot be opened.
     void openCodec();
     bool codecOpen() const { return static_cast<bool>(codec_); }
-    /// A decoder of the stream's own, apart from the one decodeNext uses, for
+    /// A decoder of the stream's own, apart from the one next uses, for
     /// callers that decode the packets of readPacket themselves. `threads`
     /// is FFmpeg's thread count (0: as many as it likes). Throws as
     /// openCodec.
@@ -89,7 +86,7 @@ public:
         uint32_t skipped = 0;
     };
     /// Reads the video stream's next non-empty packet into `packet`. Only
-    /// for callers that decode themselves; do not mix with decodeNext.
+    /// for callers that decode themselves; do not mix with next.
     PacketRead readPacket(AVPacket& packet);
     /// Whether the file holds any packet past those read so far. Reads it
     /// ahead: the next readPacket gives it.
@@ -121,11 +118,6 @@ public:
     /// FFmpeg's reason only when the file itself cannot be read further.
     Decoded next(AVFrame& picture);
 
-    /// The older shape of next, for callers that stop at the first fault:
-    /// true for a picture, false at the end, empty chunks passed over;
-    /// throws RunError for a damaged position.
-    bool decodeNext(AVFrame& picture);
-
     /// A RunError for a damaged position `d`, "decoding" it.
     RunError damageError(const Decoded& d) const;
     /// The sizes of `picture` when it is not the header's; empty otherwise.
@@ -134,6 +126,15 @@ public:
     static std::optional<std::string> Concealment(const AVFrame& picture);
 
 private:
+    /// The tests' seam (tests/support/AviTestAccess.h): the entry below.
+    friend struct AviTestAccess;
+
+    /// The same as the path entry over an AVI file already in memory, for
+    /// the fuzz target: `bytes` are read as AVI (no other format is guessed
+    /// at) and `name` stands for the file in messages. Everything after
+    /// opening is shared with the path entry.
+    AviDecoder(std::string name, std::vector<uint8_t> bytes);
+
     /// The bytes of the memory entry and the position FFmpeg reads at.
     struct MemoryFile {
         std::vector<uint8_t> bytes;

@@ -152,19 +152,6 @@ AviDecoder::Decoded ParallelMjpegDecoder::next(AVFrame& picture)
     }
 }
 
-bool ParallelMjpegDecoder::decodeNext(AVFrame& picture)
-{
-    for (;;) {
-        const AviDecoder::Decoded decoded = next(picture);
-        switch (decoded.kind) {
-        case AviDecoder::Decoded::Picture: return true;
-        case AviDecoder::Decoded::End: return false;
-        case AviDecoder::Decoded::Skipped: continue;
-        case AviDecoder::Decoded::Damaged: throw file_.damageError(decoded);
-        }
-    }
-}
-
 void ParallelMjpegDecoder::readAhead()
 {
     while (!readingDone_ && jobs_.size() < kJobsAhead) {

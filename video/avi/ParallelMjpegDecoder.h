@@ -20,8 +20,8 @@ namespace tessavo {
 /// cores decode two pictures at once.
 ///
 /// Packets are read, and pictures delivered, in order on the caller's
-/// thread; what decodeNext delivers and throws, frame by frame, is what
-/// AviDecoder::decodeNext delivers and throws. The decoders take alternate
+/// thread; what next delivers, position by position, is what
+/// AviDecoder::next delivers on its own, and it throws what that throws. The decoders take alternate
 /// packets while each packet decodes as it would after all the packets
 /// before it: a self-contained picture (ReadMjpegPacketTables) with the first
 /// packet's settings, which defines every table it uses that an earlier
@@ -56,8 +56,6 @@ public:
 
     /// As AviDecoder::next.
     AviDecoder::Decoded next(AVFrame& picture);
-    /// As AviDecoder::decodeNext.
-    bool decodeNext(AVFrame& picture);
 
     /// The index of the packet from which, by the packets' tables, one
     /// decoder has had every packet; none while the tables let the two take
@@ -73,11 +71,11 @@ public:
     /// decoder's first packet, and its first after one it did not see.
     static constexpr uint32_t kProbePackets = 4;
 
-    /// For tests of the probe: every packet alternates, whatever its tables
-    /// say. Call before the first decodeNext.
-    void alternateAlwaysForTest() { alternateAlways_ = true; }
-
 private:
+    /// The tests' seam (tests/support/AviTestAccess.h), which sets
+    /// alternateAlways_ for the probe's tests.
+    friend struct AviTestAccess;
+
     /// One packet of the file, and once decoded, its outcome.
     struct Job {
         enum Kind {
@@ -116,7 +114,7 @@ private:
     uint8_t huffmanDefined_ = 0;
     int sharedLane_ = -1;  ///< the one decoder all packets go to now
     std::optional<uint32_t> singleDecoderFrom_;
-    bool alternateAlways_ = false;
+    bool alternateAlways_ = false;  ///< every packet alternates, whatever its tables say
     /// The single decoder of the probe, used on the caller's thread; none
     /// once the probe has passed or its decoder has become lane 0's.
     CodecContextPtr probe_;
