@@ -13,7 +13,7 @@
 namespace tessavo::cli {
 
 struct CliOptions {
-    std::string input;                   ///< an AVI file or a folder of images
+    std::string input;                   ///< a video file, a picture, or a folder of pictures
     std::map<Field, std::string> texts;  ///< as typed; OutputStem from -o or INPUT
     std::map<Switch, bool> checks;
     std::string codec = "raw";

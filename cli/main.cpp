@@ -175,7 +175,7 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
             status = 1;
         }
     }
-    // Every run that creates no AVI says why on stderr, naming the input, so
+    // Every run that creates no output says why on stderr, naming the input, so
     // that a script that keeps only stderr learns it: a writer's failure or
     // an input without a single frame to write is as much a failure as a
     // field that is not a number.
@@ -203,7 +203,7 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
 /// Runs every input, `jobs` at once, each on one thread with its own media
 /// backend; a failed input does not stop the others, a stop request keeps
 /// the inputs not yet begun from starting. Prints one line per input as it
-/// ends and a total. Returns 0 when every input's AVI was created.
+/// ends and a total. Returns 0 when every input's output was created.
 int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
                std::vector<std::unique_ptr<tessavo::MediaBackend>>& backends, Console& console)
 {
@@ -238,7 +238,7 @@ int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
 
     const size_t failed = runs.size() - succeeded.load() - notStarted.load();
     std::string total = "total: " + std::to_string(runs.size()) + " inputs, " + std::to_string(succeeded.load()) +
-                        " AVIs created, " + std::to_string(failed) + " failed";
+                        " outputs created, " + std::to_string(failed) + " failed";
     if (notStarted.load() > 0)
         total += ", " + std::to_string(notStarted.load()) + " not started";
     console.Out(total + '\n');

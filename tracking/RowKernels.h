@@ -1,8 +1,8 @@
 #pragma once
 /// @file The inner loops of the brightness measures, one pixel row at a time,
 /// for a frame of any sample format. Written as plain counted loops for the
-/// compiler to vectorise; on x86-64 an AVX-512 or AVX2 copy of each is chosen
-/// at load time where the processor has it.
+/// compiler to vectorise; on x86-64 an AVX-512 or AVX2 copy of each
+/// (frame/VectorClones.h) is chosen at load time where the processor has it.
 
 #include <cstdint>
 

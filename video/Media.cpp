@@ -89,8 +89,8 @@ private:
 /// FFmpeg reads every AVI chunk into a newly allocated packet, about a
 /// frame's size, and frees it a frame or two later. glibc's default policy
 /// hands such blocks back to the system and faults them in again at almost
-/// every frame (measured: a 640 × 480 run took four times as long as the
-/// ffmpeg tool's crop); fixed thresholds keep the blocks for reuse.
+/// every frame, which costs more than the decoding; fixed thresholds keep
+/// the blocks for reuse.
 void KeepFrameSizedBlocks()
 {
 #if defined(__GLIBC__)

@@ -88,8 +88,8 @@ private:
     /// The 8 bytes of the chunk header at `at`, read from the file, not the
     /// mapping: the index is checked against a header at every frame's
     /// start, and reading them through the mapping would map the pages
-    /// around each (a 614 MB file of 8-bit frames peaked at 330 MB before
-    /// its first frame). False past the end or when the read fails.
+    /// around each, and a whole capture would be resident before its first
+    /// frame. False past the end or when the read fails.
     bool peek(uint64_t at, uint8_t (&chunk)[8]) const;
 
     MappedCapture capture_;

@@ -17,8 +17,8 @@ namespace tessavo {
 /// is past it (MADV_DONTNEED). Every call makes each core the process runs
 /// on drop what it had cached of the range's page tables; while a frame is
 /// summed on a thread of its own that is the other core, at every frame.
-/// In pieces of 4 MiB a run on 640 × 480 frames took 12 % less time, and
-/// holds at most this much more of the capture.
+/// Letting go in pieces of 4 MiB makes those calls rare, and holds at most
+/// this much more of the capture.
 constexpr size_t kMappingPieceLetGo = size_t{4} << 20;
 
 /// `size` bytes of a capture file from offset `at`.
