@@ -129,13 +129,12 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
 
     settings.dropOutOfBounds = controls.checked(Switch::DropOutOfBounds);
     settings.dropOnFall = controls.checked(Switch::DropOnFall);
-    preview.DrawCropOverlay(OverlayInput{tracker.centerX, tracker.centerY, frame.height, settings.cropWidth,
-                                         settings.cropHeight, settings.dropOutOfBounds, settings.dropOnFall,
-                                         tracker.dropFrame});
+    const CropRequest request{tracker.centerX,     tracker.centerY,     tracker.dropFrame,
+                              settings.cropWidth,  settings.cropHeight, settings.dropOutOfBounds,
+                              settings.dropOnFall, frame.width,         frame.height};
+    preview.DrawCropOverlay(request);
 
-    std::optional<CropWindow> rect = PlaceCrop(
-        CropPlacement{tracker.centerX, tracker.centerY, tracker.dropFrame, settings.cropWidth, settings.cropHeight,
-                      settings.dropOutOfBounds, settings.dropOnFall, frame.width, frame.height});
+    std::optional<CropWindow> rect = PlaceCrop(request);
     const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
     if (FrameLost(run))
         return;

@@ -72,7 +72,7 @@ class RecordingPreview : public Preview {
 public:
     void SetOverlayPen() override { calls.push_back("pen"); }
     void ShowFrame(const DibView&) override { calls.push_back("frame"); }
-    void DrawCropOverlay(const OverlayInput& overlay) override
+    void DrawCropOverlay(const CropRequest& overlay) override
     {
         calls.push_back("overlay");
         overlays.push_back(overlay);
@@ -92,7 +92,7 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::string> progress;
-    std::vector<OverlayInput> overlays;
+    std::vector<CropRequest> overlays;
 };
 
 /// Frames held in memory; `deliverable` below frameCount() imitates a
