@@ -182,8 +182,7 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         preview.RefreshWrittenFrame(settings.channelMode);
         if (FrameLost(run))
             return;
-        run.writers[0]->NextFrameTime(time);
-        run.lastWriteOk = run.writers[0]->AddWholeFrame(frame, settings.framesPerSecond);
+        run.lastWriteOk = run.writers[0]->AddWholeFrame(frame, time);
         // A file that shrank since the check above ends the run there.
         if (!run.lastWriteOk && run.writers[0]->IsOK() && FrameLost(run)) {
             run.lastWriteOk = true;
@@ -211,11 +210,8 @@ void ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview,
         return;
     // In per-channel mode the blue write, the last, decides whether the run
     // goes on; a red or green failure shows in the final message.
-    for (size_t i = 0; i < crops.size(); ++i) {
-        run.writers[i]->NextFrameTime(time);
-        run.lastWriteOk = run.writers[i]->AddFrame(crops[i], settings.framesPerSecond,
-                                                   static_cast<int32_t>(crops[i].bitCount()));
-    }
+    for (size_t i = 0; i < crops.size(); ++i)
+        run.lastWriteOk = run.writers[i]->AddFrame(crops[i], time);
 }
 
 }  // namespace tessavo

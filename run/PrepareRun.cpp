@@ -188,10 +188,11 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };
-    const OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer)};
+    settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
+    const OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer),
+                                settings.framesPerSecond};
     for (const std::string& output : outputs)
         run.writers.push_back(media.CreateWriter(output, chooseCodec, options));
-    settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
     return true;
 }
 

@@ -335,7 +335,9 @@ int Run(const SampleOptions& options)
             throw std::runtime_error("no memory for a frame");
         samples.setLayout(layout);
     } else {
-        writer = media->CreateWriter(partial, [](const std::string&, int32_t) { return std::string("raw"); });
+        writer = media->CreateWriter(
+            partial, [](const std::string&, int32_t) { return std::string("raw"); },
+            OutputOptions{{}, false, options.fps});
     }
 
     Random random(options.seed);
@@ -370,9 +372,8 @@ int Run(const SampleOptions& options)
                 rows.push_back(samples.pixels() + size_t(y) * samples.stride());
             cameraAvi->Add(rows, size_t(options.width) * samples.layout().bytesPerPixel());
         } else {
-            if (ser)
-                writer->NextFrameTime(kStart + int64_t(i) * 10000000 / options.fps);
-            if (!writer->AddFrame(ser ? samples : frame, options.fps, 24))
+            const int64_t time = kStart + int64_t(i) * 10000000 / options.fps;  // kept by SER only
+            if (!writer->AddFrame(ser ? samples : frame, time))
                 throw std::runtime_error("writing '" + partial + "' failed: " + writer->failureReason());
         }
         truth << i << ',' << std::lround(cx * 100) / 100.0 << ',' << std::lround(cy * 100) / 100.0 << ','

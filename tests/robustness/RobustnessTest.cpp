@@ -348,14 +348,14 @@ void WriteText(const fs::path& path, const std::string& text) { std::ofstream(pa
 /// pads rows to four bytes as capture programs do.
 void WriteRawAvi(const fs::path& path, int w, int h, int frames)
 {
-    CAVIFile writer(path.string());
+    CAVIFile writer(path.string(), 25);
     for (int i = 0; i < frames; ++i) {
         PackedDib frame = AllocPackedDib(static_cast<uint32_t>(w), h, 24);
         const std::vector<uint8_t> picture = Picture(w, h, i);
         for (int y = 0; y < h; ++y)  // the picture's top row is the frame's last
             std::memcpy(frame.pixels() + size_t(h - 1 - y) * frame.stride(), picture.data() + size_t(y) * w * 3,
                         size_t(w) * 3);
-        ASSERT_TRUE(writer.AddFrame(frame, 25, 24)) << writer.failureReason();
+        ASSERT_TRUE(writer.AddFrame(frame, std::nullopt)) << writer.failureReason();
     }
 }
 

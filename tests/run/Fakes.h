@@ -148,6 +148,7 @@ struct WriterLog {
     std::string path;
     std::vector<std::vector<uint8_t>> frames;  ///< pixel rows as given
     std::vector<int32_t> bitCounts;
+    int32_t framesPerSecond = 0;  ///< as the writer was made with
     bool closed = false;
     bool completed = false;
     bool failCompletion = false;  ///< set before the run: Complete fails
@@ -161,10 +162,11 @@ public:
         log_->path = path_;
     }
     ~FakeWriter() override { log_->closed = true; }
-    bool AddFrame(const PackedDib& frame, int32_t, int32_t bitCount) override
+    bool AddFrame(const PackedDib& frame, std::optional<int64_t>) override
     {
         if (failure_)
             return false;
+        const auto bitCount = static_cast<int32_t>(frame.bitCount());
         if (written_ == 0 && !choose_(path_, bitCount)) {
             failure_ = FailureAt(WriterStep::Cancelled, path_);
             return false;
@@ -225,9 +227,11 @@ public:
         lastSource = nextSource.get();
         return std::move(nextSource);
     }
-    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose,
+                                              const OutputOptions& options) override
     {
         auto log = std::make_shared<WriterLog>();
+        log->framesPerSecond = options.framesPerSecond;
         log->failCompletion = failCompletionOf.count(path) > 0;
         writers.push_back(log);
         const int failAt = failWriteAt.count(path) ? failWriteAt.at(path) : -1;

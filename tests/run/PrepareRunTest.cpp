@@ -143,15 +143,20 @@ TEST_F(PrepareFixture, ABadFactorEndsTheRunAfterTheCropSizeWasWrittenBack)
     EXPECT_TRUE(media.writers.empty());
 }
 
-TEST_F(PrepareFixture, ABadFrameRateComesAfterTheWritersButNoFileExists)
+TEST_F(PrepareFixture, ABadFrameRateIsRefusedBeforeAnyWriterAndAGoodOneGoesToEach)
 {
     GiveSource(64, 48);
     controls.checks[Switch::PerChannel] = true;
     controls.texts[Field::FramesPerSecond] = "thirty";
     EXPECT_THROW(Prepare(), RunError);
+    EXPECT_TRUE(media.writers.empty());
+
+    GiveSource(64, 48);
+    controls.texts[Field::FramesPerSecond] = "12";
+    ASSERT_TRUE(Prepare());
     ASSERT_EQ(media.writers.size(), 3u);
     for (auto& log : media.writers)
-        EXPECT_TRUE(log->frames.empty());
+        EXPECT_EQ(log->framesPerSecond, 12);
 }
 
 TEST_F(PrepareFixture, EmptyCropsAndEmptyFramesAreRefusedBeforeAnyWriter)

@@ -54,9 +54,10 @@ public:
     {
         return real->OpenImageFolder(folder, names);
     }
-    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose,
+                                              const OutputOptions& options) override
     {
-        return real->CreateWriter(path, std::move(choose));
+        return real->CreateWriter(path, std::move(choose), options);
     }
     std::vector<CodecInfo> Codecs() const override { return real->Codecs(); }
 
@@ -82,10 +83,10 @@ Capture WriteRawAvi(const std::string& path)
     Capture capture{path, {}, 0};
     std::vector<PackedDib> frames;
     {
-        CAVIFile writer(path);
+        CAVIFile writer(path, 25);
         for (uint32_t i = 0; i < kFrames; ++i) {
             frames.push_back(MovingSquare(i));
-            EXPECT_TRUE(writer.AddFrame(frames.back(), 25, 24));
+            EXPECT_TRUE(writer.AddFrame(frames.back(), std::nullopt));
         }
     }
     const std::string bytes = test::ReadText(path);

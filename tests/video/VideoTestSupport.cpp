@@ -145,9 +145,9 @@ void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto* writer = new CAVIFile(path);  // never completed: the process dies first
+        auto* writer = new CAVIFile(path, 25);  // never completed: the process dies first
         for (const PackedDib& f : frames)
-            if (!writer->AddFrame(f, 25, static_cast<int32_t>(f.bitCount())))
+            if (!writer->AddFrame(f, std::nullopt))
                 _exit(1);
         _exit(0);
     }
