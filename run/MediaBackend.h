@@ -20,7 +20,8 @@ struct OutputOptions {
     CaptureFacts capture;  ///< carried into a SER file's header
     bool debayer = false;  ///< mosaic crops go into an AVI as colour, not as grey samples
     /// Frames per second of an AVI's stream (a SER file keeps frame times
-    /// instead).
+    /// instead); at least 1: a run refuses any other rate before it makes a
+    /// writer (ReadFrameRate).
     int32_t framesPerSecond = 0;
 };
 

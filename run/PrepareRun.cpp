@@ -154,6 +154,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
         controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode : ChannelMode::ColourMode;
     ReadCropSize(settings, controls);
     ReadFactors(settings, controls);
+    settings.framesPerSecond = ReadFrameRate(controls.text(Field::FramesPerSecond));
     DeriveSearchWindow(settings);
     RefuseUnwritableCrop(settings);
 
@@ -188,7 +189,6 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };
-    settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
     const OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer),
                                 settings.framesPerSecond};
     for (const std::string& output : outputs)

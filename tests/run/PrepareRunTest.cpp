@@ -7,6 +7,7 @@
 #include "Fakes.h"
 #include "TempDir.h"
 #include "run/PrepareRun.h"
+#include "run/SettingsText.h"
 #include "frame/RunError.h"
 
 namespace tessavo {
@@ -143,17 +144,40 @@ TEST_F(PrepareFixture, ABadFactorEndsTheRunAfterTheCropSizeWasWrittenBack)
     EXPECT_TRUE(media.writers.empty());
 }
 
-TEST_F(PrepareFixture, ABadFrameRateIsRefusedBeforeAnyWriterAndAGoodOneGoesToEach)
+// The frame rate is a setting like the others: refused before the input is
+// opened and before any writer exists, whatever the output format; a rate
+// the run takes goes to every writer when it is made.
+TEST_F(PrepareFixture, TheFrameRateIsCheckedBeforeAnyWriterAndGivenToEach)
 {
-    GiveSource(64, 48);
-    controls.checks[Switch::PerChannel] = true;
-    controls.texts[Field::FramesPerSecond] = "thirty";
-    EXPECT_THROW(Prepare(), RunError);
-    EXPECT_TRUE(media.writers.empty());
+    const struct {
+        const char* text;
+        FieldProblem problem;
+    } refused[] = {
+        {"thirty", FieldProblem::NotInteger},
+        {"0", FieldProblem::NotPositive},
+        {"-5", FieldProblem::NotPositive},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        GiveSource(64, 48);
+        controls.texts[Field::FramesPerSecond] = c.text;
+        try {
+            Prepare();
+            ADD_FAILURE() << "the rate was taken";
+        } catch (const FieldError& error) {
+            EXPECT_EQ(error.field(), Field::FramesPerSecond);
+            EXPECT_EQ(error.text(), c.text);
+            EXPECT_EQ(error.problem(), c.problem);
+        }
+        EXPECT_TRUE(media.opened.empty());
+        EXPECT_TRUE(media.writers.empty());
+    }
 
     GiveSource(64, 48);
-    controls.texts[Field::FramesPerSecond] = "12";
+    controls.checks[Switch::PerChannel] = true;
+    controls.texts[Field::FramesPerSecond] = " 12 ";
     ASSERT_TRUE(Prepare());
+    EXPECT_EQ(state.settings.framesPerSecond, 12);
     ASSERT_EQ(media.writers.size(), 3u);
     for (auto& log : media.writers)
         EXPECT_EQ(log->framesPerSecond, 12);

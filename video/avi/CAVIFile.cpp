@@ -149,8 +149,6 @@ bool CAVIFile::setUp(const Picture& frame)
     const std::optional<CodecEntry> codec = FindCodec(*choice);
     if (!codec)
         return fail(WriterStep::CodecUnavailable, *choice);
-    if (rate_ <= 0)
-        return refuse(WriterStep::FrameRate, rate_);
     if (bitCount != 24 && bitCount != 8)
         return refuse(WriterStep::SampleDepth, bitCount);
     // The stream header keeps each side in 16 bits; the muxer would refuse

@@ -25,8 +25,8 @@ namespace tessavo {
 /// copied into it from the input's file by the kernel.
 class CAVIFile : public FrameWriter {
 public:
-    /// `rate`: frames per second of the stream; a rate below 1 fails the
-    /// first frame (WriterStep::FrameRate). `width` and `height` ≥ 0 fix
+    /// `rate`: frames per second of the stream, at least 1 (the run refuses
+    /// other rates before it makes a writer). `width` and `height` ≥ 0 fix
     /// the frame size; −1 lets the first frame fix it. An empty
     /// `chooseCodec` means uncompressed. `kernelCopy` copies whole frames'
     /// bytes from a mapped input (AviByteStream).
