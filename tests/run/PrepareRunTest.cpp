@@ -326,7 +326,7 @@ TEST_F(PrepareFixture, StartsTheTrackerAfresh)
     EXPECT_EQ(t.lastSum, 0);
     EXPECT_EQ(t.referenceSum, 0);
     EXPECT_FALSE(t.dropFrame);
-    EXPECT_EQ(preview.calls.front(), "pen");
+    EXPECT_TRUE(preview.penSet);
     EXPECT_TRUE(media.lastSource->decoderOpened);
 }
 
