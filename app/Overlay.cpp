@@ -33,23 +33,14 @@ int64_t Interpolate(int64_t start, int64_t delta, int64_t step, int64_t steps)
 
 }  // namespace
 
-namespace {
-
-CropWindow WindowOf(const OverlayInput& in)
-{
-    return CropWindowAround(in.centerX, in.centerY, in.cropWidth, in.cropHeight);
-}
-
-}  // namespace
-
-OverlayRect CropWindowRect(const OverlayInput& in)
+OverlayRect CropWindowRect(const CropRequest& in)
 {
     const CropWindow w = WindowOf(in);
     const int64_t height = in.frameHeight;
     return OverlayRect{w.Left - 1, height - w.Bottom - 1, w.Right + 1, height - w.Top + 1};
 }
 
-bool CropLeavesPicture(const OverlayInput& in, int width, int height)
+bool CropLeavesPicture(const CropRequest& in, int width, int height)
 {
     return LeavesFrame(WindowOf(in), width, height);
 }
@@ -123,12 +114,12 @@ void DrawCross(QImage& picture, const OverlayRect& r, QRgb pen)
     DrawLineExcludingEnd(picture, r.Left, r.Bottom, r.Right, r.Top, pen);
 }
 
-void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush)
+void DrawCropOverlay(QImage& picture, const CropRequest& in, QRgb pen, QRgb brush)
 {
     DrawCropOverlay(picture, in, pen, brush, picture.size());
 }
 
-void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush, QSize frameSize)
+void DrawCropOverlay(QImage& picture, const CropRequest& in, QRgb pen, QRgb brush, QSize frameSize)
 {
     const int width = frameSize.width();
     const int height = frameSize.height();

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "run/Preview.h"
+#include "tracking/CropRequest.h"
 
 namespace tessavo {
 
@@ -32,11 +32,11 @@ struct OverlayRect {
 /// that the border lies just outside what is cut: with the window's frame
 /// columns L … R − 1 and rows T … B − 1 (from the bottom), Left = L − 1,
 /// Top = frameHeight − B − 1, Right = R + 1, Bottom = frameHeight − T + 1.
-OverlayRect CropWindowRect(const OverlayInput& in);
+OverlayRect CropWindowRect(const CropRequest& in);
 
 /// True when the crop window itself (not the framed rectangle) reaches
 /// outside a width × height picture: the crop's own out-of-bounds test.
-bool CropLeavesPicture(const OverlayInput& in, int width, int height);
+bool CropLeavesPicture(const CropRequest& in, int width, int height);
 
 /// Pulls each side that lies outside the picture back to its edge, in the order
 /// Left, Top, Right, Bottom, and nothing else: a rectangle wholly outside the
@@ -67,13 +67,13 @@ void DrawLineExcludingEnd(QImage& picture, int64_t x0, int64_t y0, int64_t x1, i
 ///    as it now stands (clamped only when the first step ran); otherwise the
 ///    window is clamped and framed.
 /// Crosses use `pen`, frames `brush`. `picture` must be RGB32 or ARGB32.
-void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush);
+void DrawCropOverlay(QImage& picture, const CropRequest& in, QRgb pen, QRgb brush);
 
 /// The same overlay on a picture that shows a frame of `frameSize` scaled:
 /// every decision (leaving the picture, clamping) is taken on the frame, and
 /// the frames and crosses are drawn where they fall on the scaled picture, at
 /// least one pixel wide. With the picture at the frame's size it draws
 /// exactly what the function above draws.
-void DrawCropOverlay(QImage& picture, const OverlayInput& in, QRgb pen, QRgb brush, QSize frameSize);
+void DrawCropOverlay(QImage& picture, const CropRequest& in, QRgb pen, QRgb brush, QSize frameSize);
 
 }  // namespace tessavo

@@ -17,9 +17,9 @@ void WindowPreview::SetOverlayPen() { pen_ = kWhite; }
 
 void WindowPreview::ShowFrame(const DibView& frame) { frame_ = frame; }
 
-void WindowPreview::DrawCropOverlay(const OverlayInput& overlay)
+void WindowPreview::DrawCropOverlay(const CropRequest& request)
 {
-    overlay_ = overlay;
+    overlay_ = request;
     overlayGiven_ = true;
 }
 
@@ -54,7 +54,7 @@ void WindowPreview::Refresh(bool written, ChannelMode mode)
         taken.frameNew = true;
         taken.frame = ColourImageFromDib(frame_);
         taken.overlay = overlayGiven_;
-        taken.overlayInput = overlay_;
+        taken.overlayRequest = overlay_;
         taken.pen = pen_;
     }
     if (written && (cropsWanted_.exchange(false) || last)) {
@@ -77,7 +77,7 @@ void WindowPreview::Refresh(bool written, ChannelMode mode)
         handed_.frameNew = true;
         handed_.frame = std::move(taken.frame);
         handed_.overlay = taken.overlay;
-        handed_.overlayInput = taken.overlayInput;
+        handed_.overlayRequest = taken.overlayRequest;
         handed_.pen = taken.pen;
     }
     if (taken.cropsNew) {
@@ -111,7 +111,7 @@ void WindowPreview::Present()
                 picture = picture.convertToFormat(QImage::Format_RGB32);
             // The brush that frames the window is the view's default white one.
             if (shown.overlay)
-                tessavo::DrawCropOverlay(picture, shown.overlayInput, shown.pen, kWhite, frameSize);
+                tessavo::DrawCropOverlay(picture, shown.overlayRequest, shown.pen, kWhite, frameSize);
             form_.Image1->setPicture(picture);
         }
         form_.Image1->update();

@@ -33,7 +33,7 @@ public:
 
     void SetOverlayPen() override;
     void ShowFrame(const DibView& frame) override;
-    void DrawCropOverlay(const OverlayInput& overlay) override;
+    void DrawCropOverlay(const CropRequest& request) override;
     void ShowColourCrop(const DibView& crop) override;
     /// Red in Image2, green in Image3, blue in Image4.
     void ShowPlaneCrop(Plane plane, const PackedDib& crop) override;
@@ -52,7 +52,7 @@ private:
         bool frameNew = false;
         QImage frame;  ///< at the frame's own size, without the overlay
         bool overlay = false;
-        OverlayInput overlayInput;
+        CropRequest overlayRequest;
         QRgb pen = 0;
         bool cropsNew = false;
         bool planes = false;
@@ -71,7 +71,7 @@ private:
     QRgb pen_ = qRgb(0, 0, 0);  ///< black until the first SetOverlayPen
     DibView frame_{};
     bool overlayGiven_ = false;
-    OverlayInput overlay_;
+    CropRequest overlay_;
     std::array<const PackedDib*, 3> crops_{};  ///< the planes of per-channel mode
     DibView colourCrop_{};                     ///< the colour crop, if pixels is set
     uint32_t frameIndex_ = 0;

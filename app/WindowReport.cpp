@@ -33,6 +33,7 @@ QString Expected(FieldProblem problem)
     case FieldProblem::NotDecimal: return QStringLiteral("не десятичное число");
     case FieldProblem::DecimalOutOfRange: return QStringLiteral("число вне диапазона 32-битного float");
     case FieldProblem::CannotMakeEven: return QStringLiteral("размер кропа, который нельзя сделать чётным");
+    case FieldProblem::NotPositive: return QStringLiteral("нужно целое число не меньше 1");
     }
     return QString();
 }
@@ -278,11 +279,7 @@ QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts)
             switch (field) {
             case Field::CropWidth:
             case Field::CropHeight: MakeEven(field, ReadIntegerField(field, text)); break;
-            case Field::FramesPerSecond:
-                if (ReadIntegerField(field, text) < 1)
-                    return CaptionOf(field) + QStringLiteral(": «") + Text(text) +
-                           QStringLiteral("» — нужно целое число не меньше 1");
-                break;
+            case Field::FramesPerSecond: ReadFrameRate(text); break;
             case Field::BrightnessFactor:
             case Field::SearchFactor:
             case Field::FallFactor:

@@ -16,7 +16,7 @@ public:
 
     void SetOverlayPen() override {}
     void ShowFrame(const DibView&) override {}
-    void DrawCropOverlay(const OverlayInput&) override {}
+    void DrawCropOverlay(const CropRequest&) override {}
     void ShowColourCrop(const DibView&) override {}
     void ShowPlaneCrop(Plane, const PackedDib&) override {}
     void ShowProgress(uint32_t frameIndex, uint32_t frameCount) override;

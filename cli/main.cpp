@@ -238,7 +238,7 @@ int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
 
     const size_t failed = runs.size() - succeeded.load() - notStarted.load();
     std::string total = "total: " + std::to_string(runs.size()) + " inputs, " + std::to_string(succeeded.load()) +
-                        " outputs created, " + std::to_string(failed) + " failed";
+                        " AVIs created, " + std::to_string(failed) + " failed";
     if (notStarted.load() > 0)
         total += ", " + std::to_string(notStarted.load()) + " not started";
     console.Out(total + '\n');

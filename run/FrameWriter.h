@@ -21,18 +21,23 @@ constexpr int32_t kLargestAviSide = 65535;
 /// cancels, which makes the writer fail.
 using CodecChooser = std::function<std::optional<std::string>(const std::string& outputPath, int32_t bitCount)>;
 
-/// One output AVI file with one video stream. Deleting it completes the file,
-/// so that every frame written so far stays readable.
+/// One output file with one video stream. Its frame rate is fixed when it is
+/// made (OutputOptions); each frame comes with the time it was taken.
+/// Deleting it completes the file, so that every frame written so far stays
+/// readable.
 class FrameWriter {
 public:
     virtual ~FrameWriter() = default;
 
-    /// Writes one frame (a PackedDib of the size of the first one) at `rate`
-    /// frames per second. The first frame asks for the codec, creates the file
-    /// and fixes the size. Returns true when the frame was written. A failure
-    /// makes the writer Failed for good; a frame of another size is refused
-    /// and leaves it healthy. Keeps no reference to the frame.
-    virtual bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) = 0;
+    /// Writes one frame (a PackedDib of the size of the first one), taken at
+    /// `time` (FrameSource::frameTime: nullopt when the source does not date
+    /// its frames); writers of formats that keep frame times store it. The
+    /// first frame asks for the codec (for pictures of the frame's
+    /// bitCount()), creates the file and fixes the size. Returns true when
+    /// the frame was written. A failure makes the writer Failed for good; a
+    /// frame of another size is refused and leaves it healthy. Keeps no
+    /// reference to the frame.
+    virtual bool AddFrame(const PackedDib& frame, std::optional<int64_t> time) = 0;
 
     /// True when AddWholeFrame would write `frame` as it lies, bytes for
     /// bytes what AddFrame writes for a cut-out of the whole frame, reading
@@ -44,18 +49,14 @@ public:
     /// after the cut like any crop.
     virtual bool TakesWholeFrame(const DibView& /*frame*/) const { return false; }
 
-    /// Writes a frame TakesWholeFrame accepted, as AddFrame would write its
-    /// cut-out, without copying it first; where the bytes are a mapped
-    /// input's, they may go from that file to the output in the kernel. The
-    /// view stays valid until the call returns. Returns false also when the
+    /// Writes a frame TakesWholeFrame accepted, taken at `time`, as AddFrame
+    /// would write its cut-out, without copying it first; where the bytes are
+    /// a mapped input's, they may go from that file to the output in the
+    /// kernel. The view stays valid until the call returns. Returns false also when the
     /// view's bytes could not be had: the input shrank under them (the writer
     /// stays OK and has written nothing of the frame; the source's
     /// lastFrameLost tells).
-    virtual bool AddWholeFrame(const DibView& /*frame*/, int32_t /*rate*/) { return false; }
-
-    /// When the frame the next AddFrame writes was taken (see
-    /// FrameSource::frameTime); writers of formats that keep it store it.
-    virtual void NextFrameTime(std::optional<int64_t> /*time*/) {}
+    virtual bool AddWholeFrame(const DibView& /*frame*/, std::optional<int64_t> /*time*/) { return false; }
 
     /// Why the writer failed (a library call, or the codec choice
     /// cancelled); nullopt while it is healthy, whether or not it has

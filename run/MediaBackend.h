@@ -19,6 +19,10 @@ inline constexpr const char* kSerCodecName = "ser";
 struct OutputOptions {
     CaptureFacts capture;  ///< carried into a SER file's header
     bool debayer = false;  ///< mosaic crops go into an AVI as colour, not as grey samples
+    /// Frames per second of an AVI's stream (a SER file keeps frame times
+    /// instead); at least 1: a run refuses any other rate before it makes a
+    /// writer (ReadFrameRate).
+    int32_t framesPerSecond = 0;
     /// The file written in place of the AVI when the chooser answers
     /// kSerCodecName (OutputPaths); empty: the writer cannot write SER.
     std::string serPath = {};
@@ -57,15 +61,11 @@ public:
     virtual std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
                                                          const std::vector<std::string>& names) = 0;
 
-    /// A writer for `path`; no file is created before its first frame.
-    virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec) = 0;
-    /// The same, for crops in any sample format: where the chooser answers
+    /// A writer for `path`, for crops in any sample format; no file is
+    /// created before its first frame. Where the chooser answers
     /// kSerCodecName the file is `options.serPath`.
     virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
-                                                      const OutputOptions& /*options*/)
-    {
-        return CreateWriter(path, std::move(chooseCodec));
-    }
+                                                      const OutputOptions& options) = 0;
 
     /// The codecs writers can use: SER (where the backend writes it), then
     /// uncompressed AVI ("raw"), then the rest.

@@ -156,6 +156,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
         controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode : ChannelMode::ColourMode;
     ReadCropSize(settings, controls);
     ReadFactors(settings, controls);
+    settings.framesPerSecond = ReadFrameRate(controls.text(Field::FramesPerSecond));
     DeriveSearchWindow(settings);
     RefuseUnwritableCrop(settings);
 
@@ -187,12 +188,11 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
     CodecChooser chooseCodec = [&controls](const std::string& path, int32_t bitCount) {
         return controls.chooseCodec(path, bitCount);
     };
-    OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer)};
+    OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer), settings.framesPerSecond};
     for (size_t i = 0; i < outputs.size(); ++i) {
         options.serPath = serOutputs[i];
         run.writers.push_back(media.CreateWriter(outputs[i], chooseCodec, options));
     }
-    settings.framesPerSecond = ReadIntegerField(Field::FramesPerSecond, controls.text(Field::FramesPerSecond));
     return true;
 }
 

@@ -10,21 +10,9 @@
 
 #include "frame/PackedDib.h"
 #include "run/RunSettings.h"
+#include "tracking/CropRequest.h"
 
 namespace tessavo {
-
-/// What the overlay of one frame is drawn from. The centre is in frame-buffer
-/// coordinates (rows from the bottom); frameHeight turns it upright.
-struct OverlayInput {
-    int32_t centerX = 0;
-    int32_t centerY = 0;
-    int32_t frameHeight = 0;
-    int32_t cropWidth = 0;
-    int32_t cropHeight = 0;
-    bool dropOutOfBounds = false;
-    bool dropOnFall = false;
-    bool dropFrame = false;
-};
 
 /// The three crops of per-channel mode.
 enum class Plane {
@@ -42,8 +30,9 @@ public:
     /// The frame view shows the frame, upright (the window scales a frame
     /// larger than its view down to fit).
     virtual void ShowFrame(const DibView& frame) = 0;
-    /// The crop window and the drop marks, drawn on the frame view only.
-    virtual void DrawCropOverlay(const OverlayInput& overlay) = 0;
+    /// The crop window and the drop marks of the frame's request, the one
+    /// the crop stage decides from, drawn on the frame view only.
+    virtual void DrawCropOverlay(const CropRequest& request) = 0;
     /// The colour crop view shows the colour crop: a crop block's view, or
     /// in full-frame mode the frame itself when it is written as it was read.
     virtual void ShowColourCrop(const DibView& crop) = 0;

@@ -25,7 +25,6 @@ struct RunState {
     int32_t frameWidth = 0;   ///< size of the current frame
     int32_t frameHeight = 0;
     int32_t droppedCount = 0;      ///< frames dropped in this run
-    bool lastWriteOk = true;       ///< false when the frame step's last write failed
     bool sourceExhausted = false;  ///< the source delivered fewer frames than it promised
     uint32_t framesProcessed = 0;
     std::vector<FrameFault> frameFaults;  ///< as RunOutcome::frameFaults

@@ -45,7 +45,6 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     run.frameCount = 0;
     run.framesProcessed = 0;
     run.sourceExhausted = false;
-    run.lastWriteOk = true;
     run.frameFaults.clear();
 
     RunOutcome outcome;
@@ -60,8 +59,8 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
         while (run.frameIndex < run.frameCount) {
             if (StopRequested(hooks))
                 break;
-            ProcessFrame(state, controls, preview, hooks.frameDone);
-            if (run.sourceExhausted || !run.lastWriteOk)
+            const bool writesWent = ProcessFrame(state, controls, preview, hooks.frameDone);
+            if (run.sourceExhausted || !writesWent)
                 break;
             ++run.frameIndex;
         }

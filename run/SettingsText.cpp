@@ -15,6 +15,7 @@ const char* Expected(FieldProblem problem)
     case FieldProblem::NotDecimal: return "a decimal number";
     case FieldProblem::DecimalOutOfRange: return "a decimal number within the range of a 32-bit float";
     case FieldProblem::CannotMakeEven: return "a crop size that can be made even";
+    case FieldProblem::NotPositive: return "a positive number";
     }
     return "usable";
 }
@@ -108,6 +109,14 @@ float ReadDecimalField(Field field, const std::string& text)
     if (error == std::errc::result_out_of_range || stop != end)
         throw FieldError(field, text, FieldProblem::DecimalOutOfRange);
     return value;
+}
+
+int32_t ReadFrameRate(const std::string& text)
+{
+    const int32_t rate = ReadIntegerField(Field::FramesPerSecond, text);
+    if (rate < 1)
+        throw FieldError(Field::FramesPerSecond, text, FieldProblem::NotPositive);
+    return rate;
 }
 
 int32_t MakeEven(Field field, int32_t value)

@@ -16,6 +16,7 @@ enum class FieldProblem {
     NotDecimal,         ///< not a decimal number
     DecimalOutOfRange,  ///< beyond what a 32-bit float holds
     CannotMakeEven,     ///< the largest integer, which has no even successor
+    NotPositive,        ///< an integer below 1 where a count of at least 1 is needed
 };
 
 /// A field whose text the run cannot use; kind() is ErrorKind::Setting.
@@ -42,6 +43,13 @@ int32_t ReadIntegerField(Field field, const std::string& text);
 /// an exponent is allowed. Throws FieldError when it is not a finite number a
 /// float can hold.
 float ReadDecimalField(Field field, const std::string& text);
+
+/// The output's frame rate: an integer of at least 1. Throws FieldError
+/// (Field::FramesPerSecond) when the text is not an integer or the rate is
+/// below 1. Every output format takes a rate only from here, so the run
+/// refuses a bad rate before any writer exists, and a front end that checks
+/// its fields before a run asks the same.
+int32_t ReadFrameRate(const std::string& text);
 
 /// An odd value made even by adding one (41 → 42, −3 → −2). Throws
 /// FieldError when the result leaves the int32 range.

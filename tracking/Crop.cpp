@@ -31,12 +31,12 @@ Block CopiedBlock(const CropWindow& rect, int32_t sourceWidth, int32_t sourceHei
 
 }  // namespace
 
-std::optional<CropWindow> PlaceCrop(const CropPlacement& p)
+std::optional<CropWindow> PlaceCrop(const CropRequest& request)
 {
-    const CropWindow window = CropWindowAround(p.centerX, p.centerY, p.cropWidth, p.cropHeight);
-    if (p.dropOutOfBounds && LeavesFrame(window, p.frameWidth, p.frameHeight))
+    const CropWindow window = WindowOf(request);
+    if (request.dropOutOfBounds && LeavesFrame(window, request.frameWidth, request.frameHeight))
         return std::nullopt;
-    if (p.dropOnFall && p.dropFrame)
+    if (request.dropOnFall && request.dropFrame)
         return std::nullopt;
     return window;
 }

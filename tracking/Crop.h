@@ -14,29 +14,18 @@
 #include <vector>
 
 #include "frame/PackedDib.h"
+#include "tracking/CropRequest.h"
 #include "tracking/CropWindow.h"
 #include "tracking/TrackingSettings.h"
 
 namespace tessavo {
 
-struct CropPlacement {
-    int32_t centerX = 0;
-    int32_t centerY = 0;
-    bool dropFrame = false;  ///< the tracker's mark
-    int32_t cropWidth = 0;
-    int32_t cropHeight = 0;
-    bool dropOutOfBounds = false;
-    bool dropOnFall = false;
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-};
-
-/// The crop window of the centre, or nullopt when the frame is dropped: first
-/// when dropOutOfBounds is set and the window leaves the frame (Right = W and
-/// Bottom = H are still inside), then when dropOnFall is set and the tracker
-/// marked the frame. The window is not clamped: where it reaches outside the
+/// The request's crop window (WindowOf), or nullopt when the frame is
+/// dropped: first when dropOutOfBounds is set and the window leaves the frame
+/// (Right = W and Bottom = H are still inside), then when dropOnFall is set
+/// and the tracker marked the frame. The window is not clamped: where it reaches outside the
 /// frame, the copy leaves the crop black.
-std::optional<CropWindow> PlaceCrop(const CropPlacement& placement);
+std::optional<CropWindow> PlaceCrop(const CropRequest& request);
 
 enum class CopyMode {
     RedPlane = 0,    ///< 8-bit plane of the R bytes

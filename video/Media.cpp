@@ -62,11 +62,6 @@ public:
         return std::make_unique<ImageFolderSource>(folder, names);
     }
 
-    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec) override
-    {
-        return std::make_unique<OutputFile>(path, std::move(chooseCodec), OutputOptions{}, kernelCopy_);
-    }
-
     std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
                                               const OutputOptions& options) override
     {

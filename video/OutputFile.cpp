@@ -132,38 +132,29 @@ bool OutputFile::open(const PixelLayout& layout)
     } else {
         const std::string name = *choice;
         file_ = std::make_unique<CAVIFile>(
-            path_, -1, -1, [name](const std::string&, int32_t) { return name; }, kernelCopy_);
+            path_, options_.framesPerSecond, -1, -1, [name](const std::string&, int32_t) { return name; },
+            kernelCopy_);
     }
     return true;
 }
 
-bool OutputFile::AddWholeFrame(const DibView& frame, int32_t rate)
+bool OutputFile::AddWholeFrame(const DibView& frame, std::optional<int64_t> time)
 {
-    const std::optional<int64_t> time = nextTime_;
-    nextTime_.reset();
     // The run has asked TakesWholeFrame; the file's own AddWholeFrame
     // refuses what it does not take.
-    if (!file_)
-        return false;
-    if (ser_)
-        file_->NextFrameTime(time);
-    return file_->AddWholeFrame(frame, rate);
+    return file_ && file_->AddWholeFrame(frame, time);
 }
 
-bool OutputFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount)
+bool OutputFile::AddFrame(const PackedDib& frame, std::optional<int64_t> time)
 {
-    const std::optional<int64_t> time = nextTime_;
-    nextTime_.reset();
     if (!IsOK() || frame.empty())
         return false;
     if (!file_ && !open(frame.layout()))
         return false;
-    if (ser_) {
-        file_->NextFrameTime(time);
-        return file_->AddFrame(frame, rate, bitCount);
-    }
+    if (ser_)
+        return file_->AddFrame(frame, time);
     const PackedDib& written = frame.layout() == PixelLayout::Bgr24() ? frame : forAvi(frame);
-    return file_->AddFrame(written, rate, static_cast<int32_t>(written.bitCount()));
+    return file_->AddFrame(written, time);
 }
 
 }  // namespace tessavo

@@ -23,19 +23,19 @@ namespace tessavo {
 /// significant bits.
 class OutputFile : public FrameWriter {
 public:
-    /// `kernelCopy`: as CAVIFile's and SerWriter's.
+    /// `options.framesPerSecond` becomes an AVI's rate (CAVIFile); `kernelCopy`:
+    /// as CAVIFile's and SerWriter's.
     OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options, KernelCopy kernelCopy = {});
     ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
-    bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
+    bool AddFrame(const PackedDib& frame, std::optional<int64_t> time) override;
     const std::optional<WriterFailure>& failure() const override { return file_ ? file_->failure() : failure_; }
     /// Whole frames go as they lie to an uncompressed AVI or a SER file,
     /// once it is open (CAVIFile, SerWriter); compressed AVIs take cut-outs.
     bool TakesWholeFrame(const DibView& frame) const override { return file_ && file_->TakesWholeFrame(frame); }
-    bool AddWholeFrame(const DibView& frame, int32_t rate) override;
+    bool AddWholeFrame(const DibView& frame, std::optional<int64_t> time) override;
     bool Complete() override { return !file_ || file_->Complete(); }
     uint32_t framesWritten() const override { return file_ ? file_->framesWritten() : 0; }
     const std::string& path() const override { return file_ ? file_->path() : path_; }
@@ -51,7 +51,6 @@ private:
     std::optional<WriterFailure> failure_;  ///< before a file was chosen
     std::unique_ptr<FrameWriter> file_;
     bool ser_ = false;
-    std::optional<int64_t> nextTime_;
     PackedDib eightBit_;  ///< the frame in 8-bit samples, reused
     PackedDib colour_;    ///< a debayered mosaic, reused
     SwsPtr debayer_;

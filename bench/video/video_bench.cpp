@@ -41,10 +41,10 @@ std::string MakeInput(const std::string& codec)
         (std::filesystem::temp_directory_path() / ("tessavo-bench-" + codec + ".avi")).string();
     if (std::filesystem::exists(path))
         return path;
-    CAVIFile writer(path, -1, -1, [&](const std::string&, int32_t) { return codec; });
+    CAVIFile writer(path, 30, -1, -1, [&](const std::string&, int32_t) { return codec; });
     const PackedDib pictures[2] = {Picture(0), Picture(1)};
     for (int i = 0; i < kFrames; ++i)
-        writer.AddFrame(pictures[i % 2], 30, 24);
+        writer.AddFrame(pictures[i % 2], std::nullopt);
     return path;
 }
 
@@ -131,9 +131,9 @@ void BM_WriteRawCrops(benchmark::State& state)
     PackedDib crop = AllocPackedDib(uint32_t(side), side, 24);
     const std::string path = (std::filesystem::temp_directory_path() / "tessavo-bench-out.avi").string();
     for (auto _ : state) {
-        CAVIFile writer(path);
+        CAVIFile writer(path, 30);
         for (int i = 0; i < kFrames; ++i)
-            writer.AddFrame(crop, 30, 24);
+            writer.AddFrame(crop, std::nullopt);
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
     std::filesystem::remove(path);

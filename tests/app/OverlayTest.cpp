@@ -298,7 +298,7 @@ TEST_P(OverlayTable, DrawsExactlyTheExpectedPixels)
 {
     const OverlayCase& c = GetParam();
     QImage picture = Blank(c.width, c.height);
-    OverlayInput in;
+    CropRequest in;
     in.centerX = c.centerX;
     in.centerY = c.centerY;
     in.frameHeight = c.height;
@@ -334,7 +334,7 @@ TEST(OverlayEdges, OnePixelPastEachEdgeIsCrossed)
     };
     for (const EdgeCase& e : edges) {
         SCOPED_TRACE(e.edge);
-        OverlayInput in;
+        CropRequest in;
         in.frameHeight = 10;
         in.cropWidth = 4;
         in.cropHeight = 4;
@@ -377,21 +377,14 @@ TEST(OverlayMatchesTheCrop, FramesWhatIsCutAndMarksWhatIsDropped)
             for (int32_t cy = -3; cy <= height + 2; ++cy) {
                 SCOPED_TRACE(testing::Message()
                              << cropWidth << " x " << cropHeight << " at (" << cx << ", " << cy << ")");
-                OverlayInput in;
-                in.centerX = cx;
-                in.centerY = cy;
-                in.frameHeight = height;
-                in.cropWidth = cropWidth;
-                in.cropHeight = cropHeight;
-                const auto cut =
-                    PlaceCrop(CropPlacement{cx, cy, false, cropWidth, cropHeight, false, false, width, height});
+                CropRequest in{cx, cy, false, cropWidth, cropHeight, false, false, width, height};
+                const auto cut = PlaceCrop(in);
                 ASSERT_TRUE(cut);
                 const OverlayRect framed = CropWindowRect(in);
                 EXPECT_EQ(framed, (OverlayRect{cut->Left - 1, height - cut->Bottom - 1, cut->Right + 1,
                                                height - cut->Top + 1}));
-                const bool dropped =
-                    !PlaceCrop(CropPlacement{cx, cy, false, cropWidth, cropHeight, true, false, width, height});
-                EXPECT_EQ(CropLeavesPicture(in, width, height), dropped);
+                in.dropOutOfBounds = true;
+                EXPECT_EQ(CropLeavesPicture(in, width, height), !PlaceCrop(in));
             }
 }
 

@@ -42,7 +42,8 @@ double PerFrameMs(tessavo::TForm1& form, tessavo::ChannelMode mode, int frames)
     timer.start();
     for (int i = 0; i < frames; ++i) {
         preview.ShowFrame(frame.view());
-        preview.DrawCropOverlay(tessavo::OverlayInput{320 + i % 7, 240, 480, 160, 160, true, true, i % 5 == 0});
+        preview.DrawCropOverlay(
+            tessavo::CropRequest{320 + i % 7, 240, i % 5 == 0, 160, 160, true, true, 640, 480});
         if (mode == tessavo::ChannelMode::ColourMode) {
             preview.ShowColourCrop(crop.view());
         } else {

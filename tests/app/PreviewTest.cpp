@@ -54,7 +54,7 @@ bool IsGreyTable(const QList<QRgb>& table)
 class PreviewTest : public ::testing::Test {
 protected:
     /// One frame step as the run's thread makes it, then the window's turn.
-    void Step(const PackedDib& frame, uint32_t index, uint32_t count, const OverlayInput* overlay = nullptr,
+    void Step(const PackedDib& frame, uint32_t index, uint32_t count, const CropRequest* overlay = nullptr,
               const PackedDib* crop = nullptr)
     {
         preview.ShowFrame(frame.view());
@@ -92,7 +92,7 @@ TEST_F(PreviewTest, OverlayDrawsOnTheViewNeverOnTheFrameBuffer)
     PackedDib frame = PatternFrame(64, 48);
     const std::vector<uint8_t> before(frame.data(), frame.data() + frame.size());
 
-    OverlayInput in{32, 24, 48, 10, 10, false, true, true};
+    CropRequest in{32, 24, true, 10, 10, false, true, 64, 48};
     Step(frame, 0, 1, &in);  // before SetOverlayPen the pen is still black
     preview.Present();
     // The crop window is columns 28 … 37 and picture rows 18 … 27; the
@@ -150,7 +150,7 @@ TEST_F(PreviewTest, PlanesAreGreyAndOutlastDropsAndColourRuns)
                            form.Image4->picture().cacheKey()};
 
     // A dropped frame touches Image1 and Label5 only.
-    const OverlayInput overlay{1, 1, 20, 8, 8, true, false, false};
+    const CropRequest overlay{1, 1, false, 8, 8, true, false, 20, 20};
     Step(frame, 1, 5, &overlay);
     preview.Present();
     EXPECT_EQ(form.Image2->picture().cacheKey(), keys[0]);
@@ -229,7 +229,7 @@ TEST_F(PreviewTest, LargeFramesAndCropsAreScaledToFitTheirPlaces)
     // A 300 × 300 window around (960, 540): frame columns 811 … 1110, rows
     // 391 … 690 from the bottom; framed one pixel outside, picture columns
     // 810 … 1111 and rows 388 … 689.
-    const OverlayInput overlay{960, 540, 1080, 300, 300, false, false, false};
+    const CropRequest overlay{960, 540, false, 300, 300, false, false, 1920, 1080};
     Step(frame, 0, 1, &overlay, &crop);
     preview.Present();
 
@@ -250,7 +250,7 @@ TEST_F(PreviewTest, LargeFramesAndCropsAreScaledToFitTheirPlaces)
 TEST_F(PreviewTest, EmptyPicturesLeaveTheViewBlankAndInPlace)
 {
     preview.ShowFrame(DibView{});
-    preview.DrawCropOverlay(OverlayInput{1, 1, 20, 8, 8, true, true, true});  // nothing to draw on
+    preview.DrawCropOverlay(CropRequest{1, 1, true, 8, 8, true, true, 0, 20});  // nothing to draw on
     preview.ShowColourCrop(DibView{});
     preview.ShowProgress(0, 1);
     preview.RefreshWrittenFrame(ChannelMode::ColourMode);

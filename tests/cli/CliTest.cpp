@@ -112,8 +112,8 @@ TEST_F(CliTest, TracksTheTrueCentreDropsTheCloudedFramesAndWritesTheCrops)
         ASSERT_TRUE(frame);
         if (i != kept[written])
             continue;
-        const auto rect = PlaceCrop(CropPlacement{std::stoi(frames[i][1]), std::stoi(frames[i][2]), false, 80, 80,
-                                                  false, false, frame->width, frame->height});
+        const auto rect = PlaceCrop(CropRequest{std::stoi(frames[i][1]), std::stoi(frames[i][2]), false, 80, 80,
+                                                false, false, frame->width, frame->height});
         ASSERT_TRUE(rect);
         const PackedDib crop = std::move(CutCrops(*frame, *rect, ChannelMode::ColourMode, 80, 80)[0]);
         std::vector<uint8_t> expected;

@@ -239,10 +239,10 @@ bool WriteAvi(const AviCase& c, const fs::path& path, const fs::path& unfinished
     if (!tessavo::FindCodec(c.codec))
         return false;
     const std::string codec = c.codec;
-    tessavo::CAVIFile writer(path.string(), -1, -1,
+    tessavo::CAVIFile writer(path.string(), 25, -1, -1,
                              [codec](const std::string&, int32_t) -> std::optional<std::string> { return codec; });
     for (int i = 0; i < 3; ++i) {
-        if (!writer.AddFrame(Frame(c.width, c.height, c.bitCount, i), 25, static_cast<int32_t>(c.bitCount)))
+        if (!writer.AddFrame(Frame(c.width, c.height, c.bitCount, i), std::nullopt))
             throw std::runtime_error("writing '" + path.string() + "' failed: " + writer.failureReason());
         // Every frame is flushed: the file as a capture killed here leaves it,
         // with no length in its header and no index.

@@ -259,14 +259,14 @@ void WriteText(const fs::path& path, const std::string& text) { std::ofstream(pa
 /// pads rows to four bytes as capture programs do.
 void WriteRawAvi(const fs::path& path, int w, int h, int frames)
 {
-    CAVIFile writer(path.string());
+    CAVIFile writer(path.string(), 25);
     for (int i = 0; i < frames; ++i) {
         PackedDib frame = AllocPackedDib(static_cast<uint32_t>(w), h, 24);
         const std::vector<uint8_t> picture = Picture(w, h, i);
         for (int y = 0; y < h; ++y)  // the picture's top row is the frame's last
             std::memcpy(frame.pixels() + size_t(h - 1 - y) * frame.stride(), picture.data() + size_t(y) * w * 3,
                         size_t(w) * 3);
-        ASSERT_TRUE(writer.AddFrame(frame, 25, 24)) << writer.failureReason();
+        ASSERT_TRUE(writer.AddFrame(frame, std::nullopt)) << writer.failureReason();
     }
 }
 
@@ -708,8 +708,8 @@ TEST_F(RobustnessTest, EveryNumericOptionWithHostileText)
                                          {"fall-factor", false},
                                          {"drop-fall-factor", false}};
     std::vector<Case> cases;
-    // A refused text is named with its option; a crop refused for its size
-    // names the crop size; a frame rate refused by the writer names the file.
+    // A refused text is named with its option, and so is a frame rate below
+    // 1; a crop refused for its size names the crop size.
     const auto add = [&](const std::string& option, const std::string& text, int status, const std::string& reason,
                          const std::string& names) {
         Case c{"--" + option + " \"" + text + "\"",
@@ -745,7 +745,7 @@ TEST_F(RobustnessTest, EveryNumericOptionWithHostileText)
         if (o.name.rfind("crop", 0) == 0)
             add(o.name, "-5", 1, "is empty", "crop size");
         else if (o.integer)
-            add(o.name, "-5", 1, "frame rate -5", "out.avi");
+            add(o.name, "-5", 1, "\"-5\" is not a positive number", option);
         else
             add(o.name, "-5", 0, "", "");
     }
@@ -759,6 +759,23 @@ TEST_F(RobustnessTest, EveryNumericOptionWithHostileText)
                      In("sample.avi") + " -q -o " + In("out") + " --crop-width 40000 --crop-height 40000", 1,
                      "more than an AVI frame can hold (4 GiB)", "", "crop of 40000 × 40000"});
     RunCases(cases, [&](const std::string& args) { return Cli(args); });
+}
+
+// A frame rate below 1 is refused before any file exists, whatever the
+// output: an AVI, raw or compressed, or a SER file, which keeps frame times
+// and no rate.
+TEST_F(RobustnessTest, AFrameRateBelowOneIsRefusedForEveryOutputBeforeAnyFile)
+{
+    Sample("sample.avi", 64, 48, 4);
+    std::vector<Case> cases;
+    for (const std::string codec : {"raw", "mjpeg", "ser"})
+        for (const std::string fps : {"0", "-5"})
+            cases.push_back({"--codec " + codec + " --fps " + fps,
+                             In("sample.avi") + " -q -o " + In("out") + " --codec " + codec + " --fps " + fps, 1,
+                             "--fps: \"" + fps + "\" is not a positive number", "", "--fps", 0, 40, 40});
+    RunCases(cases, [&](const std::string& args) { return Cli(args); });
+    EXPECT_FALSE(fs::exists(dir_ / "out.avi"));
+    EXPECT_FALSE(fs::exists(dir_ / "out.ser"));
 }
 
 TEST_F(RobustnessTest, OutputStemsThatCannotBeWritten)

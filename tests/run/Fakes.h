@@ -3,6 +3,7 @@
 // run loop, PrepareRun and the frame step run exactly as the front ends run
 // them, with fixed answers and a record of what happened.
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -69,31 +70,76 @@ public:
     bool confirm = true;
 };
 
+/// The brightest byte of a picture's pixels (row padding left out).
+inline uint8_t Brightest(const DibView& picture)
+{
+    uint8_t brightest = 0;
+    const size_t rowBytes = size_t(uint32_t(picture.width)) * picture.layout.bytesPerPixel();
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (size_t i = 0; i < rowBytes; ++i)
+            brightest = std::max(brightest, picture.row(y)[i]);
+    return brightest;
+}
+
+/// What a user sees once a frame step has refreshed the views, as Preview
+/// promises: a written frame puts the frame with its overlay, its crops and
+/// the progress on screen; a dropped one the frame and the progress, and the
+/// crop views keep what they showed.
+struct Screen {
+    bool written = false;                ///< RefreshWrittenFrame; false: RefreshDroppedFrame
+    uint8_t frameLevel = 0;              ///< the brightest byte of the frame shown
+    std::optional<CropRequest> overlay;  ///< drawn on that frame
+    std::vector<uint8_t> cropLevels;     ///< the brightest byte of each crop view: colour, or red, green, blue
+    std::string progress;
+};
+
 class RecordingPreview : public Preview {
 public:
-    void SetOverlayPen() override { calls.push_back("pen"); }
-    void ShowFrame(const DibView&) override { calls.push_back("frame"); }
-    void DrawCropOverlay(const OverlayInput& overlay) override
+    void SetOverlayPen() override { penSet = true; }
+    void ShowFrame(const DibView& frame) override
     {
-        calls.push_back("overlay");
-        overlays.push_back(overlay);
+        next_.frameLevel = Brightest(frame);
+        next_.overlay.reset();
     }
-    void ShowColourCrop(const DibView&) override { calls.push_back("colour"); }
-    void ShowPlaneCrop(Plane plane, const PackedDib&) override
+    void DrawCropOverlay(const CropRequest& request) override { next_.overlay = request; }
+    void ShowColourCrop(const DibView& crop) override { cropsGiven_ = {Brightest(crop)}; }
+    void ShowPlaneCrop(Plane plane, const PackedDib& crop) override
     {
-        calls.push_back(plane == Plane::Red ? "red" : plane == Plane::Green ? "green" : "blue");
+        cropsGiven_.resize(3);
+        cropsGiven_[size_t(plane)] = Brightest(crop.view());
     }
     void ShowProgress(uint32_t index, uint32_t count) override
     {
         progress.push_back(std::to_string(index + 1) + " из " + std::to_string(count));
-        calls.push_back("progress");
+        next_.progress = progress.back();
     }
-    void RefreshWrittenFrame(ChannelMode) override { calls.push_back("refresh-written"); }
-    void RefreshDroppedFrame() override { calls.push_back("refresh-dropped"); }
+    void RefreshWrittenFrame(ChannelMode) override
+    {
+        cropsOnScreen_ = std::move(cropsGiven_);
+        cropsGiven_.clear();
+        Refresh(true);
+    }
+    void RefreshDroppedFrame() override
+    {
+        cropsGiven_.clear();
+        Refresh(false);
+    }
 
-    std::vector<std::string> calls;
-    std::vector<std::string> progress;
-    std::vector<OverlayInput> overlays;
+    bool penSet = false;
+    std::vector<std::string> progress;  ///< every ShowProgress, refreshed or not
+    std::vector<Screen> screens;        ///< one per refresh
+
+private:
+    void Refresh(bool written)
+    {
+        next_.written = written;
+        next_.cropLevels = cropsOnScreen_;
+        screens.push_back(next_);
+    }
+
+    Screen next_;
+    std::vector<uint8_t> cropsGiven_;     ///< since the last refresh
+    std::vector<uint8_t> cropsOnScreen_;  ///< as the last written frame left them
 };
 
 /// Frames held in memory; `deliverable` below frameCount() imitates a
@@ -149,6 +195,7 @@ struct WriterLog {
     std::string path;
     std::vector<std::vector<uint8_t>> frames;  ///< pixel rows as given
     std::vector<int32_t> bitCounts;
+    int32_t framesPerSecond = 0;  ///< as the writer was made with
     bool closed = false;
     bool completed = false;
     bool failCompletion = false;  ///< set before the run: Complete fails
@@ -162,10 +209,11 @@ public:
         log_->path = path_;
     }
     ~FakeWriter() override { log_->closed = true; }
-    bool AddFrame(const PackedDib& frame, int32_t, int32_t bitCount) override
+    bool AddFrame(const PackedDib& frame, std::optional<int64_t>) override
     {
         if (failure_)
             return false;
+        const auto bitCount = static_cast<int32_t>(frame.bitCount());
         if (written_ == 0 && !choose_(path_, bitCount)) {
             failure_ = FailureAt(WriterStep::Cancelled, path_);
             return false;
@@ -226,9 +274,11 @@ public:
         lastSource = nextSource.get();
         return std::move(nextSource);
     }
-    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose) override
+    std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser choose,
+                                              const OutputOptions& options) override
     {
         auto log = std::make_shared<WriterLog>();
+        log->framesPerSecond = options.framesPerSecond;
         log->failCompletion = failCompletionOf.count(path) > 0;
         writers.push_back(log);
         const int failAt = failWriteAt.count(path) ? failWriteAt.at(path) : -1;

@@ -7,6 +7,7 @@
 #include "Fakes.h"
 #include "TempDir.h"
 #include "run/PrepareRun.h"
+#include "run/SettingsText.h"
 #include "frame/RunError.h"
 
 namespace tessavo {
@@ -143,15 +144,43 @@ TEST_F(PrepareFixture, ABadFactorEndsTheRunAfterTheCropSizeWasWrittenBack)
     EXPECT_TRUE(media.writers.empty());
 }
 
-TEST_F(PrepareFixture, ABadFrameRateComesAfterTheWritersButNoFileExists)
+// The frame rate is a setting like the others: refused before the input is
+// opened and before any writer exists, whatever the output format; a rate
+// the run takes goes to every writer when it is made.
+TEST_F(PrepareFixture, TheFrameRateIsCheckedBeforeAnyWriterAndGivenToEach)
 {
+    const struct {
+        const char* text;
+        FieldProblem problem;
+    } refused[] = {
+        {"thirty", FieldProblem::NotInteger},
+        {"0", FieldProblem::NotPositive},
+        {"-5", FieldProblem::NotPositive},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        GiveSource(64, 48);
+        controls.texts[Field::FramesPerSecond] = c.text;
+        try {
+            Prepare();
+            ADD_FAILURE() << "the rate was taken";
+        } catch (const FieldError& error) {
+            EXPECT_EQ(error.field(), Field::FramesPerSecond);
+            EXPECT_EQ(error.text(), c.text);
+            EXPECT_EQ(error.problem(), c.problem);
+        }
+        EXPECT_TRUE(media.opened.empty());
+        EXPECT_TRUE(media.writers.empty());
+    }
+
     GiveSource(64, 48);
     controls.checks[Switch::PerChannel] = true;
-    controls.texts[Field::FramesPerSecond] = "thirty";
-    EXPECT_THROW(Prepare(), RunError);
+    controls.texts[Field::FramesPerSecond] = " 12 ";
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(state.settings.framesPerSecond, 12);
     ASSERT_EQ(media.writers.size(), 3u);
     for (auto& log : media.writers)
-        EXPECT_TRUE(log->frames.empty());
+        EXPECT_EQ(log->framesPerSecond, 12);
 }
 
 TEST_F(PrepareFixture, EmptyCropsAndEmptyFramesAreRefusedBeforeAnyWriter)
@@ -297,7 +326,7 @@ TEST_F(PrepareFixture, StartsTheTrackerAfresh)
     EXPECT_EQ(t.lastSum, 0);
     EXPECT_EQ(t.referenceSum, 0);
     EXPECT_FALSE(t.dropFrame);
-    EXPECT_EQ(preview.calls.front(), "pen");
+    EXPECT_TRUE(preview.penSet);
     EXPECT_TRUE(media.lastSource->decoderOpened);
 }
 

@@ -12,6 +12,7 @@ using testing::FakeMedia;
 using testing::FakeSource;
 using testing::FrameWithSquare;
 using testing::RecordingPreview;
+using testing::Screen;
 
 /// A 64 × 48 video of `count` frames with a 6 × 6 square at (20, 20),
 /// `level` bright (per frame when given).
@@ -70,27 +71,58 @@ TEST_F(RunFixture, EveryFrameIsTrackedCutAndWrittenThenTheFilesAreClosed)
     EXPECT_EQ(records[2].windowSum, 36 * 750);
 }
 
-TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
+// What a user sees after each frame: the frame with its crop window and the
+// progress; a kept frame's crops (one colour crop, or the red, green and blue
+// planes); a dropped frame's window marked, with the last kept frame's crops
+// left standing.
+TEST_F(RunFixture, ThePreviewShowsEachFrameAndTheCropsOfTheLastKeptOne)
 {
-    Give(SquareVideo(2));
-    controls.checks[Switch::PerChannel] = true;
-    Run();
-    const std::vector<std::string> oneFrame = {"frame",    "overlay",        "red", "green", "blue",
-                                               "progress", "refresh-written"};
-    std::vector<std::string> expected = {"pen"};
-    expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
-    expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
-    EXPECT_EQ(preview.calls, expected);
+    for (const bool perChannel : {false, true}) {
+        SCOPED_TRACE(perChannel ? "per channel" : "colour");
+        state = ProcessState{};
+        preview = RecordingPreview{};
+        media.writers.clear();
+        controls.codecQuestions.clear();
+        controls.checks[Switch::PerChannel] = perChannel;
+        controls.checks[Switch::DropOnFall] = true;
+        // Frame 1 falls in brightness and is dropped; frame 2 comes back.
+        Give(SquareVideo(3, {250, 100, 240}));
+        const RunOutcome outcome = Run();
+        EXPECT_EQ(outcome.droppedCount, 1);
+
+        const size_t views = perChannel ? 3 : 1;
+        const auto crops = [&](uint8_t level) { return std::vector<uint8_t>(views, level); };
+        ASSERT_EQ(preview.screens.size(), 3u);
+        const struct {
+            bool written;
+            uint8_t frame;
+            std::vector<uint8_t> crops;
+        } expected[] = {{true, 250, crops(250)}, {false, 100, crops(250)}, {true, 240, crops(240)}};
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const Screen& screen = preview.screens[i];
+            EXPECT_EQ(screen.written, expected[i].written);
+            EXPECT_EQ(screen.frameLevel, expected[i].frame);
+            EXPECT_EQ(screen.cropLevels, expected[i].crops);
+            EXPECT_EQ(screen.progress, std::to_string(i + 1) + " из 3");
+            ASSERT_TRUE(screen.overlay);
+            EXPECT_EQ(screen.overlay->dropFrame, i == 1) << "the fall is marked on the frame view";
+            EXPECT_TRUE(screen.overlay->dropOnFall);
+        }
+        ASSERT_EQ(media.writers.size(), views);
+        for (const auto& writer : media.writers)
+            EXPECT_EQ(writer->frames.size(), 2u);
+    }
     EXPECT_EQ(controls.codecQuestions,
               (std::vector<std::string>{"/tmp/tessavo-test-outr.avi@8", "/tmp/tessavo-test-outg.avi@8",
                                         "/tmp/tessavo-test-outb.avi@8"}));
 
-    // Every frame leaves the picture: each one is dropped, nothing is written.
+    // Every frame leaves the picture: each one is dropped, no crop is ever
+    // shown and nothing is written.
     state = ProcessState{};
-    preview.calls.clear();
+    preview = RecordingPreview{};
     media.writers.clear();
-    controls.checks[Switch::PerChannel] = false;
-    controls.checks[Switch::DropOutOfBounds] = true;
+    controls.checks = {{Switch::DropOutOfBounds, true}};
     std::vector<PackedDib> edge;
     for (int i = 0; i < 4; ++i)
         edge.push_back(FrameWithSquare(64, 48, 0, 0, 2));
@@ -99,11 +131,15 @@ TEST_F(RunFixture, AKeptFrameShowsThenWritesAndADroppedFrameOnlyCounts)
     EXPECT_EQ(outcome.droppedCount, 4);
     EXPECT_EQ(controls.dropCounts.back(), 4);
     EXPECT_EQ(outcome.result, RunResult::NothingWritten);
-
     EXPECT_TRUE(media.writers[0]->frames.empty());
     EXPECT_TRUE(outcome.filesWritten.empty());
-    EXPECT_EQ(std::count(preview.calls.begin(), preview.calls.end(), "refresh-dropped"), 4);
-    EXPECT_EQ(std::count(preview.calls.begin(), preview.calls.end(), "colour"), 0);
+    ASSERT_EQ(preview.screens.size(), 4u);
+    for (const Screen& screen : preview.screens) {
+        EXPECT_FALSE(screen.written);
+        EXPECT_TRUE(screen.cropLevels.empty());
+        ASSERT_TRUE(screen.overlay);
+        EXPECT_TRUE(screen.overlay->dropOutOfBounds);
+    }
 }
 
 TEST_F(RunFixture, StopAfterFrameKProcessesExactlyKPlusOneFrames)

@@ -91,9 +91,9 @@ TEST(TrackingCrop, PlacesTheRectangleAndDecidesTheDrop)
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const CropPlacement placement{c.centerX,         c.centerY,    c.marked,     c.cropWidth,  c.cropHeight,
-                                      c.dropOutOfBounds, c.dropOnFall, c.frameWidth, c.frameHeight};
-        const std::optional<CropWindow> got = PlaceCrop(placement);
+        const CropRequest request{c.centerX,         c.centerY,    c.marked,     c.cropWidth,  c.cropHeight,
+                                  c.dropOutOfBounds, c.dropOnFall, c.frameWidth, c.frameHeight};
+        const std::optional<CropWindow> got = PlaceCrop(request);
         EXPECT_EQ(Describe(got), Describe(c.expected));
     }
 }
@@ -210,8 +210,8 @@ TEST(TrackingCrop, ColourCropHoldsEachFramePixelAtItsOwnPlace)
         SCOPED_TRACE(c.name);
         const PackedDib frame = PatternFrame(c.frameWidth, c.frameHeight);
         const std::optional<CropWindow> rect =
-            PlaceCrop(CropPlacement{c.centerX, c.centerY, false, c.cropWidth, c.cropHeight, false, false,
-                                    c.frameWidth, c.frameHeight});
+            PlaceCrop(CropRequest{c.centerX, c.centerY, false, c.cropWidth, c.cropHeight, false, false,
+                                  c.frameWidth, c.frameHeight});
         ASSERT_EQ(Describe(rect), Describe(c.rect));
 
         const std::vector<PackedDib> crops =
@@ -252,7 +252,7 @@ TEST(TrackingCrop, CentreLandsJustBeforeTheMiddleAndNoEdgeIsBlack)
         for (int32_t x = 0; x < 200; ++x)
             test::SetPixel(frame, x, y, 20, 20, 20);
     test::SetPixel(frame, 100, 80, 0, 0, 255);
-    const std::optional<CropWindow> rect = PlaceCrop(CropPlacement{100, 80, false, 40, 40, true, false, 200, 150});
+    const std::optional<CropWindow> rect = PlaceCrop(CropRequest{100, 80, false, 40, 40, true, false, 200, 150});
     ASSERT_TRUE(rect);
     const std::vector<PackedDib> crops = CutCrops(frame.view(), *rect, ChannelMode::ColourMode, 40, 40);
     ASSERT_EQ(crops.size(), 1u);

@@ -196,9 +196,9 @@ TEST_P(AviSourceTruncated, EndsWithoutErrorAtTheLastWholeFrame)
     for (int i = 0; i < 5; ++i)
         pictures.push_back(PatternFrame(42, 6, i));
     if (c.completed) {
-        CAVIFile writer(avi);
+        CAVIFile writer(avi, 25);
         for (const PackedDib& p : pictures)
-            ASSERT_TRUE(writer.AddFrame(p, 25, 24));
+            ASSERT_TRUE(writer.AddFrame(p, std::nullopt));
     } else {
         WriteAndDie(avi, pictures);
     }
@@ -240,11 +240,11 @@ TEST(VideoMappedRawAvi, ServesTheClassicLayoutInPlaceAndEndsWhereAShrunkFileEnds
     const std::string planes = dir.file("plane.avi");
     std::vector<PackedDib> pictures;
     {
-        CAVIFile writer(colour), planeWriter(planes);
+        CAVIFile writer(colour, 25), planeWriter(planes, 25);
         for (int i = 0; i < 6; ++i) {
             pictures.push_back(PatternFrame(42, 30, i));
-            ASSERT_TRUE(writer.AddFrame(pictures.back(), 25, 24));
-            ASSERT_TRUE(planeWriter.AddFrame(PatternPlane(42, 30, i), 25, 8));
+            ASSERT_TRUE(writer.AddFrame(pictures.back(), std::nullopt));
+            ASSERT_TRUE(planeWriter.AddFrame(PatternPlane(42, 30, i), std::nullopt));
         }
     }
     EXPECT_TRUE(MappedRawAvi::Open(planes, 42, 30)) << "a grey palette";
@@ -279,9 +279,9 @@ TEST(VideoAviSource, FramesAreReadInOrderOnly)
     TempDir dir;
     const std::string avi = dir.file("a.avi");
     {
-        CAVIFile writer(avi);
+        CAVIFile writer(avi, 25);
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(writer.AddFrame(PatternFrame(8, 4, i), 25, 24));
+            ASSERT_TRUE(writer.AddFrame(PatternFrame(8, 4, i), std::nullopt));
     }
     AviFrameSource source(avi);
     // Skipping ahead decodes and passes over frame 0 and 1.
@@ -321,10 +321,10 @@ TEST(VideoAviDecoder, BytesInMemoryReadAsTheFile)
             pictures.push_back(c.bitCount == 8 ? PatternPlane(10, 6, i) : PatternFrame(10, 6, i));
         if (c.codec) {
             const std::string codec = c.codec;
-            CAVIFile writer(avi, -1, -1,
+            CAVIFile writer(avi, 25, -1, -1,
                             [codec](const std::string&, int32_t) { return std::optional<std::string>(codec); });
             for (const PackedDib& p : pictures)
-                ASSERT_TRUE(writer.AddFrame(p, 25, c.bitCount)) << writer.failureReason();
+                ASSERT_TRUE(writer.AddFrame(p, std::nullopt)) << writer.failureReason();
         } else {
             WriteAndDie(avi, pictures);
         }

@@ -41,9 +41,9 @@ TEST_P(WriterClassicLayout, StoresHeaderTableAndRowsAsTheFramesHoldThem)
         frames.push_back(c.bitCount == 8 ? PatternPlane(c.width, c.height, i)
                                          : PatternFrame(c.width, c.height, i));
     {
-        CAVIFile writer(path, -1, -1, [](const std::string&, int32_t) { return "raw"; });
+        CAVIFile writer(path, c.rate, -1, -1, [](const std::string&, int32_t) { return "raw"; });
         for (const PackedDib& f : frames)
-            ASSERT_TRUE(writer.AddFrame(f, c.rate, c.bitCount)) << writer.failureReason();
+            ASSERT_TRUE(writer.AddFrame(f, std::nullopt)) << writer.failureReason();
         EXPECT_TRUE(writer.IsOK());
         EXPECT_EQ(writer.framesWritten(), 3u);
     }
@@ -109,7 +109,7 @@ TEST(VideoWriter, CreatesNoFileBeforeTheFirstFrame)
     const std::string path = dir.file("never.avi");
     bool asked = false;
     {
-        CAVIFile writer(path, -1, -1, [&](const std::string&, int32_t) {
+        CAVIFile writer(path, 30, -1, -1, [&](const std::string&, int32_t) {
             asked = true;
             return std::optional<std::string>("raw");
         });
@@ -131,16 +131,16 @@ TEST(VideoWriter, CancelledChooserLeavesAnExistingFileUntouched)
         std::string askedPath;
         int32_t askedBits = 0;
         {
-            CAVIFile writer(path, -1, -1, [&](const std::string& p, int32_t bits) {
+            CAVIFile writer(path, 30, -1, -1, [&](const std::string& p, int32_t bits) {
                 askedPath = p;
                 askedBits = bits;
                 return std::optional<std::string>();
             });
-            EXPECT_FALSE(writer.AddFrame(PatternPlane(8, 8, 0), 30, 8));
+            EXPECT_FALSE(writer.AddFrame(PatternPlane(8, 8, 0), std::nullopt));
             EXPECT_FALSE(writer.IsOK());
             ASSERT_TRUE(writer.failure());
             EXPECT_EQ(writer.failure()->step, WriterStep::Cancelled);
-            EXPECT_FALSE(writer.AddFrame(PatternPlane(8, 8, 1), 30, 8));  // stays failed
+            EXPECT_FALSE(writer.AddFrame(PatternPlane(8, 8, 1), std::nullopt));  // stays failed
             EXPECT_EQ(writer.framesWritten(), 0u);
         }
         EXPECT_EQ(askedPath, path);
@@ -166,13 +166,13 @@ TEST_P(WriterFailures, TurnFailedWithAReasonNamingTheFile)
     const FailureCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.file(c.subPath);
-    CAVIFile writer(path, -1, -1,
+    CAVIFile writer(path, 30, -1, -1,
                     [&](const std::string&, int32_t) { return std::optional<std::string>(c.codec); });
-    EXPECT_FALSE(writer.AddFrame(PatternFrame(8, 8, 0), 30, 24));
+    EXPECT_FALSE(writer.AddFrame(PatternFrame(8, 8, 0), std::nullopt));
     EXPECT_FALSE(writer.IsOK());
     EXPECT_NE(writer.failureReason().find(path), std::string::npos) << writer.failureReason();
     EXPECT_NE(writer.failureReason().find(c.reasonHas), std::string::npos) << writer.failureReason();
-    EXPECT_FALSE(writer.AddFrame(PatternFrame(8, 8, 1), 30, 24));
+    EXPECT_FALSE(writer.AddFrame(PatternFrame(8, 8, 1), std::nullopt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,21 +186,21 @@ TEST(VideoWriter, RefusesFramesOfAnotherSizeAndStaysHealthy)
     TempDir dir;
     const std::string path = dir.file("sizes.avi");
     {
-        CAVIFile writer(path);
-        ASSERT_TRUE(writer.AddFrame(PatternFrame(40, 30, 0), 30, 24));
-        EXPECT_FALSE(writer.AddFrame(PatternFrame(42, 30, 1), 30, 24));
-        EXPECT_FALSE(writer.AddFrame(PatternFrame(40, 31, 1), 30, 24));
-        EXPECT_FALSE(writer.AddFrame(PatternPlane(40, 30, 1), 30, 8));
+        CAVIFile writer(path, 30);
+        ASSERT_TRUE(writer.AddFrame(PatternFrame(40, 30, 0), std::nullopt));
+        EXPECT_FALSE(writer.AddFrame(PatternFrame(42, 30, 1), std::nullopt));
+        EXPECT_FALSE(writer.AddFrame(PatternFrame(40, 31, 1), std::nullopt));
+        EXPECT_FALSE(writer.AddFrame(PatternPlane(40, 30, 1), std::nullopt));
         EXPECT_TRUE(writer.IsOK());
-        EXPECT_TRUE(writer.AddFrame(PatternFrame(40, 30, 2), 30, 24));
+        EXPECT_TRUE(writer.AddFrame(PatternFrame(40, 30, 2), std::nullopt));
         EXPECT_EQ(writer.framesWritten(), 2u);
     }
     AviFrameSource source(path);
     EXPECT_EQ(source.frameCount(), 2u);
 
     // A size fixed at construction refuses even the first frame.
-    CAVIFile fixed(dir.file("fixed.avi"), 16, 16);
-    EXPECT_FALSE(fixed.AddFrame(PatternFrame(40, 30, 0), 30, 24));
+    CAVIFile fixed(dir.file("fixed.avi"), 30, 16, 16);
+    EXPECT_FALSE(fixed.AddFrame(PatternFrame(40, 30, 0), std::nullopt));
     EXPECT_TRUE(fixed.IsOK());
     EXPECT_FALSE(fs::exists(dir.file("fixed.avi")));
 }
@@ -215,8 +215,8 @@ TEST(VideoWriter, HoldsPathsLongerThan200CharactersInFull)
     const std::string path = (folder / "night.avi").string();
     ASSERT_GT(path.size(), 250u);
     {
-        CAVIFile writer(path);
-        ASSERT_TRUE(writer.AddFrame(PatternFrame(8, 4, 0), 30, 24)) << writer.failureReason();
+        CAVIFile writer(path, 30);
+        ASSERT_TRUE(writer.AddFrame(PatternFrame(8, 4, 0), std::nullopt)) << writer.failureReason();
         EXPECT_EQ(writer.path(), path);
     }
     AviFrameSource source(path);
@@ -262,9 +262,9 @@ TEST(VideoWriter, CompleteWritesTheFramesTheCodecHeldBack)
         present = present || entry.info.name == codec;
     if (!present)
         codec = "mpeg4";
-    auto writer = std::make_unique<CAVIFile>(path, -1, -1, [&](const std::string&, int32_t) { return codec; });
+    auto writer = std::make_unique<CAVIFile>(path, 25, -1, -1, [&](const std::string&, int32_t) { return codec; });
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(writer->AddFrame(SmoothFrame(64, 48, i), 25, 24));
+        ASSERT_TRUE(writer->AddFrame(SmoothFrame(64, 48, i), std::nullopt));
     EXPECT_TRUE(writer->Complete());
     EXPECT_TRUE(writer->IsOK());
     EXPECT_EQ(FfmpegDecode(path, 64, 48).size(), 5u);

@@ -76,11 +76,11 @@ TEST_P(CodecRoundTrip, ReadsBackWhatWasWritten)
                                        : SmoothFrame(shape.width, shape.height, i));
         }
         {
-            CAVIFile writer(path, -1, -1, [&](const std::string&, int32_t) {
+            CAVIFile writer(path, 25, -1, -1, [&](const std::string&, int32_t) {
                 return std::optional<std::string>(codec.info.name);
             });
             for (const PackedDib& f : frames)
-                ASSERT_TRUE(writer.AddFrame(f, 25, shape.bitCount)) << writer.failureReason();
+                ASSERT_TRUE(writer.AddFrame(f, std::nullopt)) << writer.failureReason();
         }
         AviFrameSource source(path);
         EXPECT_EQ(source.frameWidth(), shape.width);

@@ -132,9 +132,9 @@ const LayoutCase kLayoutCases[] = {
     {"grey_palette_cavifile",
      [](const TempDir& d) {
          const std::string path = d.file("capture.avi");
-         CAVIFile writer(path);
+         CAVIFile writer(path, 25);
          for (int i = 0; i < kFrames; ++i)
-             EXPECT_TRUE(writer.AddFrame(PatternPlane(45, 6, i), 25, 8));
+             EXPECT_TRUE(writer.AddFrame(PatternPlane(45, 6, i), std::nullopt));
          return path;
      },
      true},

@@ -368,15 +368,13 @@ TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
             SerWriter writer(path, facts);
             for (int i = 0; i < 3; ++i) {
                 crops.push_back(PatternCrop(10, 6, layout, i));
-                writer.NextFrameTime(TimeOf(uint32_t(i)));
-                ASSERT_TRUE(writer.AddFrame(crops.back(), 25, int32_t(layout.bitCount())))
-                    << writer.failureReason();
+                ASSERT_TRUE(writer.AddFrame(crops.back(), TimeOf(uint32_t(i)))) << writer.failureReason();
                 // A run that ends here leaves a file that counts what it holds.
                 const std::vector<uint8_t> bytes = ReadBytes(path);
                 ASSERT_EQ(bytes.size(), kSerHeaderSize + size_t(i + 1) * SerRows(crops.back().view()).size());
                 EXPECT_EQ(SerHeader::Parse(bytes.data())->frameCount, i + 1);
             }
-            EXPECT_FALSE(writer.AddFrame(PatternCrop(12, 6, layout, 0), 25, 8)) << "another size";
+            EXPECT_FALSE(writer.AddFrame(PatternCrop(12, 6, layout, 0), std::nullopt)) << "another size";
             EXPECT_TRUE(writer.IsOK());
         }
         SerReader reader(path);
@@ -426,15 +424,16 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
                 EXPECT_EQ(bits, 8);
                 return std::optional<std::string>(kSerCodecName);
             },
-            OutputOptions{{}, false, (dir.path() / "stem.ser").string()});
-        ASSERT_TRUE(ser.AddFrame(crop, 25, 16)) << ser.failureReason();
+            OutputOptions{{}, false, 25, (dir.path() / "stem.ser").string()});
+        ASSERT_TRUE(ser.AddFrame(crop, std::nullopt)) << ser.failureReason();
         EXPECT_EQ(ser.path(), (dir.path() / "stem.ser").string());
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "stem.ser"));
     {
         OutputFile grey(
-            avi, [](const std::string&, int32_t) { return std::optional<std::string>("raw"); }, OutputOptions{});
-        ASSERT_TRUE(grey.AddFrame(crop, 25, 16)) << grey.failureReason();
+            avi, [](const std::string&, int32_t) { return std::optional<std::string>("raw"); },
+            OutputOptions{{}, false, 25});
+        ASSERT_TRUE(grey.AddFrame(crop, std::nullopt)) << grey.failureReason();
     }
     // 12 significant bits to 8: 4095 → 255, 16 → 1.
     const std::vector<test::Rows> frames = test::FfmpegDecode(avi, 8, 4);
@@ -450,8 +449,8 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
                 EXPECT_EQ(bits, 24);
                 return std::optional<std::string>("raw");
             },
-            OutputOptions{{}, true});
-        ASSERT_TRUE(colour.AddFrame(mosaic, 25, 8)) << colour.failureReason();
+            OutputOptions{{}, true, 25});
+        ASSERT_TRUE(colour.AddFrame(mosaic, std::nullopt)) << colour.failureReason();
     }
     std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(avi);
     source->OpenFrameDecoder();

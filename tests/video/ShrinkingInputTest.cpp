@@ -46,10 +46,10 @@ Capture WriteRawAvi(const std::string& path)
     Capture capture{path, {}, 0};
     std::vector<PackedDib> frames;
     {
-        CAVIFile writer(path);
+        CAVIFile writer(path, 25);
         for (uint32_t i = 0; i < kFrames; ++i) {
             frames.push_back(MovingSquare(i));
-            EXPECT_TRUE(writer.AddFrame(frames.back(), 25, 24));
+            EXPECT_TRUE(writer.AddFrame(frames.back(), std::nullopt));
         }
     }
     const std::string bytes = test::ReadText(path);

@@ -146,9 +146,9 @@ std::vector<Rows> ReadAll(FrameSource& source)
 void WriteAndDie(const std::string& path, const std::vector<PackedDib>& frames)
 {
     const int status = RunInFork([&] {
-        auto* writer = new CAVIFile(path);  // never completed: the process dies first
+        auto* writer = new CAVIFile(path, 25);  // never completed: the process dies first
         for (const PackedDib& f : frames)
-            if (!writer->AddFrame(f, 25, static_cast<int32_t>(f.bitCount())))
+            if (!writer->AddFrame(f, std::nullopt))
                 return 1;
         return 0;
     });

@@ -78,11 +78,11 @@ Capture WriteCapture(const std::string& path, int32_t width)
 {
     Capture capture{path, {}, {}};
     {
-        CAVIFile writer(path);
+        CAVIFile writer(path, kRate);
         for (uint32_t i = 0; i < kFrames; ++i) {
             capture.frames.push_back(
                 testing::FrameWithSquare(width, kHeight, 20 + 5 * int32_t(i), 10 + 2 * int32_t(i), 7));
-            EXPECT_TRUE(writer.AddFrame(capture.frames.back(), kRate, 24));
+            EXPECT_TRUE(writer.AddFrame(capture.frames.back(), std::nullopt));
         }
     }
     const std::string bytes = test::ReadText(path);
@@ -234,8 +234,7 @@ size_t WriteSerCapture(const std::string& path, const PixelLayout& layout)
         for (int32_t y = 0; y < kHeight; ++y)
             for (size_t s = 0; s < frame.stride(); ++s)
                 frame.pixels()[size_t(y) * frame.stride() + s] = uint8_t(s * 37 + size_t(y) * 101 + i * 7);
-        writer.NextFrameTime(638000000000000000 + int64_t(i) * 333333);
-        EXPECT_TRUE(writer.AddFrame(frame, kRate, int32_t(layout.bitCount())));
+        EXPECT_TRUE(writer.AddFrame(frame, 638000000000000000 + int64_t(i) * 333333));
     }
     return size_t{96} * kHeight * layout.bytesPerPixel();
 }

@@ -19,10 +19,10 @@ void CAVIFile::OutputFree::operator()(AVFormatContext* c) const
     avformat_free_context(c);
 }
 
-CAVIFile::CAVIFile(std::string path, int32_t width, int32_t height, CodecChooser chooseCodec,
+CAVIFile::CAVIFile(std::string path, int32_t rate, int32_t width, int32_t height, CodecChooser chooseCodec,
                    KernelCopy kernelCopy)
-    : path_(std::move(path)), expectedWidth_(width), expectedHeight_(height), chooseCodec_(std::move(chooseCodec)),
-      kernelCopy_(std::move(kernelCopy))
+    : path_(std::move(path)), rate_(rate), expectedWidth_(width), expectedHeight_(height),
+      chooseCodec_(std::move(chooseCodec)), kernelCopy_(std::move(kernelCopy))
 {}
 
 CAVIFile::~CAVIFile() { Complete(); }
@@ -53,7 +53,7 @@ bool CAVIFile::refuse(WriterStep step, int64_t number, int64_t width, int64_t he
     return false;
 }
 
-bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount*/)
+bool CAVIFile::AddFrame(const PackedDib& frame, std::optional<int64_t> /*time*/)
 {
     if (frame.empty())
         return false;
@@ -66,7 +66,7 @@ bool CAVIFile::AddFrame(const PackedDib& frame, int32_t rate, int32_t /*bitCount
     picture.pixels = frame.pixels();
     picture.imageSize = frame.header().biSizeImage;
     picture.block = &frame;
-    return addPicture(picture, rate, nullptr);
+    return addPicture(picture, nullptr);
 }
 
 bool CAVIFile::TakesWholeFrame(const DibView& frame) const
@@ -89,7 +89,7 @@ bool CAVIFile::TakesWholeFrame(const DibView& frame) const
     return true;
 }
 
-bool CAVIFile::AddWholeFrame(const DibView& frame, int32_t rate)
+bool CAVIFile::AddWholeFrame(const DibView& frame, std::optional<int64_t> /*time*/)
 {
     if (!frame.pixels || frame.layout != PixelLayout::Bgr24())
         return false;
@@ -102,10 +102,10 @@ bool CAVIFile::AddWholeFrame(const DibView& frame, int32_t rate)
     picture.bitCount = 24;
     picture.pixels = frame.pixels;
     picture.imageSize = size_t{stride} * static_cast<size_t>(frame.height);
-    return addPicture(picture, rate, &frame);
+    return addPicture(picture, &frame);
 }
 
-bool CAVIFile::addPicture(const Picture& frame, int32_t rate, const DibView* view)
+bool CAVIFile::addPicture(const Picture& frame, const DibView* view)
 {
     if (!IsOK() || inputLost_)
         return false;
@@ -119,7 +119,7 @@ bool CAVIFile::addPicture(const Picture& frame, int32_t rate, const DibView* vie
     expectedHeight_ = frame.height;
     expectedBitCount_ = frame.bitCount;
 
-    if (!headerWritten_ && !setUp(frame, rate))
+    if (!headerWritten_ && !setUp(frame))
         return false;
 
     bool written = false;
@@ -149,7 +149,7 @@ bool CAVIFile::addPicture(const Picture& frame, int32_t rate, const DibView* vie
     return true;
 }
 
-bool CAVIFile::setUp(const Picture& frame, int32_t rate)
+bool CAVIFile::setUp(const Picture& frame)
 {
     const int32_t bitCount = frame.bitCount;
     std::optional<std::string> choice =
@@ -159,8 +159,6 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
     const std::optional<CodecEntry> codec = FindCodec(*choice);
     if (!codec)
         return fail(WriterStep::CodecUnavailable, *choice);
-    if (rate <= 0)
-        return refuse(WriterStep::FrameRate, rate);
     if (bitCount != 24 && bitCount != 8)
         return refuse(WriterStep::SampleDepth, bitCount);
     // The stream header keeps each side in 16 bits; the muxer would refuse
@@ -168,7 +166,6 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
     if (frame.width > kLargestAviSide || frame.height > kLargestAviSide)
         return refuse(WriterStep::FrameSize, kLargestAviSide, frame.width, frame.height);
 
-    rate_ = rate;
     packet_.reset(av_packet_alloc());
     AVFormatContext* raw = nullptr;
     int ret = avformat_alloc_output_context2(&raw, nullptr, "avi", path_.c_str());
@@ -180,7 +177,7 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
     // refuses the frames leaves no file behind.
     if (codec->info.name != kRawCodecName) {
         try {
-            encoder_ = std::make_unique<FrameEncoder>(*codec, frame.width, frame.height, bitCount, rate,
+            encoder_ = std::make_unique<FrameEncoder>(*codec, frame.width, frame.height, bitCount, rate_,
                                                       (output_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
         } catch (const RunError& e) {
             return fail(WriterStep::Create, {}, e.facts().reason);
@@ -190,8 +187,8 @@ bool CAVIFile::setUp(const Picture& frame, int32_t rate)
     stream_ = avformat_new_stream(output_.get(), nullptr);
     if (!stream_)
         return fail(WriterStep::Create, "avformat_new_stream");
-    stream_->time_base = AVRational{1, rate};
-    stream_->avg_frame_rate = AVRational{rate, 1};
+    stream_->time_base = AVRational{1, rate_};
+    stream_->avg_frame_rate = AVRational{rate_, 1};
     if (encoder_) {
         ret = avcodec_parameters_from_context(stream_->codecpar, &encoder_->context());
         if (ret < 0)

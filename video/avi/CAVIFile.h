@@ -25,11 +25,13 @@ namespace tessavo {
 /// copied into it from the input's file by the kernel.
 class CAVIFile : public FrameWriter {
 public:
-    /// `width` and `height` ≥ 0 fix the frame size; −1 lets the first frame
-    /// fix it. An empty `chooseCodec` means uncompressed. `kernelCopy`
-    /// copies whole frames' bytes from a mapped input (AviByteStream).
-    explicit CAVIFile(std::string path, int32_t width = -1, int32_t height = -1, CodecChooser chooseCodec = {},
-                      KernelCopy kernelCopy = {});
+    /// `rate`: frames per second of the stream, at least 1 (the run refuses
+    /// other rates before it makes a writer). `width` and `height` ≥ 0 fix
+    /// the frame size; −1 lets the first frame fix it. An empty
+    /// `chooseCodec` means uncompressed. `kernelCopy` copies whole frames'
+    /// bytes from a mapped input (AviByteStream).
+    CAVIFile(std::string path, int32_t rate, int32_t width = -1, int32_t height = -1,
+             CodecChooser chooseCodec = {}, KernelCopy kernelCopy = {});
     /// Completes the file (drains the encoder, writes the index), if one was
     /// begun.
     ~CAVIFile() override;
@@ -38,14 +40,13 @@ public:
     CAVIFile& operator=(const CAVIFile&) = delete;
 
     /// Writes `frame` as the next frame, flagged as a key frame when
-    /// uncompressed. Format values come from the frame's own header;
-    /// `bitCount` is not consulted. The first frame asks the chooser, opens
-    /// the encoder, creates the file and fixes the size, bit count and `rate`
-    /// (frames per second, > 0). Returns false and changes nothing for an
-    /// empty frame or one of another size or bit count; returns false and
-    /// turns Failed for good (with a reason) when the chooser cancels or a
-    /// library call fails.
-    bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
+    /// uncompressed; an AVI keeps no frame times, so `time` is not stored.
+    /// Format values come from the frame's own header. The first frame asks
+    /// the chooser, opens the encoder, creates the file and fixes the size
+    /// and bit count. Returns false and changes nothing for an empty frame or
+    /// one of another size or bit count; returns false and turns Failed for
+    /// good (with a reason) when the chooser cancels or a library call fails.
+    bool AddFrame(const PackedDib& frame, std::optional<int64_t> time) override;
 
     /// A bottom-up BGR24 frame of the file's size, rows a block's stride
     /// apart with zero padding, once the file is open uncompressed.
@@ -56,7 +57,7 @@ public:
     /// file no longer holds its bytes, returns false and stays OK; the file
     /// is cut back to its last whole frame when completed and nothing more
     /// is written to it.
-    bool AddWholeFrame(const DibView& frame, int32_t rate) override;
+    bool AddWholeFrame(const DibView& frame, std::optional<int64_t> time) override;
 
     bool Complete() override;
     const std::optional<WriterFailure>& failure() const override { return failure_; }
@@ -80,8 +81,8 @@ private:
         const PackedDib* block = nullptr;  ///< the block, when the frame is one
     };
 
-    bool addPicture(const Picture& picture, int32_t rate, const DibView* view);
-    bool setUp(const Picture& frame, int32_t rate);
+    bool addPicture(const Picture& picture, const DibView* view);
+    bool setUp(const Picture& frame);
     void describeRawStream(AVStream& stream, const Picture& frame);
     bool writeRaw(const Picture& frame, bool inPlace);
     bool writePacket(AVPacket& packet);
@@ -100,6 +101,7 @@ private:
     void closeStream();
 
     std::string path_;
+    int32_t rate_;  ///< frames per second
     int32_t expectedWidth_;
     int32_t expectedHeight_;
     int32_t expectedBitCount_ = -1;
@@ -107,7 +109,6 @@ private:
     KernelCopy kernelCopy_;
     std::optional<WriterFailure> failure_;
     uint32_t framesWritten_ = 0;
-    int32_t rate_ = 0;  ///< frames per second, fixed by the first frame
 
     std::unique_ptr<AviByteStream> file_;  ///< the file; outlives output_, which writes through it
     std::unique_ptr<AVFormatContext, OutputFree> output_;

@@ -89,10 +89,8 @@ bool SerWriter::setUp(const PackedDib& frame)
     return true;
 }
 
-bool SerWriter::AddFrame(const PackedDib& frame, int32_t /*rate*/, int32_t /*bitCount*/)
+bool SerWriter::AddFrame(const PackedDib& frame, std::optional<int64_t> time)
 {
-    const std::optional<int64_t> time = nextTime_;
-    nextTime_.reset();
     if (!IsOK() || frame.empty())
         return false;
     if (fd_ >= 0 && (frame.width() != width_ || frame.height() != height_ || !(frame.layout() == layout_)))
@@ -119,10 +117,8 @@ bool SerWriter::TakesWholeFrame(const DibView& frame) const
            frame.stride == size_t(uint32_t(width_)) * layout_.bytesPerPixel();
 }
 
-bool SerWriter::AddWholeFrame(const DibView& frame, int32_t /*rate*/)
+bool SerWriter::AddWholeFrame(const DibView& frame, std::optional<int64_t> time)
 {
-    const std::optional<int64_t> time = nextTime_;
-    nextTime_.reset();
     if (!TakesWholeFrame(frame))
         return false;
     const size_t size = frame.stride * size_t(uint32_t(height_));

@@ -31,18 +31,17 @@ public:
     SerWriter(const SerWriter&) = delete;
     SerWriter& operator=(const SerWriter&) = delete;
 
-    void NextFrameTime(std::optional<int64_t> time) override { nextTime_ = time; }
     /// The first frame creates the file and fixes the size and sample
     /// format; a frame of another size or format is refused and leaves the
-    /// writer healthy.
-    bool AddFrame(const PackedDib& frame, int32_t rate, int32_t bitCount) override;
+    /// writer healthy. `time` goes into the trailer (see Complete).
+    bool AddFrame(const PackedDib& frame, std::optional<int64_t> time) override;
     /// A frame of the file's size and sample layout, top row first, rows
     /// unpadded, once the file is open.
     bool TakesWholeFrame(const DibView& frame) const override;
     /// Refuses (false, healthy) a frame TakesWholeFrame does not take. When
     /// the view's input file no longer holds its bytes, cuts the file back to
     /// its last whole frame and returns false, staying OK.
-    bool AddWholeFrame(const DibView& frame, int32_t rate) override;
+    bool AddWholeFrame(const DibView& frame, std::optional<int64_t> time) override;
     const std::optional<WriterFailure>& failure() const override { return failure_; }
     bool Complete() override;
     uint32_t framesWritten() const override { return framesWritten_; }
@@ -70,7 +69,6 @@ private:
     PixelLayout layout_;
     uint32_t framesWritten_ = 0;
     uint64_t completeBytes_ = 0;
-    std::optional<int64_t> nextTime_;
     std::vector<int64_t> times_;
     bool allTimed_ = true;
     std::vector<uint8_t> rows_;

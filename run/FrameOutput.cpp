@@ -1,0 +1,129 @@
+#include "run/FrameOutput.h"
+
+#include "frame/RunError.h"
+#include "run/LostFrame.h"
+#include "tracking/Crop.h"
+
+namespace tessavo {
+namespace {
+
+enum class Way {
+    Dropped,
+    WholeFrame,  ///< the frame goes to the writer as read: no cut-out
+    Crops,
+};
+
+enum class WriteEnd {
+    Written,
+    Failed,  ///< the last write failed: the run ends
+    Lost,    ///< the frame's file shrank before or during the write
+};
+
+/// True when the crop of `window` is the whole frame, cut into one output:
+/// a writer that stores frames as this one lies can then take the frame as
+/// it was read instead of a cut-out.
+bool CropIsTheFrame(const RunSettings& settings, const DibView& frame, const CropWindow& window)
+{
+    return settings.fullFrameMode && settings.channelMode == ChannelMode::ColourMode &&
+           settings.cropWidth == frame.width && settings.cropHeight == frame.height &&
+           window == CropWindow{0, 0, frame.width, frame.height};
+}
+
+Way WayOut(const RunState& run, const RunSettings& settings, const DecidedFrame& decided)
+{
+    if (!decided.window)
+        return Way::Dropped;
+    const bool whole = run.writers.size() == 1 && CropIsTheFrame(settings, decided.frame, *decided.window) &&
+                       run.writers[0]->TakesWholeFrame(decided.frame);
+    return whole ? Way::WholeFrame : Way::Crops;
+}
+
+void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>& crops)
+{
+    if (mode == ChannelMode::ColourMode) {
+        preview.ShowColourCrop(crops[0].view());
+        return;
+    }
+    preview.ShowPlaneCrop(Plane::Red, crops[0]);
+    preview.ShowPlaneCrop(Plane::Green, crops[1]);
+    preview.ShowPlaneCrop(Plane::Blue, crops[2]);
+}
+
+void Drop(RunState& run, Preview& preview)
+{
+    preview.ShowProgress(run.frameIndex, run.frameCount);
+    preview.RefreshDroppedFrame();
+    ++run.droppedCount;
+}
+
+/// A raw output has the frame copied from the input's file.
+WriteEnd WriteWhole(RunState& run, const RunSettings& settings, Preview& preview, const DecidedFrame& decided)
+{
+    preview.ShowColourCrop(decided.frame);
+    preview.ShowProgress(run.frameIndex, run.frameCount);
+    preview.RefreshWrittenFrame(settings.channelMode);
+    if (LostBeforeTheWrite(run))
+        return WriteEnd::Lost;
+    FrameWriter& writer = *run.writers[0];
+    const bool written = writer.AddWholeFrame(decided.frame, decided.time);
+    if (LostDuringTheWholeFrameWrite(run, writer, written))
+        return WriteEnd::Lost;
+    return written ? WriteEnd::Written : WriteEnd::Failed;
+}
+
+/// Cuts the frame into run.crops; throws RunError when a crop's memory
+/// cannot be had.
+void Cut(RunState& run, const RunSettings& settings, const DibView& frame, const CropWindow& window)
+{
+    CutCropsInto(run.crops, frame, window, settings.channelMode, settings.cropWidth, settings.cropHeight);
+    for (const PackedDib& crop : run.crops)
+        if (crop.empty()) {
+            ErrorFacts facts;
+            facts.kind = ErrorKind::NoMemory;
+            facts.frame = run.frameIndex;
+            facts.width = settings.cropWidth;
+            facts.height = settings.cropHeight;
+            throw RunError(facts);
+        }
+}
+
+WriteEnd WriteCrops(RunState& run, const RunSettings& settings, Preview& preview, const DecidedFrame& decided)
+{
+    Cut(run, settings, decided.frame, *decided.window);
+    ShowCrops(preview, settings.channelMode, run.crops);
+    preview.ShowProgress(run.frameIndex, run.frameCount);
+    preview.RefreshWrittenFrame(settings.channelMode);
+    if (LostBeforeTheWrite(run))
+        return WriteEnd::Lost;
+    bool written = true;
+    for (size_t i = 0; i < run.crops.size(); ++i)
+        written = run.writers[i]->AddFrame(run.crops[i], decided.time);
+    return written ? WriteEnd::Written : WriteEnd::Failed;
+}
+
+}  // namespace
+
+bool OutputFrame(RunState& run, const RunSettings& settings, Preview& preview, const DecidedFrame& decided,
+                 const FrameDone& frameDone)
+{
+    switch (WayOut(run, settings, decided)) {
+    case Way::Dropped:
+        LogFrame(frameDone, decided.record);
+        Drop(run, preview);
+        return true;
+    case Way::WholeFrame: {
+        // Logged once written: the writer reads the frame's bytes again, and
+        // a frame whose file shrank by then is neither written nor logged.
+        const WriteEnd end = WriteWhole(run, settings, preview, decided);
+        if (end != WriteEnd::Lost)
+            LogFrame(frameDone, decided.record);
+        return end != WriteEnd::Failed;
+    }
+    case Way::Crops:
+        LogFrame(frameDone, decided.record);
+        return WriteCrops(run, settings, preview, decided) != WriteEnd::Failed;
+    }
+    return true;
+}
+
+}  // namespace tessavo
