@@ -167,7 +167,6 @@ QString WriterFailureText(const WriterFailure& failure)
     case WriterStep::CodecUnavailable:
         doing = QStringLiteral("сжатие ") + Quoted(failure.detail) + QStringLiteral(" недоступно");
         break;
-    case WriterStep::FrameRate: doing = QStringLiteral("частота кадров должна быть больше 0"); break;
     case WriterStep::SampleDepth:
         doing = QString::number(failure.number) + QStringLiteral("-битные кадры не записываются в этот формат");
         break;

@@ -12,8 +12,8 @@
 namespace tessavo {
 namespace {
 
-/// A folder's first picture gives a full-frame run its frame size, as an
-/// AVI's header does at Start: the crop takes it, so a kept frame is written
+/// A folder's first picture gives a full-frame run its frame size, as a
+/// video's header does at Start: the crop takes it, so a kept frame is written
 /// whole.
 void TakeFolderFrameSize(RunSettings& settings, RunControls& controls, const DibView& frame)
 {

@@ -42,9 +42,8 @@ void DeriveSearchWindow(RunSettings& settings)
 
 /// A crop the writers cannot take is refused before any frame is read: the
 /// AVI header has 16 bits for each side, and a frame's bytes must fit the
-/// 32-bit size fields of its header and its chunk. Found only at the first
-/// write, such a crop left a header-less stub file and a library's bare
-/// "Invalid argument", or a "no memory" that no memory would have cured.
+/// 32-bit size fields of its header and its chunk. Found at the first write
+/// instead, it would leave a header-less stub file behind.
 void RefuseUnwritableCrop(const RunSettings& settings)
 {
     ErrorFacts facts;
@@ -106,7 +105,7 @@ bool OpenFolderSource(ProcessState& state, RunControls& controls, MediaBackend& 
     return true;
 }
 
-/// AVI input. A cancelled chooser ends the run: nothing of an earlier run is
+/// Video input (AVI, SER, any video FFmpeg reads). A cancelled chooser ends the run: nothing of an earlier run is
 /// opened again.
 VideoSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBackend& media)
 {

@@ -29,8 +29,6 @@ std::string EnglishLine(const WriterFailure& f)
     switch (f.step) {
     case WriterStep::Cancelled: return "no codec was chosen for " + file;
     case WriterStep::CodecUnavailable: return "the codec '" + f.detail + "' is not available for " + file;
-    case WriterStep::FrameRate:
-        return "frame rate " + std::to_string(f.number) + " for " + file + " is not a positive number";
     case WriterStep::SampleDepth: return std::to_string(f.number) + "-bit frames cannot be written to " + file;
     case WriterStep::FrameSize:
         return "frames of " + std::to_string(f.width) + " × " + std::to_string(f.height) +

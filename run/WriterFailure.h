@@ -12,7 +12,6 @@ namespace tessavo {
 enum class WriterStep {
     Cancelled,         ///< the codec chooser was cancelled: the user's choice, nothing written
     CodecUnavailable,  ///< the chosen codec (`detail`) cannot be used
-    FrameRate,         ///< `number` frames per second is not a positive rate
     SampleDepth,       ///< frames of `number` bits a pixel cannot be written
     FrameSize,         ///< width × height exceeds the format's `number` pixels a side
     Create,            ///< the file, or the codec for it, could not be set up
@@ -26,7 +25,7 @@ struct WriterFailure {
     WriterStep step = WriterStep::Create;
     std::string path;    ///< the output file
     uint32_t frame = 0;  ///< Frame: 0-based index in the output
-    int64_t number = 0;  ///< FrameRate, SampleDepth, FrameSize: see WriterStep
+    int64_t number = 0;  ///< SampleDepth, FrameSize: see WriterStep
     int64_t width = 0;   ///< FrameSize
     int64_t height = 0;  ///< FrameSize
     std::string detail;  ///< CodecUnavailable: the codec's name; otherwise the library call that failed, for logs
