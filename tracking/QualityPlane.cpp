@@ -9,25 +9,30 @@ namespace tessavo {
 namespace {
 
 /// Sample `i` of a row, as stored: one byte, or two in the machine's order.
-template <typename Sample> [[gnu::always_inline]] inline float SampleAt(const uint8_t* row, size_t i)
+template <typename Sample> [[gnu::always_inline]] inline uint32_t SampleAt(const uint8_t* row, size_t i)
 {
     Sample value;
     std::memcpy(&value, row + i * sizeof(Sample), sizeof(Sample));
-    return static_cast<float>(value);
+    return value;
 }
 
 // The row loops, one per sample type and pixel size, so that each is a plain
 // counted loop the compiler vectorises (and compiles for the wider vector
-// units too).
+// units too). The samples are added as integers, exactly, and written out
+// as the loop's one statement: a loop over a pixel's samples inside would
+// stay scalar at -O2.
 
 template <typename Sample, size_t Samples>
 [[gnu::always_inline]] inline void PixelRow(const uint8_t* row, float* __restrict out, size_t count, float scale)
 {
+    static_assert(Samples == 1 || Samples == 3);
     for (size_t x = 0; x < count; ++x) {
-        float sum = 0;
-        for (size_t s = 0; s < Samples; ++s)
-            sum += SampleAt<Sample>(row, x * Samples + s);
-        out[x] = sum * scale;
+        if constexpr (Samples == 1)
+            out[x] = static_cast<float>(SampleAt<Sample>(row, x)) * scale;
+        else
+            out[x] = static_cast<float>(SampleAt<Sample>(row, 3 * x) + SampleAt<Sample>(row, 3 * x + 1) +
+                                        SampleAt<Sample>(row, 3 * x + 2)) *
+                     scale;
     }
 }
 
@@ -38,8 +43,8 @@ template <typename Sample, size_t Step>
 {
     for (size_t x = 0; x < count; ++x) {
         const size_t left = Step * x;
-        out[x] = (SampleAt<Sample>(low, left) + SampleAt<Sample>(low, left + 1) + SampleAt<Sample>(high, left) +
-                  SampleAt<Sample>(high, left + 1)) *
+        out[x] = static_cast<float>(SampleAt<Sample>(low, left) + SampleAt<Sample>(low, left + 1) +
+                                    SampleAt<Sample>(high, left) + SampleAt<Sample>(high, left + 1)) *
                  scale;
     }
 }
