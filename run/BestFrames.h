@@ -12,10 +12,14 @@ namespace tessavo {
 /// How many of the frames the other rules kept are kept by quality: a
 /// number of frames, or a percentage of them.
 struct BestChoice {
-    enum class Kind : uint8_t { All, Count, Percent };
+    enum class Kind : uint8_t {
+        All,
+        Count,
+        Percent
+    };
     Kind kind = Kind::All;
-    uint32_t count = 0;   ///< Count: 1 … 2^32 − 1
-    double percent = 0;   ///< Percent: more than 0, at most 100
+    uint32_t count = 0;  ///< Count: 1 … 2^32 − 1
+    double percent = 0;  ///< Percent: more than 0, at most 100
 
     bool choosesAll() const { return kind == Kind::All; }
     /// How many of `candidates` frames are kept: all of them, `count` (at
