@@ -24,7 +24,7 @@ namespace {
 
 using test::Exposure;
 using test::MakeTestFrame;
-using test::SceneSpec;
+using test::SceneRecipe;
 using test::TestFrame;
 
 struct LayoutCase {
@@ -50,15 +50,15 @@ const std::vector<double>& Scene(double blur, double cx = 0, double cy = 0, doub
     static std::map<std::tuple<double, double, double, double, double>, std::vector<double>> scenes;
     auto& scene = scenes[{blur, cx, cy, disc, sky}];
     if (scene.empty()) {
-        SceneSpec spec;
-        spec.size = kSize;
-        spec.diameter = 150;
-        spec.blur = blur;
-        spec.centreX = cx;
-        spec.centreY = cy;
-        spec.disc = disc;
-        spec.sky = sky;
-        scene = test::RenderScene(spec);
+        SceneRecipe recipe;
+        recipe.size = kSize;
+        recipe.diameter = 150;
+        recipe.blur = blur;
+        recipe.centreX = cx;
+        recipe.centreY = cy;
+        recipe.disc = disc;
+        recipe.sky = sky;
+        scene = test::RenderScene(recipe);
     }
     return scene;
 }
@@ -187,11 +187,11 @@ TEST(TrackingQualityMeasure, AMosaicsColourPatternIsNotDetail)
 {
     // A featureless disc of a strong colour: as a mosaic every sample of the
     // disc differs from its neighbours, as mono none does.
-    SceneSpec spec;
-    spec.size = kSize;
-    spec.diameter = 150;
-    spec.detail = false;
-    const std::vector<double> scene = test::RenderScene(spec);
+    SceneRecipe recipe;
+    recipe.size = kSize;
+    recipe.diameter = 150;
+    recipe.detail = false;
+    const std::vector<double> scene = test::RenderScene(recipe);
     Exposure exposure;
     exposure.noise = 0;
     exposure.gain[0] = 0.25;  // B
@@ -267,31 +267,31 @@ TEST(TrackingQualityMeasure, TheLimbOfAFeaturelessBlurredDiscIsNotDetail)
     for (const LayoutCase& l : kLayouts) {
         SCOPED_TRACE(l.name);
         const int32_t scale = l.layout.kind == SampleKind::Mosaic ? 2 : 1;
-        SceneSpec spec;
-        spec.size = 120 * scale;
-        spec.diameter = 60 * scale;
-        spec.detail = false;
+        SceneRecipe recipe;
+        recipe.size = 120 * scale;
+        recipe.diameter = 60 * scale;
+        recipe.detail = false;
         Exposure exposure;
         exposure.noise = 0.002;
         double detailed = 0, worstFlat = 0;
         for (double blur : {0.5, 1.0, 2.0, 3.0, 4.5}) {
             SCOPED_TRACE("blur " + std::to_string(blur));
-            spec.blur = blur * scale;
-            spec.detail = false;
+            recipe.blur = blur * scale;
+            recipe.detail = false;
             const FrameSharpness flat =
-                MeasureSharpness(PlaneOf(MakeTestFrame(test::RenderScene(spec), spec.size, l.layout, exposure),
+                MeasureSharpness(PlaneOf(MakeTestFrame(test::RenderScene(recipe), recipe.size, l.layout, exposure),
                                          MosaicLuminance::Binned),
                                  ws);
             ASSERT_TRUE(flat.found);
             EXPECT_LT(flat.s1, 1e-4);  // eroded by 6 px instead of 10: about 7e-4
             worstFlat = std::max(worstFlat, flat.s1);
             if (blur == 3.0) {
-                spec.detail = true;
-                detailed =
-                    MeasureSharpness(PlaneOf(MakeTestFrame(test::RenderScene(spec), spec.size, l.layout, exposure),
-                                             MosaicLuminance::Binned),
-                                     ws)
-                        .s1;
+                recipe.detail = true;
+                detailed = MeasureSharpness(PlaneOf(MakeTestFrame(test::RenderScene(recipe), recipe.size, l.layout,
+                                                                  exposure),
+                                                    MosaicLuminance::Binned),
+                                            ws)
+                               .s1;
             }
         }
         // The same disc with detail, at the worst blur but one.

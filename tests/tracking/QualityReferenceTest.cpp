@@ -26,17 +26,17 @@ constexpr int32_t kSize = 160;
 /// centre moved by (dx, dy) px.
 QualityPlane DiscPlane(double dx, double dy, uint64_t noiseSeed, double blur = 1.0, double noise = 0.004)
 {
-    test::SceneSpec spec;
-    spec.size = kSize;
-    spec.diameter = 100;
-    spec.centreX = dx;
-    spec.centreY = dy;
-    spec.blur = blur;
+    test::SceneRecipe recipe;
+    recipe.size = kSize;
+    recipe.diameter = 100;
+    recipe.centreX = dx;
+    recipe.centreY = dy;
+    recipe.blur = blur;
     test::Exposure exposure;
     exposure.noise = noise;
     exposure.noiseSeed = noiseSeed;
     const test::TestFrame frame =
-        test::MakeTestFrame(test::RenderScene(spec), kSize, PixelLayout::Of(SampleKind::Mono, 1, 8), exposure);
+        test::MakeTestFrame(test::RenderScene(recipe), kSize, PixelLayout::Of(SampleKind::Mono, 1, 8), exposure);
     QualityPlane plane;
     FillQualityPlane(plane, frame.view, CropWindow{0, 0, kSize, kSize});
     return plane;

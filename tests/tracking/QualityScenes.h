@@ -40,7 +40,7 @@ private:
 };
 
 /// What a scene shows. Brightness in fractions of the largest sample.
-struct SceneSpec {
+struct SceneRecipe {
     int32_t size = 160;     ///< square picture, px
     double diameter = 100;  ///< the disc, px
     double centreX = 0;     ///< the disc's centre from the picture's middle, px
@@ -102,26 +102,26 @@ inline double DiscShade(double u, double v, double radius, bool detail, const st
 }
 
 /// The scene, size × size values row by row, before noise.
-inline std::vector<double> RenderScene(const SceneSpec& spec)
+inline std::vector<double> RenderScene(const SceneRecipe& recipe)
 {
-    SplitMix64 random(spec.sceneSeed);
+    SplitMix64 random(recipe.sceneSeed);
     std::vector<double> spots;  // x, y (in radii), σ px, contrast
     for (int i = 0; i < 40; ++i) {
         const double a = 6.2831853 * random.Uniform(), r = 0.8 * std::sqrt(random.Uniform());
         spots.insert(spots.end(), {r * std::cos(a), r * std::sin(a), 0.6 + 1.4 * random.Uniform(),
                                    (random.Uniform() < 0.6 ? 0.15 : -0.15) * (0.5 + random.Uniform())});
     }
-    const double radius = spec.diameter / 2, middle = (spec.size - 1) / 2.0;
-    std::vector<double> picture(static_cast<size_t>(spec.size) * static_cast<size_t>(spec.size));
-    for (int32_t y = 0; y < spec.size; ++y)
-        for (int32_t x = 0; x < spec.size; ++x) {
-            const double u = x - middle - spec.centreX, v = y - middle - spec.centreY;
+    const double radius = recipe.diameter / 2, middle = (recipe.size - 1) / 2.0;
+    std::vector<double> picture(static_cast<size_t>(recipe.size) * static_cast<size_t>(recipe.size));
+    for (int32_t y = 0; y < recipe.size; ++y)
+        for (int32_t x = 0; x < recipe.size; ++x) {
+            const double u = x - middle - recipe.centreX, v = y - middle - recipe.centreY;
             const double cover = std::clamp(radius - std::hypot(u, v) + 0.5, 0.0, 1.0);
-            const double shade = cover > 0 ? DiscShade(u, v, radius, spec.detail, spots) : 0;
-            picture[static_cast<size_t>(y) * static_cast<size_t>(spec.size) + static_cast<size_t>(x)] =
-                spec.sky + spec.disc * cover * shade;
+            const double shade = cover > 0 ? DiscShade(u, v, radius, recipe.detail, spots) : 0;
+            picture[static_cast<size_t>(y) * static_cast<size_t>(recipe.size) + static_cast<size_t>(x)] =
+                recipe.sky + recipe.disc * cover * shade;
         }
-    GaussianBlur(picture, spec.size, spec.blur);
+    GaussianBlur(picture, recipe.size, recipe.blur);
     return picture;
 }
 
