@@ -80,9 +80,10 @@ void TForm1::BitBtn1Click()
         return;
     // What the fields alone tell is checked before any dialog opens.
     std::vector<std::pair<Field, std::string>> texts;
-    for (const Field field : {Field::CropWidth, Field::CropHeight, Field::BrightnessFactor, Field::SearchFactor,
-                              Field::FallFactor, Field::DropFallFactor, Field::FramesPerSecond, Field::OutputStem})
-        texts.emplace_back(field, EditOf(*this, field)->text().toStdString());
+    for (const Field field :
+         {Field::CropWidth, Field::CropHeight, Field::BrightnessFactor, Field::SearchFactor, Field::FallFactor,
+          Field::DropFallFactor, Field::FramesPerSecond, Field::OutputStem, Field::BestFrames})
+        texts.emplace_back(field, FieldText(*this, field));
     const QString refusal = RefusalAtStart(texts);
     if (!refusal.isEmpty()) {
         ShowText(NotStartedMessage(refusal));

@@ -64,6 +64,7 @@ public:
     QLabel* Label9 = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
@@ -77,6 +78,7 @@ public:
     QLineEdit* Edit8 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QLineEdit* Edit9 = nullptr;
+    QLineEdit* Edit10 = nullptr;  ///< the best frames to keep, per cent
     QCheckBox* CheckBox3 = nullptr;
     QCheckBox* CheckBox4 = nullptr;
     QCheckBox* CheckBox5 = nullptr;

@@ -146,6 +146,7 @@ void TForm1::CreateComponents()
     Label9 = MakeLabel(this, "Label9", 232, 592, 155, 13, QStringLiteral("К.падения ярк. для дропа"));
     Label10 = MakeLabel(this, "Label10", 512, 592, 36, 13, QStringLiteral("Дроп:"));
     Label11 = MakeLabel(this, "Label11", 368, 504, 41, 13, QStringLiteral("Jpg\\Png"));
+    Label12 = MakeLabel(this, "Label12", 672, 544, 81, 13, QStringLiteral("Лучшие, %"));
 
     Edit1 = MakeEdit(this, "Edit1", 112, 520, 57, 21, DefaultText(Field::CropWidth));
     Edit2 = MakeEdit(this, "Edit2", 112, 560, 57, 21, DefaultText(Field::CropHeight));
@@ -165,6 +166,7 @@ void TForm1::CreateComponents()
         MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17, QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
     CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, QStringLiteral("Дебайер"));
+    Edit10 = MakeEdit(this, "Edit10", 672, 560, 57, 21, DefaultText(Field::BestFrames));
 
     // No parent: a parented dialog would join the window's focus chain.
     OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));
@@ -186,9 +188,9 @@ void TForm1::CreateComponents()
     Image1->setPicture(FrameViewPlaceholder());
     Image2->setPicture(CropViewPlaceholder());
 
-    QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3,     BitBtn1,   Edit4,    Edit5,
-                                 Edit6, Edit7,     CheckBox1, BitBtn2,   Edit8,    CheckBox2,
-                                 Edit9, CheckBox3, CheckBox4, CheckBox5, CheckBox6};
+    QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3,     BitBtn1,   Edit4,     Edit5,
+                                 Edit6, Edit7,     CheckBox1, BitBtn2,   Edit8,     CheckBox2,
+                                 Edit9, CheckBox3, CheckBox4, CheckBox5, CheckBox6, Edit10};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 

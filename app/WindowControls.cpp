@@ -16,7 +16,8 @@ namespace {
 
 constexpr Field kFields[] = {Field::CropWidth,  Field::CropHeight,      Field::BrightnessFactor,
                              Field::OutputStem, Field::FramesPerSecond, Field::SearchFactor,
-                             Field::FallFactor, Field::Threshold,       Field::DropFallFactor};
+                             Field::FallFactor, Field::Threshold,       Field::DropFallFactor,
+                             Field::BestFrames};
 constexpr Switch kSwitches[] = {Switch::PerChannel, Switch::DropOutOfBounds,  Switch::DropOnFall,
                                 Switch::FullFrame,  Switch::ImageFolderInput, Switch::Debayer};
 
@@ -37,7 +38,7 @@ WindowControls::WindowControls(TForm1& form) : form_(form)
 void WindowControls::TakeSettings()
 {
     for (const Field field : kFields)
-        texts_[field] = EditOf(form_, field)->text().toStdString();
+        texts_[field] = FieldText(form_, field);
     for (const Switch option : kSwitches)
         checks_[IndexOf(option)].store(CheckBoxOf(form_, option)->isChecked());
 }

@@ -45,7 +45,7 @@ private:
     /// Made with the controls, on the window's thread: the run's way to it.
     WindowMailbox mailbox_;
     std::map<Field, std::string> texts_;         ///< written at Start and by the run, read by the run
-    std::array<std::atomic<bool>, 6> checks_{};  ///< by Switch
+    std::array<std::atomic<bool>, 8> checks_{};  ///< by Switch
 };
 
 }  // namespace tessavo

@@ -16,6 +16,7 @@ QLineEdit* EditOf(TForm1& form, Field field)
     case Field::FallFactor: return form.Edit7;
     case Field::Threshold: return form.Edit8;
     case Field::DropFallFactor: return form.Edit9;
+    case Field::BestFrames: return form.Edit10;
     }
     return form.Edit1;
 }
@@ -29,8 +30,18 @@ QCheckBox* CheckBoxOf(TForm1& form, Switch option)
     case Switch::FullFrame: return form.CheckBox4;
     case Switch::ImageFolderInput: return form.CheckBox5;
     case Switch::Debayer: return form.CheckBox6;
+    case Switch::SkipQuality:
+    case Switch::BestFirst: return nullptr;  // the command line's alone
     }
     return form.CheckBox1;
+}
+
+std::string FieldText(TForm1& form, Field field)
+{
+    const QString text = EditOf(form, field)->text();
+    if (field == Field::BestFrames && !text.trimmed().isEmpty())
+        return (text.trimmed() + QStringLiteral("%")).toStdString();
+    return text.toStdString();
 }
 
 QString CaptionOf(Field field)
@@ -45,6 +56,7 @@ QString CaptionOf(Field field)
     case Field::FallFactor: return QStringLiteral("К.падения ярк.");
     case Field::Threshold: return QStringLiteral("Порог");
     case Field::DropFallFactor: return QStringLiteral("К.падения ярк. для дропа");
+    case Field::BestFrames: return QStringLiteral("Лучшие, %");
     }
     return QString();
 }
@@ -58,6 +70,8 @@ QString CaptionOf(Switch option)
     case Switch::FullFrame: return QStringLiteral("Полн.кадр с дропом по сумм.ярк-и");
     case Switch::ImageFolderInput: return QStringLiteral("Jpg\\Png");
     case Switch::Debayer: return QStringLiteral("Дебайер");
+    case Switch::SkipQuality:
+    case Switch::BestFirst: return QString();
     }
     return QString();
 }

@@ -34,6 +34,7 @@ QString Expected(FieldProblem problem)
     case FieldProblem::DecimalOutOfRange: return QStringLiteral("число вне диапазона 32-битного float");
     case FieldProblem::CannotMakeEven: return QStringLiteral("размер кропа, который нельзя сделать чётным");
     case FieldProblem::NotPositive: return QStringLiteral("нужно целое число не меньше 1");
+    case FieldProblem::NotBestChoice: return QStringLiteral("нужен процент больше 0 и не больше 100");
     }
     return QString();
 }
@@ -284,6 +285,7 @@ QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts)
             case Field::FallFactor:
             case Field::DropFallFactor: ReadDecimalField(field, text); break;
             case Field::OutputStem: stem = text; break;
+            case Field::BestFrames: ReadBestFrames(text); break;
             case Field::Threshold: break;  // written by the run, never read
             }
         } catch (...) {

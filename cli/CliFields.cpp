@@ -18,6 +18,9 @@ OptionWords WordsOf(Field field)
         return {"fall-factor", "search the whole frame when the window sum falls below last sum × this"};
     case Field::Threshold: return {"threshold", "the threshold of the run"};
     case Field::DropFallFactor: return {"drop-fall-factor", "mark a frame whose sum falls below last sum × this"};
+    case Field::BestFrames:
+        return {"best", "keep the N best frames, or with P% the best P percent, of those the other\n"
+                        "rules keep (default: all)"};
     }
     return {"", ""};
 }
@@ -32,6 +35,9 @@ OptionWords WordsOf(Switch option)
     case Switch::ImageFolderInput: return {"image-folder", "the input is a folder of JPEG/PNG images"};
     case Switch::Debayer:
         return {"debayer", "a Bayer mosaic capture goes into an AVI as colour (default: its samples as grey)"};
+    case Switch::SkipQuality: return {"no-quality", "do not measure the frames' quality"};
+    case Switch::BestFirst:
+        return {"order", "the order of the kept frames in the output: time or quality (best first)"};
     }
     return {"", ""};
 }

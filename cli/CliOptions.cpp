@@ -138,6 +138,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         const OptionWords words = WordsOf(option);
         app.add_flag("--" + std::string(words.option), options.checks[option], std::string(words.help));
     }
+    std::string order = "time";
+    app.add_option("--order", order, std::string(WordsOf(Switch::BestFirst).help))
+        ->check(CLI::IsMember({"time", "quality"}))
+        ->capture_default_str()
+        ->type_name("ORDER");
+    app.add_flag("--no-quality", options.checks[Switch::SkipQuality],
+                 std::string(WordsOf(Switch::SkipQuality).help));
     app.add_option("--codec", options.codec,
                    "output codec; default raw (uncompressed); \"--codec help\" lists them")
         ->type_name("NAME");
@@ -171,6 +178,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         const int code = app.exit(error);
         return Exit(code == 0 ? 0 : 2);
     }
+    options.checks[Switch::BestFirst] = order == "quality";
     bool known = false;
     for (const CodecInfo& codec : codecs)
         known = known || codec.name == options.codec;

@@ -32,6 +32,13 @@ void ReadFactors(RunSettings& settings, const RunControls& controls)
     settings.dropFallFactor = ReadDecimalField(Field::DropFallFactor, controls.text(Field::DropFallFactor));
 }
 
+void ReadQualityChoice(RunSettings& settings, const RunControls& controls)
+{
+    settings.bestFrames = ReadBestFrames(controls.text(Field::BestFrames));
+    settings.bestFirst = controls.checked(Switch::BestFirst);
+    settings.measureQuality = !controls.checked(Switch::SkipQuality);
+}
+
 void DeriveSearchWindow(RunSettings& settings)
 {
     settings.searchWidth = TruncatedProduct(settings.cropWidth, settings.searchFactor);
@@ -155,6 +162,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
         controls.checked(Switch::PerChannel) ? ChannelMode::PerChannelMode : ChannelMode::ColourMode;
     ReadCropSize(settings, controls);
     ReadFactors(settings, controls);
+    ReadQualityChoice(settings, controls);
     settings.framesPerSecond = ReadFrameRate(controls.text(Field::FramesPerSecond));
     DeriveSearchWindow(settings);
     RefuseUnwritableCrop(settings);

@@ -24,6 +24,7 @@ enum class Field {
     FallFactor,        ///< decimal
     Threshold,         ///< written by the run: the threshold fixed on frame 0
     DropFallFactor,    ///< decimal
+    BestFrames,        ///< how many frames to keep by quality: "N", "P%", or empty for all (BestFrames.h)
 };
 
 /// The run's settings that are on or off.
@@ -34,6 +35,8 @@ enum class Switch {
     FullFrame,         ///< no tracking: fixed window, dropping by total brightness
     ImageFolderInput,  ///< the input is a folder of JPEG/PNG images
     Debayer,           ///< a mosaic capture goes into an AVI as colour, not as grey samples
+    SkipQuality,       ///< do not score the frames' sharpness (the command line's alone)
+    BestFirst,         ///< write the kept frames best first instead of in time order (the command line's alone)
 };
 
 /// What a run is about to do once its input is open, before any output file

@@ -21,7 +21,17 @@ struct FrameFault {
     ErrorFacts facts;
 };
 
-/// What one frame step decided, for logs such as the frames CSV.
+/// What became of a frame the run read and tracked.
+enum class FrameVerdict : uint8_t {
+    Kept,  ///< written (while a run that chooses by quality is in its first pass: kept by the rules so far)
+    DroppedOnFall,       ///< the tracker marked it and drops on a fall are on
+    DroppedOutOfBounds,  ///< its crop window left the frame and such drops are on
+    LeftOutByQuality,    ///< the rules kept it; the choice of the best frames did not
+    NotRead,             ///< no picture the run could use: `state` says why
+};
+
+/// What the run decided of one frame, for logs such as the frames CSV and
+/// the run report.
 struct FrameRecord {
     uint32_t frameIndex = 0;  ///< the frame's index in the source
     int32_t centerX = 0;
@@ -33,6 +43,31 @@ struct FrameRecord {
     /// are not written and carry their fault.
     FrameState state = FrameState::Whole;
     std::optional<FrameFault> fault;
+    FrameVerdict verdict = FrameVerdict::Kept;
+    /// The frame's quality (higher is sharper; see tracking/FrameQuality.h),
+    /// for a frame the rules kept, once the run knows it: never in the
+    /// record a frame step hands out, which comes before the run has
+    /// compared its frames; in RunOutcome::frames when the run measured
+    /// quality.
+    std::optional<double> quality;
+};
+
+/// The frames' quality over a run that measured it.
+struct QualitySummary {
+    uint32_t measured = 0;  ///< frames with a quality: those the rules kept
+    double best = 0;
+    double median = 0;
+    double worst = 0;
+    /// True when the frames were compared with a reference made of the best
+    /// of them (the scale of TwoPassQuality); false for the one-pass scale
+    /// of runs of too few frames (OnePassQuality), which compares only
+    /// within the run.
+    bool againstReference = false;
+    /// When the best frames were chosen: the lowest quality kept.
+    std::optional<double> cutOff;
+    uint32_t keptByQuality = 0;     ///< chosen: the frames kept of `measured`
+    uint32_t leftOutByQuality = 0;  ///< chosen: the frames left out of `measured`
+    bool bestFirst = false;         ///< the outputs hold the frames best first, not in time order
 };
 
 enum class RunResult {
@@ -58,6 +93,12 @@ struct RunOutcome {
     /// The frames left out as damaged, of another size, or empty markers,
     /// and those kept with concealed damage, in the source's order.
     std::vector<FrameFault> frameFaults;
+    /// Every position the run got to, in the source's order, as the
+    /// frame log gave them, with each frame's final verdict and quality; the
+    /// faults' details are in frameFaults, not here.
+    std::vector<FrameRecord> frames;
+    /// Set when the run measured quality and at least one frame had one.
+    std::optional<QualitySummary> quality;
     uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG or JPEG images
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader

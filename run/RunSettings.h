@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "run/BestFrames.h"
 #include "tracking/TrackingSettings.h"
 
 namespace tessavo {
@@ -25,6 +26,19 @@ struct RunSettings : TrackingSettings {
     int32_t framesPerSecond = 0;
     bool dropOutOfBounds = false;
     bool dropOnFall = false;
+    /// Score every frame the rules keep (tracking/FrameQuality.h).
+    bool measureQuality = true;
+    /// How many of the frames the rules keep are written, by quality; all by
+    /// default. Choosing measures quality whatever measureQuality says.
+    BestChoice bestFrames;
+    /// Write the kept frames best first instead of in time order; measures
+    /// quality too.
+    bool bestFirst = false;
+
+    /// True when the frames are written only once all have been measured:
+    /// some are left out by quality, or the order is by it.
+    bool choosesByQuality() const { return !bestFrames.choosesAll() || bestFirst; }
+    bool measuresQuality() const { return measureQuality || choosesByQuality(); }
 };
 
 }  // namespace tessavo

@@ -16,6 +16,7 @@ constexpr std::array kInputFields{
     FieldDefault{Field::SearchFactor, FieldValue::Decimal, "1,5"},
     FieldDefault{Field::FallFactor, FieldValue::Decimal, "0,6"},
     FieldDefault{Field::DropFallFactor, FieldValue::Decimal, "0,6"},
+    FieldDefault{Field::BestFrames, FieldValue::Text, ""},
 };
 
 constexpr std::array kSwitches{Switch::PerChannel, Switch::DropOutOfBounds,  Switch::DropOnFall,

@@ -26,7 +26,8 @@ struct FieldDefault {
 /// only writes, is not among them).
 std::span<const FieldDefault> InputFields();
 
-/// Every switch a run reads.
+/// The switches the window and the command line both show (SkipQuality and
+/// BestFirst are the command line's alone: its --no-quality and --order).
 std::span<const Switch> Switches();
 
 const FieldDefault& DefaultOf(Field field);

@@ -16,6 +16,7 @@ const char* Expected(FieldProblem problem)
     case FieldProblem::DecimalOutOfRange: return "a decimal number within the range of a 32-bit float";
     case FieldProblem::CannotMakeEven: return "a crop size that can be made even";
     case FieldProblem::NotPositive: return "a positive number";
+    case FieldProblem::NotBestChoice: return "a number of frames N (at least 1) or a percentage P% (0 < P <= 100)";
     }
     return "usable";
 }
@@ -126,6 +127,14 @@ int32_t MakeEven(Field field, int32_t value)
     if (value == std::numeric_limits<int32_t>::max())
         throw FieldError(field, std::to_string(value), FieldProblem::CannotMakeEven);
     return value + 1;
+}
+
+BestChoice ReadBestFrames(const std::string& text)
+{
+    const std::optional<BestChoice> choice = ParseBestChoice(Trimmed(text));
+    if (!choice)
+        throw FieldError(Field::BestFrames, text, FieldProblem::NotBestChoice);
+    return *choice;
 }
 
 }  // namespace tessavo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/RunError.h"
+#include "run/BestFrames.h"
 #include "run/RunControls.h"
 
 namespace tessavo {
@@ -17,6 +18,7 @@ enum class FieldProblem {
     DecimalOutOfRange,  ///< beyond what a 32-bit float holds
     CannotMakeEven,     ///< the largest integer, which has no even successor
     NotPositive,        ///< an integer below 1 where a count of at least 1 is needed
+    NotBestChoice,      ///< not a count of frames "N" (≥ 1) or a percentage "P%" (0 < P ≤ 100)
 };
 
 /// A field whose text the run cannot use; kind() is ErrorKind::Setting.
@@ -50,6 +52,10 @@ float ReadDecimalField(Field field, const std::string& text);
 /// refuses a bad rate before any writer exists, and a front end that checks
 /// its fields before a run asks the same.
 int32_t ReadFrameRate(const std::string& text);
+
+/// How many frames to keep by quality (ParseBestChoice): "N", "P%", or
+/// empty for all. Throws FieldError (Field::BestFrames) for any other text.
+BestChoice ReadBestFrames(const std::string& text);
 
 /// An odd value made even by adding one (41 → 42, −3 → −2). Throws
 /// FieldError when the result leaves the int32 range.
