@@ -86,6 +86,10 @@ QString FactsMessage(const ErrorFacts& f)
     case ErrorKind::OtherFrameSize:
         return FrameOf(f) + QStringLiteral(" размером ") + Size(f) + QStringLiteral(", а кадры обработки — ") +
                QString::number(f.expectedWidth) + QStringLiteral(" × ") + QString::number(f.expectedHeight);
+    case ErrorKind::TemporaryFile:
+        return WithReason(QStringLiteral("не удалось записать или прочитать временный файл в папке ") +
+                              Quoted(f.file),
+                          f);
     }
     return Text(f.reason);
 }
@@ -262,6 +266,11 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
     if (outcome.otherFilesLeftOut > 0)
         text += QStringLiteral("\nФайлов, не являющихся изображениями PNG или JPEG, пропущено: ") +
                 QString::number(outcome.otherFilesLeftOut) + QStringLiteral(".");
+    if (outcome.qualityLost)
+        text += QStringLiteral("\nКачество кадров не измерено: ") + FactsMessage(*outcome.qualityLost);
+    if (outcome.quality && outcome.quality->cutOff)
+        text += QStringLiteral("\nПо качеству оставлено ") + QString::number(outcome.quality->keptByQuality) +
+                QStringLiteral(" ") + OfFrames(outcome.quality->measured) + QStringLiteral(".");
     return text;
 }
 

@@ -1,5 +1,8 @@
 #include "cli/RunReport.h"
 
+#include <iomanip>
+#include <sstream>
+
 #include "cli/CliFields.h"
 #include "run/SettingsText.h"
 
@@ -66,6 +69,29 @@ std::string FaultIndexes(const FaultGroup& group)
         text += (text.empty() ? "" : ", ") + std::to_string(index);
     if (group.more() > 0)
         text += " and " + std::to_string(group.more()) + " more";
+    return text;
+}
+
+std::string QualityNumber(double quality)
+{
+    std::ostringstream out;
+    out << std::setprecision(6) << quality;
+    return out.str();
+}
+
+std::string QualityText(const QualitySummary& q)
+{
+    std::string text = "quality: best " + QualityNumber(q.best) + ", median " + QualityNumber(q.median) +
+                       ", worst " + QualityNumber(q.worst) + " of " + std::to_string(q.measured) +
+                       (q.measured == 1 ? " frame" : " frames") +
+                       (q.againstReference ? " (against a reference made of the best)\n"
+                                           : " (each frame alone: too few to make a reference)\n");
+    if (q.keptByQuality + q.leftOutByQuality > 0) {
+        text += "kept by quality: " + std::to_string(q.keptByQuality) + " of " + std::to_string(q.measured);
+        if (q.cutOff)
+            text += ", cut-off " + QualityNumber(*q.cutOff);
+        text += q.bestFirst ? ", written best first\n" : ", written in time order\n";
+    }
     return text;
 }
 

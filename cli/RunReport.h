@@ -14,6 +14,15 @@ namespace tessavo::cli {
 /// frames than it promised.
 std::string ResultText(const RunOutcome& outcome);
 
+/// The summary's lines on the frames' quality: best, median and worst, and
+/// when frames were chosen by it how many were kept, the cut-off and the
+/// order; each line ends in a newline.
+std::string QualityText(const QualitySummary& quality);
+
+/// A quality as the summary and the frames log show it: six significant
+/// digits.
+std::string QualityNumber(double quality);
+
 /// One warning line for a frame left out or kept with a fault: the frame's
 /// index in the source, its file and the library's reason.
 std::string FaultText(const FrameFault& fault);

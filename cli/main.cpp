@@ -81,6 +81,10 @@ std::string Summary(const tessavo::RunOutcome& outcome)
             << ")\n";
     if (outcome.otherFilesLeftOut > 0)
         out << "other files left out: " << outcome.otherFilesLeftOut << '\n';
+    if (outcome.quality)
+        out << tessavo::cli::QualityText(*outcome.quality);
+    if (outcome.qualityLost)
+        out << "quality: not measured: " << tessavo::EnglishLine(*outcome.qualityLost) << '\n';
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
         out << "written: " << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())
@@ -98,6 +102,8 @@ std::string SummaryLine(const std::string& input, const tessavo::RunOutcome& out
     out << input << ": " << OneLine(tessavo::cli::ResultText(outcome)) << "; frames processed "
         << outcome.framesProcessed << " of " << outcome.frameCount << (outcome.sourceExhausted ? " promised" : "")
         << ", dropped " << outcome.droppedCount;
+    if (outcome.quality)
+        out << ", quality median " << tessavo::cli::QualityNumber(outcome.quality->median);
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
         out << (i == 0 ? "; written: " : ", ") << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())
@@ -170,6 +176,8 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     if (csv) {
         try {
             csv->Close();
+            if (outcome.quality)
+                csv->Rewrite(outcome.frames);
         } catch (const std::runtime_error& error) {
             errors += "tessavo-cli: " + std::string(error.what()) + '\n';
             status = 1;

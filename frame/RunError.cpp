@@ -57,6 +57,8 @@ std::string EnglishLine(const ErrorFacts& f)
     case ErrorKind::OtherFrameSize:
         return Where(f) + " is " + Size(f) + " pixels, the run's frames are " + std::to_string(f.expectedWidth) +
                " × " + std::to_string(f.expectedHeight);
+    case ErrorKind::TemporaryFile:
+        return WithReason("the temporary file in the folder " + Quoted(f.file) + " failed", f);
     }
     return f.reason;
 }

@@ -27,6 +27,7 @@ enum class ErrorKind {
     OutputIsInput,     ///< the output `file` is the input video `other`
     NoPixels,          ///< the input's frames are width × height: nothing to crop
     OtherFrameSize,    ///< frame `frame` is width × height, the run's expectedWidth × expectedHeight
+    TemporaryFile,  ///< the temporary file the run keeps in the folder `file` could not be made, written or read
 };
 
 struct ErrorFacts {

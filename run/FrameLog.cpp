@@ -2,7 +2,7 @@
 
 namespace tessavo {
 
-FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, bool dropped,
+FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, FrameVerdict verdict,
                             const FrameFault* fault)
 {
     FrameRecord record;
@@ -13,7 +13,9 @@ FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, bo
         record.windowSum = tracked->windowSum;
         record.marked = tracked->dropFrame;
     }
-    record.dropped = dropped;
+    record.verdict = verdict;
+    record.dropped = verdict == FrameVerdict::DroppedOnFall || verdict == FrameVerdict::DroppedOutOfBounds ||
+                     verdict == FrameVerdict::NotRead;
     if (fault) {
         record.state = fault->state;
         record.fault = *fault;
@@ -21,8 +23,10 @@ FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, bo
     return record;
 }
 
-void LogFrame(const FrameDone& frameDone, const FrameRecord& record)
+void LogFrame(RunState& run, const FrameDone& frameDone, const FrameRecord& record)
 {
+    run.records.push_back(record);
+    run.records.back().fault.reset();
     if (frameDone)
         frameDone(record);
 }

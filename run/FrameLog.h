@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "run/ProcessState.h"
 #include "run/RunOutcome.h"
 #include "tracking/TrackerState.h"
 
@@ -15,13 +16,16 @@ using FrameDone = std::function<void(const FrameRecord&)>;
 
 /// The record of frame `frameIndex`. `tracked`: the tracker after the frame,
 /// whose centre, window sum and mark the record gives; null for a position
-/// left out before it was tracked. `dropped`: nothing of the frame is
-/// written. `fault`: what was wrong with the frame (left out, or concealed
-/// and kept), whose state becomes the record's; null for a whole frame.
-FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, bool dropped,
+/// left out before it was tracked. `verdict`: what the frame step decided;
+/// the record is `dropped` for a drop by a rule or a frame not read.
+/// `fault`: what was wrong with the frame (left out, or concealed and kept),
+/// whose state becomes the record's; null for a whole frame.
+FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, FrameVerdict verdict,
                             const FrameFault* fault);
 
-/// Hands `record` to `frameDone`, when the caller gave one.
-void LogFrame(const FrameDone& frameDone, const FrameRecord& record);
+/// Keeps `record` for the run's outcome (without the fault's details, which
+/// run.frameFaults holds) and hands it to `frameDone`, when the caller gave
+/// one.
+void LogFrame(RunState& run, const FrameDone& frameDone, const FrameRecord& record);
 
 }  // namespace tessavo

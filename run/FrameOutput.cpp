@@ -33,20 +33,11 @@ Way WayOut(const RunState& run, const RunSettings& settings, const DecidedFrame&
 {
     if (!decided.window)
         return Way::Dropped;
-    const bool whole = run.writers.size() == 1 && CropIsTheFrame(settings, decided.frame, *decided.window) &&
+    // A frame kept for the write after the choice is cut like any other.
+    const bool whole = !run.chosenLater && run.writers.size() == 1 &&
+                       CropIsTheFrame(settings, decided.frame, *decided.window) &&
                        run.writers[0]->TakesWholeFrame(decided.frame);
     return whole ? Way::WholeFrame : Way::Crops;
-}
-
-void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>& crops)
-{
-    if (mode == ChannelMode::ColourMode) {
-        preview.ShowColourCrop(crops[0].view());
-        return;
-    }
-    preview.ShowPlaneCrop(Plane::Red, crops[0]);
-    preview.ShowPlaneCrop(Plane::Green, crops[1]);
-    preview.ShowPlaneCrop(Plane::Blue, crops[2]);
 }
 
 void Drop(RunState& run, Preview& preview)
@@ -71,12 +62,13 @@ WriteEnd WriteWhole(RunState& run, const RunSettings& settings, Preview& preview
     return written ? WriteEnd::Written : WriteEnd::Failed;
 }
 
-/// Cuts the frame into run.crops; throws RunError when a crop's memory
+/// Cuts the frame into `crops`; throws RunError when a crop's memory
 /// cannot be had.
-void Cut(RunState& run, const RunSettings& settings, const DibView& frame, const CropWindow& window)
+void Cut(std::vector<PackedDib>& crops, const RunState& run, const RunSettings& settings, ChannelMode mode,
+         const DecidedFrame& decided)
 {
-    CutCropsInto(run.crops, frame, window, settings.channelMode, settings.cropWidth, settings.cropHeight);
-    for (const PackedDib& crop : run.crops)
+    CutCropsInto(crops, decided.frame, *decided.window, mode, settings.cropWidth, settings.cropHeight);
+    for (const PackedDib& crop : crops)
         if (crop.empty()) {
             ErrorFacts facts;
             facts.kind = ErrorKind::NoMemory;
@@ -87,28 +79,74 @@ void Cut(RunState& run, const RunSettings& settings, const DibView& frame, const
         }
 }
 
+/// Pass one of the quality measure on the frame's crop in its own sample
+/// format: the colour crop, or in per-channel mode one cut for it. A run
+/// that writes as it goes gives up measuring when the spool fails (a full
+/// disk, say) rather than stop writing; one that chooses cannot.
+void MeasureQuality(RunState& run, const RunSettings& settings, const DecidedFrame& decided)
+{
+    const PackedDib* crop = &run.crops[0];
+    if (settings.channelMode == ChannelMode::PerChannelMode) {
+        Cut(run.qualityCrop, run, settings, ChannelMode::ColourMode, decided);
+        crop = &run.qualityCrop[0];
+    }
+    try {
+        run.quality->Measure(run.frameIndex, decided.time, crop->view());
+    } catch (const RunError& error) {
+        if (run.chosenLater)
+            throw;
+        run.qualityLost = error.facts();
+        run.quality.reset();
+        run.qualityCrop.clear();
+    }
+}
+
+/// Cuts, shows and measures the frame, then writes its crops, or keeps them
+/// for the write after the choice by quality.
 WriteEnd WriteCrops(RunState& run, const RunSettings& settings, Preview& preview, const DecidedFrame& decided)
 {
-    Cut(run, settings, decided.frame, *decided.window);
+    Cut(run.crops, run, settings, settings.channelMode, decided);
     ShowCrops(preview, settings.channelMode, run.crops);
     preview.ShowProgress(run.frameIndex, run.frameCount);
     preview.RefreshWrittenFrame(settings.channelMode);
     if (LostBeforeTheWrite(run))
         return WriteEnd::Lost;
-    bool written = true;
-    for (size_t i = 0; i < run.crops.size(); ++i)
-        written = run.writers[i]->AddFrame(run.crops[i], decided.time);
-    return written ? WriteEnd::Written : WriteEnd::Failed;
+    if (run.quality)
+        MeasureQuality(run, settings, decided);
+    if (run.chosenLater) {
+        run.chosenLater->Keep(run.crops);
+        return WriteEnd::Written;
+    }
+    return WriteCropsOut(run, decided.time) ? WriteEnd::Written : WriteEnd::Failed;
 }
 
 }  // namespace
+
+void ShowCrops(Preview& preview, ChannelMode mode, const std::vector<PackedDib>& crops)
+{
+    if (mode == ChannelMode::ColourMode) {
+        preview.ShowColourCrop(crops[0].view());
+        return;
+    }
+    preview.ShowPlaneCrop(Plane::Red, crops[0]);
+    preview.ShowPlaneCrop(Plane::Green, crops[1]);
+    preview.ShowPlaneCrop(Plane::Blue, crops[2]);
+}
+
+bool WriteCropsOut(RunState& run, std::optional<int64_t> time)
+{
+    bool written = true;
+    for (size_t i = 0; i < run.crops.size(); ++i)
+        written = run.writers[i]->AddFrame(run.crops[i], time);
+    return written;
+}
 
 bool OutputFrame(RunState& run, const RunSettings& settings, Preview& preview, const DecidedFrame& decided,
                  const FrameDone& frameDone)
 {
     switch (WayOut(run, settings, decided)) {
     case Way::Dropped:
-        LogFrame(frameDone, decided.record);
+        LogFrame(run, frameDone, decided.record);
         Drop(run, preview);
         return true;
     case Way::WholeFrame: {
@@ -116,11 +154,11 @@ bool OutputFrame(RunState& run, const RunSettings& settings, Preview& preview, c
         // a frame whose file shrank by then is neither written nor logged.
         const WriteEnd end = WriteWhole(run, settings, preview, decided);
         if (end != WriteEnd::Lost)
-            LogFrame(frameDone, decided.record);
+            LogFrame(run, frameDone, decided.record);
         return end != WriteEnd::Failed;
     }
     case Way::Crops:
-        LogFrame(frameDone, decided.record);
+        LogFrame(run, frameDone, decided.record);
         return WriteCrops(run, settings, preview, decided) != WriteEnd::Failed;
     }
     return true;

@@ -9,7 +9,7 @@ void LeaveOut(RunState& run, Preview& preview, const FrameDone& frameDone, Frame
 {
     facts.frame = run.frameIndex;
     FrameFault fault{state, std::move(facts)};
-    LogFrame(frameDone, MakeFrameRecord(run.frameIndex, nullptr, true, &fault));
+    LogFrame(run, frameDone, MakeFrameRecord(run.frameIndex, nullptr, FrameVerdict::NotRead, &fault));
     run.frameFaults.push_back(std::move(fault));
     preview.ShowProgress(run.frameIndex, run.frameCount);
 }

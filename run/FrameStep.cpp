@@ -60,11 +60,26 @@ void TrackPicture(ProcessState& state, RunControls& controls, const DibView& fra
         SumNextFrameAhead(run);
 }
 
+/// What the crop stage decided of a frame.
+struct CropDecision {
+    std::optional<CropWindow> window;  ///< on a mosaic's grid; nullopt when dropped
+    FrameVerdict verdict = FrameVerdict::Kept;
+};
+
+FrameVerdict VerdictOf(DropRule rule, const RunSettings& settings)
+{
+    switch (rule) {
+    case DropRule::OutOfBounds: return FrameVerdict::DroppedOutOfBounds;
+    case DropRule::Fall: return FrameVerdict::DroppedOnFall;
+    case DropRule::None: break;
+    }
+    return settings.choosesByQuality() ? FrameVerdict::Pending : FrameVerdict::Kept;
+}
+
 /// The frame's crop request, with the drop switches as they stand now (a
-/// change during a run counts from the next frame), drawn on the preview;
-/// its window, or nullopt when the frame is dropped.
-std::optional<CropWindow> DecideCrop(ProcessState& state, RunControls& controls, Preview& preview,
-                                     const DibView& frame)
+/// change during a run counts from the next frame), drawn on the preview,
+/// and what is decided from it.
+CropDecision DecideCrop(ProcessState& state, RunControls& controls, Preview& preview, const DibView& frame)
 {
     RunSettings& settings = state.settings;
     const TrackerState& tracker = state.tracker;
@@ -74,12 +89,12 @@ std::optional<CropWindow> DecideCrop(ProcessState& state, RunControls& controls,
                               settings.cropWidth,  settings.cropHeight, settings.dropOutOfBounds,
                               settings.dropOnFall, frame.width,         frame.height};
     preview.DrawCropOverlay(request);
-    std::optional<CropWindow> window = PlaceCrop(request);
+    CropDecision decision{PlaceCrop(request), VerdictOf(DropRuleOf(request), settings)};
     // A mosaic is cut on its pattern's grid, so that the crops keep the
     // frame's colour under each sample.
-    if (window && frame.layout.kind == SampleKind::Mosaic)
-        window = AlignToMosaic(*window, frame.height, settings.cropHeight);
-    return window;
+    if (decision.window && frame.layout.kind == SampleKind::Mosaic)
+        decision.window = AlignToMosaic(*decision.window, frame.height, settings.cropHeight);
+    return decision;
 }
 
 }  // namespace
@@ -92,15 +107,15 @@ bool ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview, 
         return true;  // left out, or the source's end
     const DibView& frame = picture->frame;
     TrackPicture(state, controls, frame);
-    std::optional<CropWindow> window = DecideCrop(state, controls, preview, frame);
+    CropDecision decision = DecideCrop(state, controls, preview, frame);
     // The time may lie in the file too (a SER trailer): read before the
     // question, so that a frame whose file shrank meanwhile is not used.
     const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
     if (LostWhileTracked(run))
         return true;
     const FrameFault* concealed = picture->concealed ? &run.frameFaults.back() : nullptr;
-    FrameRecord record = MakeFrameRecord(run.frameIndex, &state.tracker, !window, concealed);
-    const DecidedFrame decided{frame, std::move(window), time, std::move(record)};
+    FrameRecord record = MakeFrameRecord(run.frameIndex, &state.tracker, decision.verdict, concealed);
+    const DecidedFrame decided{frame, std::move(decision.window), time, std::move(record)};
     return OutputFrame(run, state.settings, preview, decided, frameDone);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/FrameSource.h"
+#include "run/FrameSpool.h"
 #include "run/FrameWriter.h"
 
 namespace tessavo {
@@ -66,6 +67,15 @@ public:
     /// kSerCodecName the file is `options.serPath`.
     virtual std::unique_ptr<FrameWriter> CreateWriter(const std::string& path, CodecChooser chooseCodec,
                                                       const OutputOptions& options) = 0;
+
+    /// A spool for the run's first pass in `folder` (where the outputs go).
+    /// Keeps its records in memory unless the backend stores them on disk.
+    /// Throws RunError (ErrorKind::TemporaryFile) when it cannot be made.
+    virtual std::unique_ptr<FrameSpool> CreateSpool(const std::string& folder)
+    {
+        static_cast<void>(folder);
+        return std::make_unique<MemorySpool>();
+    }
 
     /// The codecs writers can use: SER (where the backend writes it), then
     /// uncompressed AVI ("raw"), then the rest.

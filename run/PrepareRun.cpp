@@ -8,6 +8,7 @@
 #include "run/OutputPaths.h"
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
+#include "run/QualityRun.h"
 #include "run/SettingsText.h"
 #include "tracking/ExactProduct.h"
 
@@ -200,6 +201,7 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
         options.serPath = serOutputs[i];
         run.writers.push_back(media.CreateWriter(outputs[i], chooseCodec, options));
     }
+    StartQuality(run, settings, media);
     return true;
 }
 

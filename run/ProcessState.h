@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "run/CropStore.h"
 #include "run/FrameSource.h"
 #include "run/FrameWriter.h"
+#include "run/QualityRecorder.h"
 #include "run/RunOutcome.h"
 #include "run/RunSettings.h"
 #include "run/TotalAhead.h"
@@ -38,6 +40,19 @@ struct RunState {
     /// source, so that it ends first, and told to forget before the source
     /// is closed.
     std::unique_ptr<TotalAhead> totalAhead;
+    /// Every position logged so far, for RunOutcome::frames.
+    std::vector<FrameRecord> records;
+    /// Set when the run measures quality: what pass one found of each frame
+    /// the rules kept.
+    std::unique_ptr<QualityRecorder> quality;
+    /// Per-channel mode: the colour crop quality is measured on.
+    std::vector<PackedDib> qualityCrop;
+    /// Set when the run writes only once it has chosen by quality: the crops
+    /// of each frame the rules kept, in the order quality->frames() has them.
+    std::unique_ptr<CropStore> chosenLater;
+    /// Why the run stopped measuring quality (its spool failed) while it
+    /// went on writing; as RunOutcome::qualityLost.
+    std::optional<ErrorFacts> qualityLost;
 };
 
 /// The folder chosen for image-folder input and its sorted image names; kept

@@ -3,6 +3,7 @@
 #include "run/FinishRun.h"
 #include "run/FrameStep.h"
 #include "run/PrepareRun.h"
+#include "run/QualityRun.h"
 
 namespace tessavo {
 namespace {
@@ -28,6 +29,9 @@ void CloseRun(RunState& run, RunOutcome& outcome)
     }
     run.writers.clear();
     run.crops.clear();
+    run.quality.reset();
+    run.qualityCrop.clear();
+    run.chosenLater.reset();
 }
 
 }  // namespace
@@ -46,6 +50,10 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     run.framesProcessed = 0;
     run.sourceExhausted = false;
     run.frameFaults.clear();
+    run.records.clear();
+    run.quality.reset();
+    run.chosenLater.reset();
+    run.qualityLost.reset();
 
     RunOutcome outcome;
     try {
@@ -64,6 +72,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
                 break;
             ++run.frameIndex;
         }
+        outcome.quality = FinishQuality(run, state.settings, preview, StopRequested(hooks), hooks.stopRequested);
         // The files are completed before the result is judged: a codec that
         // holds frames back writes them only now, and a failure there must
         // not be reported as an output created.
@@ -85,6 +94,8 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     outcome.threshold = state.tracker.threshold;
     outcome.sourceExhausted = run.sourceExhausted;
     outcome.frameFaults = std::move(run.frameFaults);
+    outcome.frames = std::move(run.records);
+    outcome.qualityLost = std::move(run.qualityLost);
     if (state.settings.imageFolderInput && state.imageFolder)
         outcome.otherFilesLeftOut = state.imageFolder->otherFiles;
     return outcome;

@@ -23,8 +23,9 @@ struct FrameFault {
 
 /// What became of a frame the run read and tracked.
 enum class FrameVerdict : uint8_t {
-    Kept,  ///< written (while a run that chooses by quality is in its first pass: kept by the rules so far)
-    DroppedOnFall,       ///< the tracker marked it and drops on a fall are on
+    Kept,           ///< written
+    Pending,        ///< kept by the rules in a run that writes once it has chosen by quality: not (yet) written
+    DroppedOnFall,  ///< the tracker marked it and drops on a fall are on
     DroppedOutOfBounds,  ///< its crop window left the frame and such drops are on
     LeftOutByQuality,    ///< the rules kept it; the choice of the best frames did not
     NotRead,             ///< no picture the run could use: `state` says why
@@ -99,6 +100,10 @@ struct RunOutcome {
     std::vector<FrameRecord> frames;
     /// Set when the run measured quality and at least one frame had one.
     std::optional<QualitySummary> quality;
+    /// Set when the run measured quality until its temporary store failed
+    /// (ErrorKind::TemporaryFile: the folder and the system's reason) and
+    /// went on writing its frames without it; `quality` is then empty.
+    std::optional<ErrorFacts> qualityLost;
     uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG or JPEG images
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader

@@ -26,7 +26,8 @@ struct RunSettings : TrackingSettings {
     int32_t framesPerSecond = 0;
     bool dropOutOfBounds = false;
     bool dropOnFall = false;
-    /// Score every frame the rules keep (tracking/FrameQuality.h).
+    /// Score every frame the rules keep (tracking/FrameQuality.h); a
+    /// full-frame run only when it chooses by quality.
     bool measureQuality = true;
     /// How many of the frames the rules keep are written, by quality; all by
     /// default. Choosing measures quality whatever measureQuality says.
@@ -38,7 +39,6 @@ struct RunSettings : TrackingSettings {
     /// True when the frames are written only once all have been measured:
     /// some are left out by quality, or the order is by it.
     bool choosesByQuality() const { return !bestFrames.choosesAll() || bestFirst; }
-    bool measuresQuality() const { return measureQuality || choosesByQuality(); }
 };
 
 }  // namespace tessavo

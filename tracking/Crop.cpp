@@ -31,14 +31,20 @@ Block CopiedBlock(const CropWindow& rect, int32_t sourceWidth, int32_t sourceHei
 
 }  // namespace
 
+DropRule DropRuleOf(const CropRequest& request)
+{
+    if (request.dropOutOfBounds && LeavesFrame(WindowOf(request), request.frameWidth, request.frameHeight))
+        return DropRule::OutOfBounds;
+    if (request.dropOnFall && request.dropFrame)
+        return DropRule::Fall;
+    return DropRule::None;
+}
+
 std::optional<CropWindow> PlaceCrop(const CropRequest& request)
 {
-    const CropWindow window = WindowOf(request);
-    if (request.dropOutOfBounds && LeavesFrame(window, request.frameWidth, request.frameHeight))
+    if (DropRuleOf(request) != DropRule::None)
         return std::nullopt;
-    if (request.dropOnFall && request.dropFrame)
-        return std::nullopt;
-    return window;
+    return WindowOf(request);
 }
 
 void CopyCropRegion(const CropWindow& rect, const DibView& source, PackedDib& destination, CopyMode mode)

@@ -20,10 +20,19 @@
 
 namespace tessavo {
 
-/// The request's crop window (WindowOf), or nullopt when the frame is
-/// dropped: first when dropOutOfBounds is set and the window leaves the frame
-/// (Right = W and Bottom = H are still inside), then when dropOnFall is set
-/// and the tracker marked the frame. The window is not clamped: where it reaches outside the
+/// Which rule drops a frame, when one does.
+enum class DropRule : uint8_t {
+    None,
+    OutOfBounds,  ///< dropOutOfBounds is set and the window leaves the frame
+    Fall,         ///< dropOnFall is set and the tracker marked the frame
+};
+
+/// The rule that drops the request's frame: first OutOfBounds (Right = W
+/// and Bottom = H are still inside), then Fall; None when the frame is kept.
+DropRule DropRuleOf(const CropRequest& request);
+
+/// The request's crop window (WindowOf), or nullopt when DropRuleOf drops
+/// the frame. The window is not clamped: where it reaches outside the
 /// frame, the copy leaves the crop black.
 std::optional<CropWindow> PlaceCrop(const CropRequest& request);
 

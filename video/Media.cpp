@@ -18,6 +18,7 @@ extern "C" {
 #include "video/images/ImageFolderSource.h"
 #include "video/mapped/MappingGuard.h"
 #include "video/OutputFile.h"
+#include "video/spool/TempFileSpool.h"
 #include "video/ser/SerHeader.h"
 #include "video/ser/SerReader.h"
 
@@ -66,6 +67,11 @@ public:
                                               const OutputOptions& options) override
     {
         return std::make_unique<OutputFile>(path, std::move(chooseCodec), options, kernelCopy_);
+    }
+
+    std::unique_ptr<FrameSpool> CreateSpool(const std::string& folder) override
+    {
+        return std::make_unique<TempFileSpool>(folder);
     }
 
     std::vector<CodecInfo> Codecs() const override

@@ -101,6 +101,10 @@ const Case kCases[] = {
     {"ser_rggb", "rggb.ser", "--codec ser --crop-width 31 --crop-height 25 --drop-on-fall"},
     // 16-bit samples from a camera's AVI into SER.
     {"y16_to_ser", "y16.avi", "--codec ser --crop-width 36 --crop-height 28"},
+    // The six best of the frames the rules keep, best first; into SER,
+    // so that each frame keeps its own time whatever the order.
+    {"best_six", "mono12.ser",
+     "--codec ser --crop-width 40 --crop-height 30 --drop-on-fall --best 6 --order quality"},
 };
 
 // Names the case in gtest's messages, where it would print the bytes.
@@ -250,6 +254,26 @@ Written ReadSer(const fs::path& path)
     return written;
 }
 
+/// The frames log's rows (1-based: row 0 is the header) of the frames
+/// written, in the order they were written: the log's order, or with
+/// `bestFirst` the highest quality first and the earlier of a tie.
+std::vector<size_t> WriteOrder(const std::vector<std::string>& rows, bool bestFirst)
+{
+    std::vector<size_t> written;
+    std::vector<double> quality(rows.size(), 0);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string> cells = Split(rows[r], ',');
+        if (cells.size() > 8 && cells[8] == "kept")
+            written.push_back(r);
+        if (cells.size() > 7 && !cells[7].empty())
+            quality[r] = std::stod(cells[7]);
+    }
+    if (bestFirst)
+        std::stable_sort(written.begin(), written.end(),
+                         [&](size_t a, size_t b) { return quality[a] > quality[b]; });
+    return written;
+}
+
 class Golden : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() { scratch_ = std::make_unique<test::TempDir>(); }
@@ -330,21 +354,22 @@ protected:
         const std::vector<std::string> rows = Lines(ReadText(Dir() / csv));
         text += "# " + (rows.empty() ? std::string("(no frames log)") : rows[0]) + " " +
                 (c.perChannel ? "crc32-of-each-written-plane" : "crc32") + "\n";
-        size_t kept = 0;
+        const std::vector<size_t> order =
+            WriteOrder(rows, std::string(c.args).find("--order quality") != std::string::npos);
+        const size_t kept = order.size();
         for (size_t r = 1; r < rows.size(); ++r) {
-            const std::vector<std::string> cells = Split(rows[r], ',');
-            for (const std::string& cell : cells)
+            for (const std::string& cell : Split(rows[r], ','))
                 text += cell + " ";
-            // Written unless dropped, or damaged beyond decoding.
-            if ((cells.size() > 5 && cells[5] == "1") || (cells.size() > 6 && cells[6] == "damaged")) {
+            const auto at = std::find(order.begin(), order.end(), r);
+            if (at == order.end()) {
                 text += "-\n";
                 continue;
             }
             // The n-th frame written is the n-th frame of every written file.
+            const auto n = static_cast<size_t>(at - order.begin());
             for (size_t f = 0; f < files.size(); ++f)
-                text += (f ? " " : "") + (kept < files[f].frames.size() ? files[f].frames[kept] : "missing");
+                text += (f ? " " : "") + (n < files[f].frames.size() ? files[f].frames[n] : "missing");
             text += "\n";
-            ++kept;
         }
         for (size_t f = 0; f < files.size(); ++f)
             if (files[f].frames.size() > kept)

@@ -173,6 +173,10 @@ public:
         return frames_[index].view();
     }
     FrameReport lastReport() const override { return report_; }
+    std::optional<int64_t> frameTime(uint32_t index) const override
+    {
+        return index < times.size() ? std::optional<int64_t>(times[index]) : std::nullopt;
+    }
     int32_t frameWidth() const override { return width_; }
     int32_t frameHeight() const override { return height_; }
     void OpenFrameDecoder() override { decoderOpened = true; }
@@ -182,6 +186,7 @@ public:
     std::set<uint32_t> damagedAt;                 ///< frames that cannot be decoded
     std::set<uint32_t> concealedAt;               ///< frames the decoder repaired
     std::vector<uint32_t>* requestLog = nullptr;  ///< outlives the source, which the run deletes
+    std::vector<int64_t> times;                   ///< each frame's time, where given
     bool decoderOpened = false;
 
 private:
@@ -193,7 +198,8 @@ private:
 /// What a fake writer saw, kept after the writer is deleted.
 struct WriterLog {
     std::string path;
-    std::vector<std::vector<uint8_t>> frames;  ///< pixel rows as given
+    std::vector<std::vector<uint8_t>> frames;   ///< pixel rows as given
+    std::vector<std::optional<int64_t>> times;  ///< each frame's time as given
     std::vector<int32_t> bitCounts;
     int32_t framesPerSecond = 0;  ///< as the writer was made with
     bool closed = false;
@@ -209,7 +215,7 @@ public:
         log_->path = path_;
     }
     ~FakeWriter() override { log_->closed = true; }
-    bool AddFrame(const PackedDib& frame, std::optional<int64_t>) override
+    bool AddFrame(const PackedDib& frame, std::optional<int64_t> time) override
     {
         if (failure_)
             return false;
@@ -223,6 +229,7 @@ public:
             return false;
         }
         log_->frames.emplace_back(frame.pixels(), frame.pixels() + frame.header().biSizeImage);
+        log_->times.push_back(time);
         log_->bitCounts.push_back(bitCount);
         ++written_;
         return true;
@@ -285,6 +292,12 @@ public:
         return std::make_unique<FakeWriter>(path, std::move(choose), log, failAt);
     }
     std::vector<CodecInfo> Codecs() const override { return {{"raw", "uncompressed", true}}; }
+    std::unique_ptr<FrameSpool> CreateSpool(const std::string& folder) override
+    {
+        if (spoolFails)
+            throw RunError::Input(ErrorKind::TemporaryFile, folder, std::nullopt, "No space left on device");
+        return std::make_unique<MemorySpool>();
+    }
 
     std::unique_ptr<FakeSource> nextSource;
     FakeSource* lastSource = nullptr;  ///< valid only while the run holds the source
@@ -293,6 +306,7 @@ public:
     std::vector<std::shared_ptr<WriterLog>> writers;
     std::map<std::string, int> failWriteAt;        ///< path → index of the write that fails
     std::map<std::string, bool> failCompletionOf;  ///< paths whose completion fails
+    bool spoolFails = false;                       ///< no temporary store can be made
 };
 
 /// A black 24-bit frame with a bright square of `size` pixels whose lower

@@ -1,0 +1,74 @@
+#pragma once
+/// @file The quality of a run's frames: measured one frame at a time as the
+/// run goes (pass one), then compared with a reference made of the best of
+/// them once all are known (pass two).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "frame/PackedDib.h"
+#include "run/FrameSpool.h"
+#include "tracking/FrameSharpness.h"
+#include "tracking/QualityPlane.h"
+#include "tracking/QualityWorkspace.h"
+
+namespace tessavo {
+
+/// What pass one keeps of a frame the rules kept: a few numbers. Its plane
+/// for pass two goes to the spool, so memory does not grow with the frames.
+struct MeasuredFrame {
+    uint32_t frameIndex = 0;
+    std::optional<int64_t> time;  ///< FrameSource::frameTime, for a write after the choice
+    FrameSharpness sharpness;
+};
+
+/// The quality of every measured frame, in the order they were measured.
+struct FrameScores {
+    std::vector<double> quality;
+    /// True on the scale of TwoPassQuality; false on the one-pass scale
+    /// (fewer than kMinFramesForReference frames, or no usable reference).
+    bool againstReference = false;
+};
+
+class QualityRecorder {
+public:
+    /// Where each frame's plane is kept for pass two: a spool made by
+    /// `makeSpool` at the first Measure.
+    using SpoolMaker = std::function<std::unique_ptr<FrameSpool>()>;
+    explicit QualityRecorder(SpoolMaker makeSpool);
+
+    /// Pass one on `crop`: a frame's crop window cut in the frame's own
+    /// sample format (colour, mono or mosaic on its grid, at native depth),
+    /// every crop of a run of one size. Throws RunError when the spool
+    /// cannot be made or cannot keep the plane; the frame is then not
+    /// measured.
+    void Measure(uint32_t frameIndex, std::optional<int64_t> time, const DibView& crop);
+
+    const std::vector<MeasuredFrame>& frames() const { return frames_; }
+
+    /// Pass two: the reference from the best frames by
+    /// FrameSharpness::referenceRank (ReferenceFrameCount of them, the best
+    /// first), each frame's peak correlation with it, times the cloud factor
+    /// from the run's median brightness. Runs of fewer than
+    /// kMinFramesForReference frames, or without a usable reference, get
+    /// OnePassQuality instead. A frame that showed no object scores 0.
+    /// Throws RunError when the spool cannot give a plane back.
+    FrameScores Score();
+
+private:
+    void ReadPlane(uint64_t ordinal);
+    std::vector<size_t> ByReferenceRank() const;
+
+    SpoolMaker makeSpool_;
+    std::unique_ptr<FrameSpool> planes_;
+    std::vector<MeasuredFrame> frames_;
+    QualityWorkspace workspace_;
+    QualityPlane binned_;
+    QualityPlane sliding_;
+    std::vector<uint8_t> record_;
+};
+
+}  // namespace tessavo
