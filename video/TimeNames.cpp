@@ -40,8 +40,8 @@ bool AnyTaken(const std::vector<std::string>& suffixes, const std::string& stem)
 
 /// Moves every file to `stem` plus its suffix. On EEXIST (a file that
 /// appeared since the look) the moved ones go back and false is returned.
-bool MoveAll(RenamedOutputs& result, const std::vector<std::string>& files, const std::vector<std::string>& suffixes,
-             const std::string& stem)
+bool MoveAll(RenamedOutputs& result, const std::vector<std::string>& files,
+             const std::vector<std::string>& suffixes, const std::string& stem)
 {
     for (size_t i = 0; i < files.size(); ++i) {
         const int error = MoveWithoutReplacing(files[i], stem + suffixes[i]);

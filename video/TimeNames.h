@@ -20,10 +20,10 @@ struct RenamedOutputs {
     /// Each file's name now, in the order given: the new one, or the old one
     /// when it could not be moved.
     std::vector<std::string> files;
-    std::string stem;            ///< the stem the files were moved under; empty when none was
+    std::string stem;             ///< the stem the files were moved under; empty when none was
     bool freeNamePicked = false;  ///< the stem asked for was taken: `stem` is it plus "-N"
-    std::string failedFile;      ///< a file that could not be moved; empty when all were
-    int error = 0;               ///< its errno
+    std::string failedFile;       ///< a file that could not be moved; empty when all were
+    int error = 0;                ///< its errno
 };
 
 /// Moves each of `files` (each `oldStem` plus a suffix: ".avi", "r.avi" …)

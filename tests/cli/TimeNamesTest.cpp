@@ -59,14 +59,17 @@ TEST(TimeNames, EachOutputIsNamedByTheBestTimeTheInputGivesAndTheSummarySaysWhic
     // 12 frames at 30 a second: the mid-point of the first and last is
     // 0.18 s after the start, in the same tenth of a minute.
     const Case cases[] = {
-        {ser, {"--codec", "ser"}, "2024-01-01-0000_0-jupiter.ser", "the mid-time of the first and last frame written"},
+        {ser,
+         {"--codec", "ser"},
+         "2024-01-01-0000_0-jupiter.ser",
+         "the mid-time of the first and last frame written"},
         {bare, {"--codec", "ser"}, "2024-01-01-0000_0-saturn.ser", "the capture's start in its header"},
         {avi, {}, "2025-06-01-1234_9-mars.avi", "the input's modification time"},
         {avi, {"--per-channel"}, "2025-06-01-1234_9-marsg.avi", "the input's modification time"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {c.input.string(), "-q", "--name-by-time", "--crop-width", "60",
-                                         "--crop-height", "60"};
+                                         "--crop-height",  "60"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const test::ChildResult run = Cli(args);
         ASSERT_EQ(run.exitCode, 0) << c.file << '\n' << run.err;

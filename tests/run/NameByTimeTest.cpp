@@ -21,13 +21,11 @@ TEST(TimeStamp, WritesTheUtcDateAndTheTenthOfTheMinuteRoundedDown)
         const char* stamp;
     };
     const Case cases[] = {
-        {kMarch2014, "2014-03-27-1945_7"},
-        {kMarch2014 + 18 * kSecond, "2014-03-27-1946_0"},  // 19:46:00
-        {kMarch2014 - 1, "2014-03-27-1945_6"},            // 19:45:41.9999999
-        {638448479999999990, "2024-02-29-2359_9"},        // a leap day's last moment
-        {662431392050000000, "2100-03-01-0000_0"},        // 2100 is no leap year
-        {kUnixEpochTicks, "1970-01-01-0000_0"},
-        {1, "0001-01-01-0000_0"},
+        {kMarch2014, "2014-03-27-1945_7"},          {kMarch2014 + 18 * kSecond, "2014-03-27-1946_0"},  // 19:46:00
+        {kMarch2014 - 1, "2014-03-27-1945_6"},      // 19:45:41.9999999
+        {638448479999999990, "2024-02-29-2359_9"},  // a leap day's last moment
+        {662431392050000000, "2100-03-01-0000_0"},  // 2100 is no leap year
+        {kUnixEpochTicks, "1970-01-01-0000_0"},     {1, "0001-01-01-0000_0"},
         {3155378975999999990, "9999-12-31-2359_9"},
     };
     for (const Case& c : cases)
@@ -61,8 +59,7 @@ TEST(NameByTime, TakesTheFirstUsableOfFrameTimesHeaderDateAndFileTime)
         {"a zero header date: the file", none, none, 0, k0140, TimeSource::FileTime, "2026-12-18-0140_0-jupiter"},
         {"a header date past 9999: the file", none, none, late + kSecond, k0140, TimeSource::FileTime,
          "2026-12-18-0140_0-jupiter"},
-        {"negative frame times: the file", -5, -1, none, k0140, TimeSource::FileTime,
-         "2026-12-18-0140_0-jupiter"},
+        {"negative frame times: the file", -5, -1, none, k0140, TimeSource::FileTime, "2026-12-18-0140_0-jupiter"},
         {"nothing usable", none, none, none, -1, std::nullopt, ""},
     };
     for (const Case& c : cases) {
