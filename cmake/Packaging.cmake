@@ -13,7 +13,9 @@ set(CPACK_PACKAGE_NAME tessavo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TESSAVO_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "centres a planet in every frame of a video and writes the crops")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+# One string: each line break becomes a continuation line of the control
+# file's Description, whose first line is the summary above.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Tessavo stabilises planetary video. It finds the planet in every frame of a\n"
     "capture (AVI, SER, any video FFmpeg reads, folders of PNG/JPEG pictures),\n"
     "cuts a fixed window around it, drops the frames spoiled by cloud and writes\n"
