@@ -1,6 +1,7 @@
 // The program entry: the main window and the message loop. An argument is
 // the input to start with, as a file manager's "Open with" passes it.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
 
 #include <exception>
@@ -23,12 +24,22 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessavo"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSAVO_VERSION));
     tessavo::InstallQtRussian(app);
+    // --help and --version answer on the terminal, as the manual page lists
+    // them; anything else is the input a file manager passes.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Центровка планеты в каждом кадре видео."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("Видео, картинка или папка картинок."),
+                                 QStringLiteral("[INPUT]"));
+    parser.process(app);
     try {
         tessavo::TForm1 Form1(tessavo::MakeMediaBackend());
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1)
-            Form1.setStartInput(arguments.at(1));
+        const QStringList arguments = parser.positionalArguments();
+        if (!arguments.isEmpty())
+            Form1.setStartInput(arguments.at(0));
         Form1.show();
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -145,6 +145,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         ->type_name("ORDER");
     app.add_flag("--no-quality", options.checks[Switch::SkipQuality],
                  std::string(WordsOf(Switch::SkipQuality).help));
+    app.add_flag("--name-by-time", options.nameByTime,
+                 "name each output YYYY-MM-DD-HHMM_T-INPUTNAME by the capture's mid-time (UTC; T: tenths\n"
+                 "of the minute): the first and last written frames' times, else the capture's start,\n"
+                 "else the input's modification time; renamed when the run ends, never over a file");
     app.add_option("--codec", options.codec,
                    "output codec; default raw (uncompressed); \"--codec help\" lists them")
         ->type_name("NAME");

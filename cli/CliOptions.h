@@ -19,6 +19,8 @@ struct CliOptions {
     std::string codec = "raw";
     std::string framesCsv;
     bool quiet = false;
+    /// Rename the outputs by the capture's time when the run ends.
+    bool nameByTime = false;
 };
 
 /// Either the runs to make, one per INPUT in the order given, each with its

@@ -1,5 +1,7 @@
 #include "cli/RunReport.h"
 
+#include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <sstream>
 
@@ -125,6 +127,42 @@ std::string ResultText(const RunOutcome& outcome)
             .append(outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out."
                                                    : " files that are not PNG or JPEG images were left out.");
     return text;
+}
+
+namespace {
+
+const char* TimeSourceWords(TimeSource source)
+{
+    switch (source) {
+    case TimeSource::FrameTimes: return "the mid-time of the first and last frame written";
+    case TimeSource::CaptureStart: return "the capture's start in its header";
+    case TimeSource::FileTime: return "the input's modification time";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string TimeNameText(const TimeNamedOutputs& named)
+{
+    if (!named.name)
+        return "named by time: no, the input gives no time\n";
+    if (named.renamed.stem.empty())
+        return "named by time: no, every name up to " + named.name->name + "-999 is taken\n";
+    const std::string stem = std::filesystem::path(named.renamed.stem).filename().string();
+    std::string text = "named by time: " + stem + " (UTC, from " + TimeSourceWords(named.name->source) + ")\n";
+    if (named.renamed.freeNamePicked)
+        text += "named by time: " + named.name->name + " was taken; the outputs are " + stem + " instead\n";
+    return text;
+}
+
+std::string RenameFailureText(const TimeNamedOutputs& named)
+{
+    const RenamedOutputs& renamed = named.renamed;
+    if (renamed.failedFile.empty() || renamed.stem.empty())
+        return "";
+    return "cannot rename '" + renamed.failedFile + "' by time: " + std::strerror(renamed.error) +
+           "; it keeps its name";
 }
 
 }  // namespace tessavo::cli

@@ -6,6 +6,7 @@
 
 #include "run/FaultSummary.h"
 #include "run/RunOutcome.h"
+#include "video/TimeNames.h"
 
 namespace tessavo::cli {
 
@@ -34,5 +35,13 @@ std::string FaultIndexes(const FaultGroup& group);
 /// One line for a failure that ended a run: a setting named by its option,
 /// a file and frame with the library's reason.
 std::string FailureText(const std::exception_ptr& failure);
+
+/// The summary's lines for outputs named by time: the name and which time
+/// gave it, a free name picked in place of a taken one, or why nothing was
+/// renamed.
+std::string TimeNameText(const TimeNamedOutputs& named);
+
+/// The warning for an output that could not be renamed; empty when all were.
+std::string RenameFailureText(const TimeNamedOutputs& named);
 
 }  // namespace tessavo::cli

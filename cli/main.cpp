@@ -69,7 +69,7 @@ const char* FaultCountWords(tessavo::FrameState state)
     return "";
 }
 
-std::string Summary(const tessavo::RunOutcome& outcome)
+std::string Summary(const tessavo::RunOutcome& outcome, const std::string& timeName)
 {
     std::ostringstream out;
     out << "threshold: " << outcome.threshold << '\n';
@@ -91,12 +91,13 @@ std::string Summary(const tessavo::RunOutcome& outcome)
             out << " (" << outcome.framesInFiles[i] << " frames)";
         out << '\n';
     }
+    out << timeName;
     out << "result: " << OneLine(tessavo::cli::ResultText(outcome)) << '\n';
     return out.str();
 }
 
 /// The summary of one of several inputs, on one line.
-std::string SummaryLine(const std::string& input, const tessavo::RunOutcome& outcome)
+std::string SummaryLine(const std::string& input, const tessavo::RunOutcome& outcome, const std::string& timeName)
 {
     std::ostringstream out;
     out << input << ": " << OneLine(tessavo::cli::ResultText(outcome)) << "; frames processed "
@@ -109,6 +110,8 @@ std::string SummaryLine(const std::string& input, const tessavo::RunOutcome& out
         if (i < outcome.framesInFiles.size())
             out << " (" << outcome.framesInFiles[i] << " frames)";
     }
+    if (!timeName.empty())
+        out << "; " << timeName;
     out << '\n';
     return out.str();
 }
@@ -141,6 +144,9 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     const bool quiet = options.quiet || several;
     const std::string csvPath = options.framesCsv;
     const std::string input = options.input;
+    const bool nameByTime = options.nameByTime;
+    const bool imageFolder = options.checks[Switch::ImageFolderInput];
+    const std::string stem = options.texts[Field::OutputStem];
     cli::CliControls controls(std::move(options));
     cli::TerminalProgress progress(quiet);
 
@@ -160,19 +166,43 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     hooks.stopRequested = &stopRequested;
     // A frame left out, or kept repaired, is named as it happens; the empty
     // markers of dropped frames are counted at the end.
-    hooks.frameDone = [&csv, &progress, &console](const FrameRecord& record) {
+    std::vector<FrameRecord> records;  // for naming by time while the outcome lists no frames
+    hooks.frameDone = [&csv, &progress, &console, &records, nameByTime](const FrameRecord& record) {
         if (csv)
             csv->Add(record);
+        if (nameByTime)
+            records.push_back(record);
         if (record.fault && record.state != FrameState::Skipped) {
             progress.Finish();
             console.Err("tessavo-cli: warning: " + cli::FaultText(*record.fault) + '\n');
         }
     };
-    const RunOutcome outcome = ExecuteRun(state, controls, progress, media, hooks);
+    RunOutcome outcome = ExecuteRun(state, controls, progress, media, hooks);
     progress.Finish();
 
-    int status = outcome.result == RunResult::OutputWritten ? 0 : 1;
+    // The written frames are known only now: the outputs were written under
+    // the stem and take their time's name at the end, a stopped run's too.
+    std::string timeName;
     std::string errors;
+    if (nameByTime && !outcome.filesWritten.empty()) {
+        // The outcome's own frame list carries the final verdicts (frames
+        // left out by quality); the records as they came stand in for it
+        // from runs that do not fill it.
+        RunOutcome written = outcome;
+        if (written.frames.empty())
+            written.frames = std::move(records);
+        const TimeNamedOutputs named = NameOutputsByTime(media, input, imageFolder, stem, written);
+        outcome.filesWritten = named.renamed.files;
+        timeName = cli::TimeNameText(named);
+        if (const std::string failure = cli::RenameFailureText(named); !failure.empty())
+            errors += "tessavo-cli: warning: " + failure + '\n';
+        if (several && !timeName.empty()) {
+            timeName.pop_back();  // the line break that ends the text
+            timeName = OneLine(timeName);
+        }
+    }
+
+    int status = outcome.result == RunResult::OutputWritten ? 0 : 1;
     if (csv) {
         try {
             csv->Close();
@@ -204,7 +234,7 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     }
     if (!errors.empty())
         console.Err(errors);
-    console.Out(several ? SummaryLine(input, outcome) : Summary(outcome));
+    console.Out(several ? SummaryLine(input, outcome, timeName) : Summary(outcome, timeName));
     return status;
 }
 

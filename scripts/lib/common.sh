@@ -5,7 +5,9 @@ TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Build, libraries, and what the tests run (ffmpeg makes fixtures; the Qt
 # window is tested on the offscreen platform and speaks Russian with Qt's own
-# translations).
+# translations), and what scripts/package checks the package with (the
+# window under Xvfb, found on its screen by xwininfo; the desktop entry and
+# the AppStream metadata validated).
 TESSAVO_PACKAGES=(
   build-essential cmake pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
@@ -13,6 +15,7 @@ TESSAVO_PACKAGES=(
   qt6-base-dev qt6-translations-l10n
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg
+  xvfb xauth x11-utils desktop-file-utils appstream
 )
 
 # ensure_packages PKG...: installs those of PKG that are not installed yet.
