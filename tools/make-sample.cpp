@@ -16,11 +16,20 @@
 // must not hide in the samples the tests read. The options given as decimals
 // are turned into fixed point once, by scaling by a power of two and
 // rounding, which is exact.
+//
+// With --seeing, the planet is instead one with surface detail (banded like
+// Jupiter, or a cratered crescent) seen through moving air: every frame
+// blurred and warped by its own seeing, some dimmed by thin or thick cloud
+// (sample/Seeing; the model is docs/quality.md, section 3). Its truth CSV
+// then also gives each frame's true quality. That drawing is in floating
+// point: the same bytes on one machine, and on others up to the rounding of
+// their maths library. Without --seeing the output stays as it always was.
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +41,8 @@
 #include "sample/AviOut.h"
 #include "sample/Render.h"
 #include "sample/Scene.h"
+#include "sample/Seeing.h"
+#include "sample/SeeingFrames.h"
 #include "sample/SerOut.h"
 
 namespace {
@@ -51,7 +62,14 @@ struct SampleOptions {
     std::optional<double> driftSpeed;      // pixels per frame
     std::string colour = "rgb";            // mono, rggb, grbg, gbrg, bggr or rgb
     int bits = 8;                          // significant bits of a sample, 1 … 16 (AVI: 8, or 16 for mono)
+    std::string seeing = "none";           // none, blur or full
+    std::string planet = "jupiter";        // with seeing: jupiter or crescent
+    bool noClouds = false;
 };
+
+/// The largest planet the seeing model draws: its canvas (1.3 diameters and
+/// 64 px, to a power of two) stays at 512 px, its scene at 1536² samples.
+constexpr double kLargestSeeingDiameter = 340;
 
 const char* const kPatterns[] = {"rggb", "grbg", "gbrg", "bggr"};
 
@@ -153,7 +171,32 @@ void ToBgrRows(const Picture& picture, std::vector<uint8_t>& out, size_t frameBy
         std::copy_n(picture.row(y), rowBytes, out.begin() + std::ptrdiff_t(size_t(y) * stride));
 }
 
-int Run(const SampleOptions& options)
+/// The capture's writer: SER or AVI, written under a temporary name and
+/// renamed once complete, so that an interrupted run never leaves a short
+/// sample that later runs take as finished.
+struct Outputs {
+    std::string partial;
+    std::string fourcc;  ///< the AVI's; empty for 24-bit colour and for SER
+    SampleFormat format;
+    std::optional<SerOut> ser;
+    std::optional<AviOut> avi;
+    std::ofstream truth;
+    std::string truthPath;
+
+    /// Adds frame `index`'s samples (top row first, as ToSamples lays them).
+    void Add(int index, const SampleOptions& options, const std::vector<uint8_t>& samples)
+    {
+        // A fixed date, so that the same options give the same bytes; frames
+        // 1/fps apart from 2024-01-01 00:00 UTC.
+        constexpr int64_t kStart = 638396640000000000;
+        if (ser)
+            ser->Add(samples, kStart + int64_t(index) * 10000000 / options.fps);
+        else
+            avi->Add(samples.data());
+    }
+};
+
+void Validate(const SampleOptions& options)
 {
     if (options.width < 16 || options.height < 16 || options.frames < 1 || options.fps <= 0)
         throw std::runtime_error(
@@ -164,44 +207,50 @@ int Run(const SampleOptions& options)
         (options.driftDirection && !std::isfinite(*options.driftDirection)))
         throw std::runtime_error(
             "the diameter must be 0 or more, and the drift's direction and speed finite numbers");
+    if (options.seeing != "none" && options.seeing != "blur" && options.seeing != "full")
+        throw std::runtime_error("--seeing: none, blur or full, not '" + options.seeing + "'");
+    if (options.planet != "jupiter" && options.planet != "crescent")
+        throw std::runtime_error("--planet: jupiter or crescent, not '" + options.planet + "'");
+    if (options.seeing == "none" && options.planet != "jupiter")
+        throw std::runtime_error("--planet needs --seeing blur or full");
+}
+
+void Open(const SampleOptions& options, Outputs& outputs)
+{
     const std::string& out = options.output;
     const bool ser = EndsWith(out, ".ser");
     if (ser && (options.bits < 1 || options.bits > 16))
         throw std::runtime_error("--bits: a SER sample has 1 to 16 bits");
-    const std::string fourcc = ser ? "" : CameraFourCc(options);
+    outputs.fourcc = ser ? "" : CameraFourCc(options);
     int32_t serColourId = 0;
-    const SampleFormat format = FormatOf(options, serColourId);
-    std::string truthPath = options.truth;
-    if (truthPath.empty())
-        truthPath = (EndsWith(out, ".avi") || ser ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
-    std::ofstream truth(truthPath);
-    if (!truth)
-        throw std::runtime_error("cannot create '" + truthPath + "'");
-    truth << "frame,centerX,centerY,clouded\n";
-
-    // Written under a temporary name and renamed once complete, so that an
-    // interrupted run never leaves a short sample that later runs take as
-    // finished.
-    const std::string partial = out + ".part";
-    // A fixed date, so that the same options give the same bytes; frames
-    // 1/fps apart from 2024-01-01 00:00 UTC.
+    outputs.format = FormatOf(options, serColourId);
+    outputs.truthPath = options.truth;
+    if (outputs.truthPath.empty())
+        outputs.truthPath = (EndsWith(out, ".avi") || ser ? out.substr(0, out.size() - 4) : out) + "_truth.csv";
+    outputs.truth.open(outputs.truthPath);
+    if (!outputs.truth)
+        throw std::runtime_error("cannot create '" + outputs.truthPath + "'");
+    outputs.partial = out + ".part";
     constexpr int64_t kStart = 638396640000000000;
-    std::optional<SerOut> serOut;
-    std::optional<AviOut> aviOut;
     if (ser)
-        serOut.emplace(partial,
-                       SerFormat{serColourId, options.width, options.height, options.bits, "make-sample",
-                                 "synthetic", "", kStart},
-                       options.frames);
+        outputs.ser.emplace(outputs.partial,
+                            SerFormat{serColourId, options.width, options.height, options.bits, "make-sample",
+                                      "synthetic", "", kStart},
+                            options.frames);
     else
-        aviOut.emplace(partial,
-                       AviFormat{fourcc,
-                                 fourcc.empty()     ? 24
-                                 : fourcc == "Y16 " ? 16
-                                                    : 8,
-                                 options.width, options.height, options.fps},
-                       options.frames);
+        outputs.avi.emplace(outputs.partial,
+                            AviFormat{outputs.fourcc,
+                                      outputs.fourcc.empty()     ? 24
+                                      : outputs.fourcc == "Y16 " ? 16
+                                                                 : 8,
+                                      options.width, options.height, options.fps},
+                            options.frames);
+}
 
+/// The plain sample: a banded disc drawn in integers.
+void WritePlainFrames(const SampleOptions& options, Outputs& outputs)
+{
+    outputs.truth << "frame,centerX,centerY,clouded\n";
     Scene scene(SceneOf(options));
     Random random(options.seed);
     Random lowBits(options.seed ^ 0x5E5E5E5Eu);  // apart, so the path is the AVI sample's
@@ -209,33 +258,118 @@ int Run(const SampleOptions& options)
                     std::vector<uint8_t>(size_t(options.width) * size_t(options.height) * 3)};
     std::vector<uint8_t> bytes;
     for (int i = 0; i < options.frames; ++i) {
-        const FrameTruth frame = scene.Next(random);
+        FrameTruth frame = scene.Next(random);
+        if (options.noClouds) {
+            frame.clouded = false;
+            frame.lightQ8 = 256;
+        }
         const Disc disc = DiscOf(frame, scene.radiusQ16());
         RenderFrame(picture, disc, random);
-        if (aviOut && fourcc.empty())
-            ToBgrRows(picture, bytes, aviOut->frameBytes());
+        if (outputs.avi && outputs.fourcc.empty())
+            ToBgrRows(picture, bytes, outputs.avi->frameBytes());
         else
-            ToSamples(picture, format, lowBits, bytes);
-        if (serOut)
-            serOut->Add(bytes, kStart + int64_t(i) * 10000000 / options.fps);
-        else
-            aviOut->Add(bytes.data());
-        truth << i << ',' << Hundredths(disc.centreXQ8) << ',' << Hundredths(disc.centreYQ8) << ','
-              << (frame.clouded ? 1 : 0) << '\n';
+            ToSamples(picture, outputs.format, lowBits, bytes);
+        outputs.Add(i, options, bytes);
+        outputs.truth << i << ',' << Hundredths(disc.centreXQ8) << ',' << Hundredths(disc.centreYQ8) << ','
+                      << (frame.clouded ? 1 : 0) << '\n';
     }
-    if (serOut)
-        serOut->Finish();
+}
+
+/// `value` with `decimals` digits after the point.
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+/// The seeing model's crop for a planet of `diameter` px: 1.3 diameters and
+/// the model's 64 px of margin, to a power of two, less the margin.
+int SeeingCrop(double diameter)
+{
+    int canvas = 64;
+    while (canvas < int(std::ceil(1.3 * diameter)) + 64)
+        canvas *= 2;
+    return canvas - 64;
+}
+
+/// The planet with surface detail through moving air, on the plain sample's
+/// path. The model's whole canvas goes into the frame, its margin too, so
+/// that the halo's light fades into the sky with no edge.
+void WriteSeeingFrames(const SampleOptions& options, Outputs& outputs)
+{
+    outputs.truth << "frame,centerX,centerY,clouded,quality,cloudFactor\n";
+    Scene scene(SceneOf(options));
+    Random random(options.seed);  // the path only
+    const double diameter = 2.0 * double(scene.radiusQ16()) / double(kOneQ16);
+    if (!(diameter >= 8 && diameter <= kLargestSeeingDiameter))
+        throw std::runtime_error("with --seeing the planet's diameter must be 8 to " +
+                                 std::to_string(int(kLargestSeeingDiameter)) + " pixels");
+    const int crop = SeeingCrop(diameter);
+    const bool mono = outputs.format.kind == SampleFormat::Mono;
+    SeeingModel model(SeeingSettings{options.planet == "crescent" ? PlanetKind::Crescent : PlanetKind::Jupiter,
+                                     diameter, crop, options.seed, mono ? 1 : 3});
+    const std::vector<SeeingState> series =
+        SeeingSeries(options.frames, options.seed, options.seeing == "full", !options.noClouds);
+    const SampleFormat format = outputs.avi && outputs.fourcc.empty() ? SampleFormat{} : outputs.format;
+    std::vector<double> planet[3];
+    std::vector<uint8_t> samples, bytes;
+    Picture picture{options.width, options.height, {}};
+    for (int i = 0; i < options.frames; ++i) {
+        const Disc disc = DiscOf(scene.Next(random), scene.radiusQ16());
+        // The crop's centre lands on the true centre: the whole pixels by
+        // placing it, the rest by shifting the light.
+        const double middle = (model.canvas() - 1) / 2.0;
+        const double x = double(disc.centreXQ8) / 256.0 - middle;
+        const double y = double(options.height - 1) - double(disc.centreYQ8) / 256.0 - middle;
+        SeeingPlacement placement{int(std::floor(x + 0.5)), int(std::floor(y + 0.5)), series[size_t(i)].cloud,
+                                  uint64_t(i)};
+        const double quality = model.Next(series[size_t(i)], y - placement.top, x - placement.left, planet);
+        SeeingSamples(planet, model.canvas(), placement, options.seed, options.width, options.height, format,
+                      samples);
+        if (outputs.avi && outputs.fourcc.empty()) {
+            // A 24-bit AVI's rows go from the bottom.
+            picture.bgr.resize(samples.size());
+            const size_t rowBytes = 3 * size_t(options.width);
+            for (int r = 0; r < options.height; ++r)
+                std::copy_n(samples.begin() + std::ptrdiff_t(size_t(r) * rowBytes), rowBytes,
+                            picture.row(options.height - 1 - r));
+            ToBgrRows(picture, bytes, outputs.avi->frameBytes());
+            outputs.Add(i, options, bytes);
+        } else {
+            outputs.Add(i, options, samples);
+        }
+        outputs.truth << i << ',' << Hundredths(disc.centreXQ8) << ',' << Hundredths(disc.centreYQ8) << ','
+                      << (series[size_t(i)].cloudKind != 0 ? 1 : 0) << ',' << Fixed(quality, 6) << ','
+                      << Fixed(series[size_t(i)].cloud, 4) << '\n';
+    }
+}
+
+int Run(const SampleOptions& options)
+{
+    Validate(options);
+    Outputs outputs;
+    Open(options, outputs);
+    if (options.seeing == "none")
+        WritePlainFrames(options, outputs);
     else
-        aviOut->Finish();
-    truth.close();
-    if (!truth)
-        throw std::runtime_error("writing '" + truthPath + "' failed");
+        WriteSeeingFrames(options, outputs);
+    if (outputs.ser)
+        outputs.ser->Finish();
+    else
+        outputs.avi->Finish();
+    outputs.truth.close();
+    if (!outputs.truth)
+        throw std::runtime_error("writing '" + outputs.truthPath + "' failed");
+    const std::string& out = options.output;
     std::error_code renameError;
-    std::filesystem::rename(partial, out, renameError);
+    std::filesystem::rename(outputs.partial, out, renameError);
     if (renameError)
-        throw std::runtime_error("renaming '" + partial + "' to '" + out + "' failed: " + renameError.message());
+        throw std::runtime_error("renaming '" + outputs.partial + "' to '" + out +
+                                 "' failed: " + renameError.message());
     std::cout << out << ": " << options.frames << " frames of " << options.width << " × " << options.height << "\n"
-              << truthPath << ": the true centres (rows from the bottom)\n";
+              << outputs.truthPath << ": the true centres (rows from the bottom)"
+              << (options.seeing == "none" ? "" : " and each frame's quality") << "\n";
     return 0;
 }
 
@@ -271,6 +405,13 @@ int main(int argc, char** argv)
     app.add_option("--drift-speed", options.driftSpeed,
                    "how fast the planet drifts, in pixels per frame; default: a fifth of the width over the "
                    "whole capture");
+    app.add_option("--seeing", options.seeing,
+                   "none: the plain banded disc; blur: a planet with surface detail, every frame blurred by its "
+                   "own seeing; full: blurred and warped; the truth CSV then gives each frame's quality")
+        ->capture_default_str();
+    app.add_option("--planet", options.planet, "with --seeing: jupiter (banded) or crescent (a cratered crescent)")
+        ->capture_default_str();
+    app.add_flag("--no-clouds", options.noClouds, "no frame dimmed by cloud");
     CLI11_PARSE(app, argc, argv);
     try {
         return Run(options);
