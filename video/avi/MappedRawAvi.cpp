@@ -344,11 +344,14 @@ void MappedRawAvi::willRead(const ReadHint& hint)
         return;
     if (!readAhead_)
         readAhead_.emplace(height_, stride_, topDown_);
-    readAhead_->give(capture_, hint, [this](uint32_t index) -> std::optional<uint64_t> {
-        if (index >= offsets_.size())
-            return std::nullopt;
-        return offsets_[index];
-    });
+    readAhead_->give(
+        hint,
+        [this](uint32_t index) -> std::optional<uint64_t> {
+            if (index >= offsets_.size())
+                return std::nullopt;
+            return offsets_[index];
+        },
+        [this](ByteRange range) { capture_.expect(range); });
 }
 
 DibView MappedRawAvi::convert(const uint8_t* stored)

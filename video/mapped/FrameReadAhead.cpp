@@ -4,7 +4,7 @@
 
 namespace tessavo {
 
-void FrameReadAhead::expectRows(MappedCapture& capture, uint64_t frameAt, int32_t firstRow, int32_t endRow) const
+void FrameReadAhead::expectRows(const Expect& expect, uint64_t frameAt, int32_t firstRow, int32_t endRow) const
 {
     if (firstRow >= endRow)
         return;
@@ -12,10 +12,10 @@ void FrameReadAhead::expectRows(MappedCapture& capture, uint64_t frameAt, int32_
     // top row first.
     const int32_t firstStored = topDown_ ? height_ - endRow : firstRow;
     const auto rows = static_cast<uint64_t>(endRow - firstRow);
-    capture.expect({frameAt + static_cast<uint64_t>(firstStored) * stride_, rows * stride_});
+    expect({frameAt + static_cast<uint64_t>(firstStored) * stride_, rows * stride_});
 }
 
-void FrameReadAhead::give(MappedCapture& capture, const ReadHint& hint, const FrameAt& frameAt)
+void FrameReadAhead::give(const ReadHint& hint, const FrameAt& frameAt, const Expect& expect)
 {
     const int32_t first = std::clamp(hint.firstRow, 0, height_);
     const int32_t end = std::clamp(hint.endRow, first, height_);
@@ -28,13 +28,13 @@ void FrameReadAhead::give(MappedCapture& capture, const ReadHint& hint, const Fr
             break;
         Given& given = given_[index % kRemembered];
         if (given.frame != index) {
-            expectRows(capture, *at, first, end);
+            expectRows(expect, *at, first, end);
             given = Given{index, first, end};
             continue;
         }
         // Only the rows this hint adds below and above those given before.
-        expectRows(capture, *at, first, std::min(end, given.firstRow));
-        expectRows(capture, *at, std::max(first, given.endRow), end);
+        expectRows(expect, *at, first, std::min(end, given.firstRow));
+        expectRows(expect, *at, std::max(first, given.endRow), end);
         given.firstRow = std::min(given.firstRow, first);
         given.endRow = std::max(given.endRow, end);
     }

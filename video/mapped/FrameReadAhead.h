@@ -30,9 +30,14 @@ public:
         : height_(height), stride_(stride), topDown_(topDown)
     {}
 
-    /// Asks `capture` (MappedCapture::expect) for the bytes of `hint`'s rows,
-    /// clipped to the frame, of each of its frames that frameAt places.
-    void give(MappedCapture& capture, const ReadHint& hint, const FrameAt& frameAt);
+    /// Where the byte ranges go: MappedCapture::expect.
+    using Expect = std::function<void(ByteRange)>;
+
+    /// Gives `expect` the bytes of `hint`'s rows, clipped to the frame, of
+    /// each of its frames that frameAt places, up to the first it does not:
+    /// one range per frame, or up to two (below and above) for rows added to
+    /// a frame's earlier hint.
+    void give(const ReadHint& hint, const FrameAt& frameAt, const Expect& expect);
 
 private:
     static constexpr uint32_t kRemembered = 16;
@@ -41,7 +46,7 @@ private:
         int32_t firstRow = 0;
         int32_t endRow = 0;
     };
-    void expectRows(MappedCapture& capture, uint64_t frameAt, int32_t firstRow, int32_t endRow) const;
+    void expectRows(const Expect& expect, uint64_t frameAt, int32_t firstRow, int32_t endRow) const;
 
     int32_t height_;
     size_t stride_;

@@ -155,11 +155,14 @@ void SerReader::willRead(const ReadHint& hint)
         return;
     if (!readAhead_)
         readAhead_.emplace(header_.height, rowBytes_, true);
-    readAhead_->give(capture_, hint, [this](uint32_t index) -> std::optional<uint64_t> {
-        if (index >= wholeFrames_)
-            return std::nullopt;
-        return kSerHeaderSize + uint64_t{index} * frameBytes_;
-    });
+    readAhead_->give(
+        hint,
+        [this](uint32_t index) -> std::optional<uint64_t> {
+            if (index >= wholeFrames_)
+                return std::nullopt;
+            return kSerHeaderSize + uint64_t{index} * frameBytes_;
+        },
+        [this](ByteRange range) { capture_.expect(range); });
 }
 
 CaptureFacts SerReader::captureFacts() const
