@@ -39,6 +39,18 @@ struct FrameReport {
     ErrorFacts facts;
 };
 
+/// The rows a run is about to read of the frames just ahead, so that a
+/// source that reads a file can have them read ahead and leave the rest
+/// unread. Rows are frame-buffer rows (counted from the bottom, as DibView's),
+/// firstRow … endRow − 1; a range reaching past the frame is clipped to it,
+/// and [0, INT32_MAX) is the whole frame.
+struct ReadHint {
+    uint32_t firstFrame = 0;  ///< source index of the first frame meant
+    uint32_t frames = 0;      ///< how many frames from firstFrame on
+    int32_t firstRow = 0;
+    int32_t endRow = 0;
+};
+
 /// An indexed sequence of frames, asked for in order 0, 1, 2 … and never back.
 class FrameSource {
 public:
@@ -86,6 +98,14 @@ public:
     /// the frame must not be used, and the source has reached its end.
     /// Sources that copy their frames never lose one.
     virtual bool lastFrameLost() const { return false; }
+
+    /// Advice, before the frames are read: the run will most likely read
+    /// only `hint`'s rows of its frames. It may still read any other byte
+    /// of them (a search that falls back to the whole frame), which the
+    /// source serves as ever, only slower; so reads stay correct whatever a
+    /// hint says, and a source may ignore it (the default). A run that
+    /// gives none reads every byte of every frame, in order.
+    virtual void willRead(const ReadHint& /*hint*/) {}
 };
 
 /// The frames of one video file: the first video stream of an AVI (or of

@@ -6,6 +6,7 @@
 #include "run/FrameOutput.h"
 #include "run/FrameRead.h"
 #include "run/LostFrame.h"
+#include "run/ReadAhead.h"
 #include "tracking/Crop.h"
 #include "tracking/Tracker.h"
 
@@ -102,6 +103,7 @@ CropDecision DecideCrop(ProcessState& state, RunControls& controls, Preview& pre
 bool ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview, const FrameDone& frameDone)
 {
     RunState& run = state.run;
+    HintReadAhead(state);
     const std::optional<PictureRead> picture = ReadPicture(run, preview, frameDone);
     if (!picture)
         return true;  // left out, or the source's end

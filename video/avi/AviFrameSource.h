@@ -65,6 +65,12 @@ public:
     FrameReport lastReport() const override { return report_; }
     bool lastFrameLost() const override { return mapped_ && mapped_->lastFrameLost(); }
     std::optional<DibView> frameInPlace(uint32_t index) const override;
+    /// Passed to the mapped reader; other AVIs are decoded whole and ignore it.
+    void willRead(const ReadHint& hint) override
+    {
+        if (mapped_ && !finished_)
+            mapped_->willRead(hint);
+    }
 
     /// The frame from which a motion-JPEG stream is decoded on one decoder
     /// because the two that take turns gave another outcome than one decoder

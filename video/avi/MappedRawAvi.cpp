@@ -336,6 +336,24 @@ std::optional<DibView> MappedRawAvi::inPlace(uint32_t index) const
     return DibView{stored, width_, height_, stride_, PixelLayout::Bgr24(), topDown_};
 }
 
+void MappedRawAvi::willRead(const ReadHint& hint)
+{
+    // A converted frame is read whole, in order, as the mapping is read
+    // without hints.
+    if (stored_ != Stored::Bgr24)
+        return;
+    if (!readAhead_)
+        readAhead_.emplace(height_, stride_, topDown_);
+    readAhead_->give(
+        hint,
+        [this](uint32_t index) -> std::optional<uint64_t> {
+            if (index >= offsets_.size())
+                return std::nullopt;
+            return offsets_[index];
+        },
+        [this](ByteRange range) { capture_.expect(range); });
+}
+
 DibView MappedRawAvi::convert(const uint8_t* stored)
 {
     // Each pixel is written as four bytes, the fourth overwritten by the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/PackedDib.h"
+#include "video/mapped/FrameReadAhead.h"
 #include "video/mapped/MappedCapture.h"
 
 namespace tessavo {
@@ -61,6 +62,10 @@ public:
     /// frame; nullopt otherwise.
     std::optional<DibView> inPlace(uint32_t index) const;
 
+    /// Has the hinted rows of the frames read ahead (FrameSource::willRead);
+    /// ignored for frames converted whole (all but 24-bit BGR).
+    void willRead(const ReadHint& hint);
+
     /// True when the frame served last may hold zeros in the place of the
     /// file's bytes: a read of the mapping met a page the file no longer
     /// holds, or the file now ends before the frame does (the bytes past the
@@ -101,8 +106,9 @@ private:
     uint32_t palette_[256]{};  ///< Palette: B | G << 8 | R << 16 of each index
     bool greyFourCc_ = false;  ///< Palette: grey samples named Y800, GREY or Y8
     size_t convertedStride_ = 0;
-    std::vector<uint8_t> converted_;  ///< all but Bgr24: the frame served last
-    std::vector<uint64_t> offsets_;   ///< where each frame's rows begin
+    std::vector<uint8_t> converted_;           ///< all but Bgr24: the frame served last
+    std::vector<uint64_t> offsets_;            ///< where each frame's rows begin
+    std::optional<FrameReadAhead> readAhead_;  ///< made at the first hint
 };
 
 }  // namespace tessavo

@@ -112,6 +112,27 @@ const uint8_t* MappedCapture::read(ByteRange range)
     return bytes_ + range.at;
 }
 
+void MappedCapture::expect(ByteRange range)
+{
+    static const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    if (!bytes_ || range.at >= size_ || range.size == 0)
+        return;
+    if (!inParts_) {
+        // The kernel's own read-around stays for a page met outside the
+        // ranges asked for (a search that falls back to the whole frame),
+        // which then comes in pieces instead of page by page: measured
+        // against MADV_RANDOM, it read a few per cent more of the file and
+        // was no slower.
+        madvise(const_cast<uint8_t*>(bytes_), static_cast<size_t>(size_), MADV_NORMAL);
+        inParts_ = true;
+    }
+    const uint64_t from = range.at / page * page;
+    const uint64_t to = std::min(size_, range.end());
+    // Starts the reads and returns; a page the file no longer holds is
+    // simply not read (no fault: nothing is touched).
+    madvise(const_cast<uint8_t*>(bytes_) + from, static_cast<size_t>(to - from), MADV_WILLNEED);
+}
+
 const uint8_t* MappedCapture::look(ByteRange range) const
 {
     if (range.at > size_ || size_ - range.at < range.size || watch_.shrunk() || !FileHolds(fd_, range.end()))

@@ -52,10 +52,12 @@ struct ByteRange {
 /// that a writer can have the kernel copy mapped bytes from the file itself
 /// (MappingGuard::Find, KernelCopier).
 ///
-/// Read-ahead: the let-go only ever touches pages before the range read,
-/// never those at or after it. Hints that the next frames will need given
-/// ranges (the search window's rows a few frames ahead) belong beside
-/// read(), as ByteRanges in the same file offsets.
+/// Read-ahead: the mapping starts out read in order, the kernel reading
+/// ahead of the reader as far as it likes (a reader that needs every byte
+/// of every frame). A reader that needs only parts of its frames says which
+/// beforehand (expect): from its first word on, the kernel reads only what
+/// it is asked for or what a read meets. The let-go only ever touches pages
+/// before the range read, never those at or after it.
 class MappedCapture {
 public:
     /// Opens `path` read-only and maps the whole file as it is now. Throws
@@ -95,6 +97,14 @@ public:
     /// frame looked at before it is read, FrameSource::frameInPlace).
     const uint8_t* look(ByteRange range) const;
 
+    /// Advice: the reader will need the bytes of `range` soon. The kernel
+    /// starts reading them into the page cache now, without waiting for
+    /// them. The first call also stops the kernel's reading ahead of the
+    /// reader in order: from then on it reads what it is asked for here, and
+    /// only what a read meets elsewhere. Never faults, whatever the file
+    /// does; a range past the mapping is clipped to it.
+    void expect(ByteRange range);
+
     /// Counts the bytes up to `end` into the last read too: bytes the frame
     /// read last takes from elsewhere in the file (a SER frame's time, from
     /// the trailer).
@@ -122,6 +132,7 @@ private:
     uint64_t size_ = 0;
     MappingGuard::Watch watch_;     ///< cleared before the mapping goes
     uint64_t droppedTo_ = 0;        ///< the mapping's pages before this are let go
+    bool inParts_ = false;          ///< expect() has turned the reading in order off
     mutable uint64_t lastEnd_ = 0;  ///< where the bytes of the last read end
 };
 

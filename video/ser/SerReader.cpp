@@ -147,6 +147,24 @@ std::optional<DibView> SerReader::readFrame(uint32_t index)
     return view;
 }
 
+void SerReader::willRead(const ReadHint& hint)
+{
+    // A converted frame is read whole, in order, as the mapping is read
+    // without hints.
+    if (bigEndian_ || rgbOrder_ || frameBytes_ == 0)
+        return;
+    if (!readAhead_)
+        readAhead_.emplace(header_.height, rowBytes_, true);
+    readAhead_->give(
+        hint,
+        [this](uint32_t index) -> std::optional<uint64_t> {
+            if (index >= wholeFrames_)
+                return std::nullopt;
+            return kSerHeaderSize + uint64_t{index} * frameBytes_;
+        },
+        [this](ByteRange range) { capture_.expect(range); });
+}
+
 CaptureFacts SerReader::captureFacts() const
 {
     return CaptureFacts{header_.observer, header_.instrument, header_.telescope, header_.dateTime,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/FrameSource.h"
+#include "video/mapped/FrameReadAhead.h"
 #include "video/mapped/MappedCapture.h"
 #include "video/ser/SerHeader.h"
 
@@ -51,6 +52,9 @@ public:
     /// A view into the mapping for frames stored as the analysis takes them
     /// (little-endian samples, BGR colour order); nullopt for the others.
     std::optional<DibView> frameInPlace(uint32_t index) const override;
+    /// Has the hinted rows of the frames the file holds whole read ahead;
+    /// ignored for frames converted whole (big-endian samples, RGB order).
+    void willRead(const ReadHint& hint) override;
     CaptureFacts captureFacts() const override;
     /// The trailer's time of frame `index`, when the file has a trailer.
     std::optional<int64_t> frameTime(uint32_t index) const override;
@@ -77,7 +81,8 @@ private:
     size_t rowBytes_ = 0;
     size_t frameBytes_ = 0;
     uint32_t wholeFrames_ = 0;
-    std::vector<uint8_t> converted_;  ///< the current frame, when it needed converting
+    std::vector<uint8_t> converted_;           ///< the current frame, when it needed converting
+    std::optional<FrameReadAhead> readAhead_;  ///< made at the first hint
 };
 
 }  // namespace tessavo
