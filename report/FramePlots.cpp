@@ -127,6 +127,14 @@ void DrawTimeAxis(cairo_t* cr, const PlotBox& box, const ReportFacts& facts)
     Text(cr, facts.words.timeAxis + ", " + facts.words.seconds, box.left, box.top - 20, 10);
 }
 
+/// Keeps what follows inside the box until the matching cairo_restore.
+void ClipTo(cairo_t* cr, const PlotBox& box)
+{
+    cairo_save(cr);
+    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+    cairo_clip(cr);
+}
+
 PlotBox FrameBox(double top, const ReportSeries& series, double right, double low, double high)
 {
     PlotBox box;
@@ -181,9 +189,11 @@ void DrawTrackPlot(cairo_t* cr, double top, const ReportFacts& facts, const Repo
     LegendEntry(cr, legend, top + 14, palette::kBlue, Swatch::Line, words.x);
     DrawAxes(cr, box, words.frameAxis, words.offsetAxis + ", " + words.pixelsUnit, words.decimalPoint);
     DrawTimeAxis(cr, box, facts);
+    ClipTo(cr, box);
     DrawRug(cr, box, facts.wholeFrameSearches, palette::kPurple, 8);
     DrawColumnLine(cr, box, series, dx, palette::kBlue);
     DrawColumnLine(cr, box, series, dy, palette::kOrange);
+    cairo_restore(cr);
 }
 
 void DrawSumPlot(cairo_t* cr, double top, const ReportFacts& facts, const ReportSeries& series)
@@ -207,6 +217,7 @@ void DrawSumPlot(cairo_t* cr, double top, const ReportFacts& facts, const Report
     LegendEntry(cr, legend, top + 14, palette::kBlue, Swatch::Line, words.sumAxis);
     DrawAxes(cr, box, words.frameAxis, words.sumAxis, words.decimalPoint);
     DrawTimeAxis(cr, box, facts);
+    ClipTo(cr, box);
     DrawRug(cr, box, series.notRead, palette::kGrey, box.height);
     DrawColumnLine(cr, box, series, sum, palette::kBlue);
     const double dash[] = {5, 3};
@@ -220,6 +231,7 @@ void DrawSumPlot(cairo_t* cr, double top, const ReportFacts& facts, const Report
         palette::kOrange, 2.5);
     DrawMarks(cr, box, series, verdict(FrameVerdict::DroppedOnFall), sum, palette::kVermillion, 2.5);
     DrawMarks(cr, box, series, verdict(FrameVerdict::DroppedOutOfBounds), sum, palette::kPurple, 2.5);
+    cairo_restore(cr);
 }
 
 bool HasQuality(const ReportSeries& series) { return !series.quality.counts.empty(); }
@@ -236,6 +248,7 @@ void DrawQualityPlots(cairo_t* cr, double top, const ReportFacts& facts, const R
     LegendEntry(cr, legend, top + 14, palette::kBlue, Swatch::Dot, words.kept);
     DrawAxes(cr, box, words.frameAxis, words.qualityAxis, words.decimalPoint);
     DrawTimeAxis(cr, box, facts);
+    ClipTo(cr, box);
     DrawRug(cr, box, series.notRead, palette::kGrey, box.height);
     const auto verdict = [](FrameVerdict v) { return [v](const TrackedFrame& f) { return f.verdict == v; }; };
     DrawMarks(cr, box, series, verdict(FrameVerdict::Kept), quality, palette::kBlue, 1.6);
@@ -249,6 +262,7 @@ void DrawQualityPlots(cairo_t* cr, double top, const ReportFacts& facts, const R
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
     }
+    cairo_restore(cr);
 
     const Histogram& histogram = series.quality;
     PlotBox bars;
@@ -257,7 +271,8 @@ void DrawQualityPlots(cairo_t* cr, double top, const ReportFacts& facts, const R
     bars.width = kPlotRight - bars.left;
     bars.height = box.height;
     bars.x = box.y;  // the same quality scale as the plot beside it
-    bars.y = NiceAxis(0, *std::max_element(histogram.counts.begin(), histogram.counts.end()), 5);
+    // Counts are whole: never a step below one frame.
+    bars.y = NiceAxis(0, std::max(5u, *std::max_element(histogram.counts.begin(), histogram.counts.end())), 5);
     SetColour(cr, palette::kBlack);
     Text(cr, words.histogramTitle, bars.left, top + 14, 14, Weight::Bold);
     DrawAxes(cr, bars, words.qualityAxis, words.countAxis, words.decimalPoint);
