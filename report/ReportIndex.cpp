@@ -5,6 +5,20 @@
 
 namespace tessavo::report {
 
+IndexRow RowOf(const ReportFacts& facts, std::string reportFile)
+{
+    IndexRow row;
+    row.input = facts.input.name;
+    row.reportFile = std::move(reportFile);
+    if (!facts.crops.empty() && !facts.crops.front().image.empty())
+        row.bestCrop = facts.crops.front().image;
+    for (const FrameRecord& record : facts.outcome.frames)
+        row.framesKept += record.verdict == FrameVerdict::Kept ? 1 : 0;
+    if (facts.outcome.quality)
+        row.qualityMedian = facts.outcome.quality->median;
+    return row;
+}
+
 std::string HtmlEscape(const std::string& text)
 {
     std::string out;

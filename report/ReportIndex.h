@@ -29,6 +29,9 @@ struct IndexWords {
     std::string none;    ///< a cell without a value
 };
 
+/// The row of a report drawn from `facts`, linking `reportFile`.
+IndexRow RowOf(const ReportFacts& facts, std::string reportFile);
+
 /// `text` with &, <, >, " and ' replaced by their character references.
 std::string HtmlEscape(const std::string& text);
 /// `path` with every byte but unreserved ones and '/' percent-encoded, for a link.
