@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "report/CropImage.h"
 #include "report/ReportSeries.h"
@@ -20,8 +19,15 @@ void CropCollector::FrameTime(uint32_t frameIndex, int64_t ticks) { times_.empla
 
 void CropCollector::Hold(uint32_t frameIndex, const DibView& crop)
 {
-    if (!images_.count(frameIndex))
-        images_.emplace(frameIndex, ToRgb(crop));
+    if (images_.count(frameIndex))
+        return;
+    CropCopy copy;
+    if (!spare_.empty()) {
+        copy = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    CopyCrop(crop, copy);
+    images_.emplace(frameIndex, std::move(copy));
 }
 
 /// Keeps `candidate` among the kExtremes sharpest (or least sharp); true
@@ -41,12 +47,20 @@ bool CropCollector::KeepAsExtreme(std::vector<Candidate>& extremes, const Candid
 
 void CropCollector::ForgetUnused()
 {
-    std::set<uint32_t> used;
+    std::vector<uint32_t> used;
     for (const auto* list : {&spaced_, &sharpest_, &dullest_})
         for (const Candidate& candidate : *list)
-            used.insert(candidate.frameIndex);
-    for (auto it = images_.begin(); it != images_.end();)
-        it = used.count(it->first) ? std::next(it) : images_.erase(it);
+            used.push_back(candidate.frameIndex);
+    std::sort(used.begin(), used.end());
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (std::binary_search(used.begin(), used.end(), it->first)) {
+            ++it;
+            continue;
+        }
+        if (spare_.size() < kExtremes)
+            spare_.push_back(std::move(it->second));
+        it = images_.erase(it);
+    }
 }
 
 void CropCollector::KeptCrop(uint32_t frameIndex, const DibView& crop, std::optional<double> sharpness)
@@ -90,13 +104,13 @@ InputFacts CropCollector::Input(std::string name) const
 namespace {
 
 StripCrop Pick(CropRole role, uint32_t frameIndex, std::optional<double> quality,
-               const std::map<uint32_t, RgbImage>& images)
+               const std::map<uint32_t, CropCopy>& images)
 {
     StripCrop crop;
     crop.role = role;
     crop.frameIndex = frameIndex;
     crop.quality = quality;
-    crop.image = images.at(frameIndex);
+    crop.image = ToRgb(images.at(frameIndex).view());
     return crop;
 }
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "report/CropImage.h"
 #include "report/ReportFacts.h"
 #include "run/CropKeeper.h"
 
@@ -68,7 +69,8 @@ private:
     std::vector<Candidate> spaced_;
     std::vector<Candidate> sharpest_;
     std::vector<Candidate> dullest_;
-    std::map<uint32_t, RgbImage> images_;  ///< by frame index: the crops of every candidate above
+    std::map<uint32_t, CropCopy> images_;  ///< by frame index: the crops of every candidate above
+    std::vector<CropCopy> spare_;          ///< forgotten crops' memory, for the next ones
 };
 
 }  // namespace tessavo::report

@@ -58,27 +58,49 @@ void DrawColumnLine(cairo_t* cr, const PlotBox& box, const ReportSeries& series,
     cairo_stroke(cr);
 }
 
-/// Dots for the frames `chosen` picks, at most one a pixel column and row.
+/// Dots for the frames `chosen` picks. A pixel column of more than a few
+/// such frames shows their range as one bar of the dots' width instead, so
+/// that the cost follows the plot's width, not the run's length.
 void DrawMarks(cairo_t* cr, const PlotBox& box, const ReportSeries& series,
                const std::function<bool(const TrackedFrame&)>& chosen, const Value& value, Colour colour,
                double radius)
 {
+    constexpr size_t kDotsAColumn = 3;
     SetColour(cr, colour);
-    long lastColumn = std::numeric_limits<long>::min();
-    long lastRow = 0;
+    long column = std::numeric_limits<long>::min();
+    std::vector<double> ys;  // the column's values, up to kDotsAColumn + 1
+    double low = 0, high = 0;
+    const auto flush = [&] {
+        const double x = static_cast<double>(column) + 0.5;
+        if (ys.size() <= kDotsAColumn) {
+            for (double y : ys) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, box.Y(y), radius, 0, 6.283185307179586);
+            }
+        } else {
+            cairo_rectangle(cr, x - radius, box.Y(high) - radius, 2 * radius,
+                            box.Y(low) - box.Y(high) + 2 * radius);
+        }
+    };
     for (const TrackedFrame& frame : series.tracked) {
         const std::optional<double> v = value(frame);
         if (!chosen(frame) || !v || !std::isfinite(*v))
             continue;
-        const long column = std::lround(box.X(frame.frameIndex));
-        const long row = std::lround(box.Y(*v));
-        if (column == lastColumn && row == lastRow)
-            continue;
-        lastColumn = column;
-        lastRow = row;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, box.X(frame.frameIndex), box.Y(*v), radius, 0, 6.283185307179586);
+        const long at = std::lround(std::floor(box.X(frame.frameIndex)));
+        if (at != column) {
+            if (!ys.empty())
+                flush();
+            column = at;
+            ys.clear();
+            low = high = *v;
+        }
+        if (ys.size() <= kDotsAColumn)
+            ys.push_back(*v);
+        low = std::min(low, *v);
+        high = std::max(high, *v);
     }
+    if (!ys.empty())
+        flush();
     cairo_fill(cr);
 }
 
