@@ -105,10 +105,11 @@ void DrawMarks(cairo_t* cr, const PlotBox& box, const ReportSeries& series,
 }
 
 /// Short ticks of `colour` along the box's bottom edge at `frames`, one a column.
-void DrawRug(cairo_t* cr, const PlotBox& box, const std::vector<uint32_t>& frames, Colour colour, double height)
+void DrawRug(cairo_t* cr, const PlotBox& box, const std::vector<uint32_t>& frames, Colour colour, double height,
+             double width = 1)
 {
     SetColour(cr, colour);
-    cairo_set_line_width(cr, 1);
+    cairo_set_line_width(cr, width);
     long lastColumn = std::numeric_limits<long>::min();
     for (uint32_t frame : frames) {
         const long column = std::lround(std::floor(box.X(frame)));
@@ -212,7 +213,7 @@ void DrawTrackPlot(cairo_t* cr, double top, const ReportFacts& facts, const Repo
     DrawAxes(cr, box, words.frameAxis, words.offsetAxis + ", " + words.pixelsUnit, words.decimalPoint);
     DrawTimeAxis(cr, box, facts);
     ClipTo(cr, box);
-    DrawRug(cr, box, facts.wholeFrameSearches, palette::kPurple, 8);
+    DrawRug(cr, box, facts.wholeFrameSearches, palette::kPurple, 14, 2.5);
     DrawColumnLine(cr, box, series, dx, palette::kBlue);
     DrawColumnLine(cr, box, series, dy, palette::kOrange);
     cairo_restore(cr);
