@@ -30,6 +30,7 @@ void MyComputeThread::run()
     pthread_setname_np(pthread_self(), "ComputeThread");
     RunHooks hooks;
     hooks.stopRequested = &stopRequested_;
+    hooks.cropKeeper = cropKeeper_;
     try {
         outcome_ = ExecuteRun(state_, controls_, preview_, media_, hooks);
     } catch (...) {

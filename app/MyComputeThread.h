@@ -31,6 +31,10 @@ public:
     /// (post it to the window's thread), not free the worker.
     void start(std::function<void()> onFinished);
 
+    /// Hands the run's crops and input facts to `keeper` (a report's
+    /// collector, which must outlive the run); call before start.
+    void setCropKeeper(CropKeeper* keeper) { cropKeeper_ = keeper; }
+
     /// Stop: the run ends after the frame in progress. Only sets a flag.
     void requestStop() { stopRequested_.store(true); }
     const std::atomic<bool>& stopFlag() const { return stopRequested_; }
@@ -50,6 +54,7 @@ private:
     Preview& preview_;
     MediaBackend& media_;
     std::function<void()> onFinished_;
+    CropKeeper* cropKeeper_ = nullptr;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> done_{false};
     RunOutcome outcome_;

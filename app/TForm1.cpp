@@ -9,6 +9,10 @@
 #include <QScreen>
 
 #include "app/MyComputeThread.h"
+#include "app/ReportDialog.h"
+#include "app/WindowReportWords.h"
+#include "report/CropCollector.h"
+#include "report/RunFacts.h"
 #include "app/Placeholders.h"
 #include "app/WindowControls.h"
 #include "app/WindowFields.h"
@@ -96,9 +100,14 @@ void TForm1::BitBtn1Click()
     Image3->update();
     Image4->update();
     SetCaption(Label10, QStringLiteral("Дроп:"));
+    ReportButton->setEnabled(false);
 
     controls_->TakeSettings();
+    changedAtStart_ = ChangedSettingsOf(*this);
+    crops_ = std::make_unique<report::CropCollector>();
+    startedAt_ = std::chrono::steady_clock::now();
     activeWorker_ = std::make_unique<MyComputeThread>(state_, *controls_, *preview_, *media_);
+    activeWorker_->setCropKeeper(crops_.get());
     preview_->SetStopFlag(&activeWorker_->stopFlag());
     // The mode is read at Start: the crop size and the tracker are set up for
     // it, so it cannot change until the run has ended.
@@ -125,6 +134,7 @@ void TForm1::WorkerFinished()
     preview_->Present();
     preview_->SetStopFlag(nullptr);
     lastOutcome_ = activeWorker_->outcome();
+    KeepReport(*lastOutcome_);
     // The run counts as active until its result has been read: Start stays
     // ignored while the message is open.
     ShowResult(*lastOutcome_, activeWorker_->stopFlag().load());
@@ -135,6 +145,33 @@ void TForm1::WorkerFinished()
         closePending_ = false;
         close();
     }
+}
+
+void TForm1::KeepReport(const RunOutcome& outcome)
+{
+    lastReport_.reset();
+    const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - startedAt_;
+    const bool readSomething = outcome.framesProcessed > 0 ||
+                               (outcome.result != RunResult::Failed && outcome.result != RunResult::Cancelled);
+    if (crops_ && readSomething) {
+        std::string input = state_.settings.imageFolderInput
+                                ? (state_.imageFolder ? state_.imageFolder->chosenFolder : std::string())
+                                : state_.chosenVideoFile.value_or(std::string());
+        lastReport_ = std::make_unique<report::ReportFacts>(
+            report::FactsOfRun(outcome, state_.settings, *crops_,
+                               {std::move(input), runTime.count(), changedAtStart_, ReportWordsInRussian()}));
+    }
+    crops_.reset();
+    ReportButton->setEnabled(lastReport_ != nullptr);
+}
+
+void TForm1::ReportButtonClick()
+{
+    if (!lastReport_)
+        return;
+    auto* dialog = new ReportDialog(*lastReport_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void TForm1::ShowResult(const RunOutcome& outcome, bool stopped)

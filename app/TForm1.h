@@ -13,9 +13,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/DialogHooks.h"
 #include "app/ImageControl.h"
@@ -25,6 +28,11 @@
 #include "run/RunLoop.h"
 
 namespace tessavo {
+
+namespace report {
+class CropCollector;
+struct ReportFacts;
+}  // namespace report
 
 class MyComputeThread;
 class WindowControls;
@@ -84,6 +92,9 @@ public:
     QCheckBox* CheckBox5 = nullptr;
     QCheckBox* CheckBox6 = nullptr;  ///< a mosaic capture into an AVI as colour
     QFileDialog* OpenDialog1 = nullptr;
+    /// "Отчёт", beside the drop summary: the last run's report; enabled once
+    /// a run that read its input has ended, finished or stopped.
+    QPushButton* ReportButton = nullptr;
 
     /// Replaces the dialogs that have an answer in `hooks`.
     void setDialogHooks(DialogHooks hooks);
@@ -104,6 +115,9 @@ public:
     bool runActive() const { return activeWorker_ != nullptr; }
     /// What the last finished run reported; nullopt before the first one ends.
     const std::optional<RunOutcome>& lastOutcome() const { return lastOutcome_; }
+    /// The facts of the last run's report; null before a run has ended or
+    /// when the last one read nothing.
+    const report::ReportFacts* lastReport() const { return lastReport_.get(); }
 
     MediaBackend* media() const { return media_.get(); }
     ProcessState& processState() { return state_; }
@@ -118,6 +132,8 @@ public slots:
     /// Stop: the running worker ends after the frame in progress. Nothing
     /// happens when no run is active.
     void BitBtn2Click();
+    /// Opens the last run's report in a dialog of its own (not modal).
+    void ReportButtonClick();
 
 signals:
     /// A run's worker has finished, its files are complete.
@@ -135,6 +151,8 @@ private:
     void ShowResult(const RunOutcome& outcome, bool stopped);
     /// A message box (or the dialog hook), modal.
     void ShowText(const QString& text);
+    /// Keeps what the run's report needs, from the finished worker's outcome.
+    void KeepReport(const RunOutcome& outcome);
 
     ProcessState state_;
     std::unique_ptr<MediaBackend> media_;
@@ -147,6 +165,12 @@ private:
     std::unique_ptr<MyComputeThread> activeWorker_;
     std::optional<RunOutcome> lastOutcome_;
     std::optional<QString> startInput_;
+    /// The report's side of the run: the crops it keeps, the settings as
+    /// they stood at Start, when it started; and the last run's facts.
+    std::unique_ptr<report::CropCollector> crops_;
+    std::vector<std::pair<std::string, std::string>> changedAtStart_;
+    std::chrono::steady_clock::time_point startedAt_;
+    std::unique_ptr<report::ReportFacts> lastReport_;
     /// Puts the run's latest pictures on the views at the display's pace.
     QTimer presentTimer_;
     bool closePending_ = false;

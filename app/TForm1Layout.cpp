@@ -167,6 +167,8 @@ void TForm1::CreateComponents()
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
     CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, QStringLiteral("Дебайер"));
     Edit10 = MakeEdit(this, "Edit10", 672, 560, 57, 21, DefaultText(Field::BestFrames));
+    ReportButton = MakeButton(this, "ReportButton", 672, 592, 81, 25, QStringLiteral("&Отчёт"), QIcon());
+    ReportButton->setEnabled(false);
 
     // No parent: a parented dialog would join the window's focus chain.
     OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));
@@ -196,6 +198,7 @@ void TForm1::CreateComponents()
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(ReportButton, &QPushButton::clicked, this, &TForm1::ReportButtonClick);
 }
 
 }  // namespace tessavo

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "cli/CliFields.h"
+#include "cli/CliReport.h"
+#include "report/ReportRender.h"
 #include "run/OutputPaths.h"
 #include "run/SettingsTable.h"
 
@@ -67,7 +69,7 @@ ParsedCommandLine Exit(int code)
 }  // namespace
 
 std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, const std::string& outputFolder,
-                                             const std::string& csvFolder)
+                                             const std::string& csvFolder, const std::string& reportFolder)
 {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> inputs;  // resolved path → as given
@@ -94,9 +96,11 @@ std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, cons
         for (const std::string& file : OutputFiles(run))
             if (auto clash = claim(file, run.input))
                 return clash;
-        if (!run.framesCsv.empty())
-            if (auto clash = claim(run.framesCsv, run.input))
-                return clash;
+        run.report = reportFolder.empty() ? std::string() : ReportInFolder(reportFolder, run.input);
+        for (const std::string* log : {&run.framesCsv, &run.report})
+            if (!log->empty())
+                if (auto clash = claim(*log, run.input))
+                    return clash;
     }
     return std::nullopt;
 }
@@ -157,6 +161,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
                    "inputs, a folder (made if missing) that gets one log per input, named as its\n"
                    "output stem plus \".csv\"")
         ->type_name("FILE");
+    app.add_option("--report", options.report,
+                   "a picture of the run (track, brightness, quality, best and worst crops) as\n"
+                   "PNG, SVG or PDF by the extension. A folder (ending in \"/\"; with several\n"
+                   "inputs any name; made if missing) gets one PNG per input, named after it,\n"
+                   "and index.html listing them all")
+        ->type_name("FILE");
     app.add_option("-j,--jobs", jobs,
                    "with several inputs, how many run at once, each on one thread\n"
                    "(default: the number of cores)")
@@ -204,10 +214,22 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         }
         parsed.runs.push_back(std::move(run));
     }
+    // With several inputs the report, like the frames log, names a folder.
+    const bool reportFolder =
+        !options.report.empty() && (parsed.runs.size() > 1 || IsReportFolder(options.report));
+    if (!options.report.empty() && !reportFolder && !report::FormatOf(options.report)) {
+        std::cerr << "tessavo-cli: --report '" << options.report
+                  << "': give a .png, .svg or .pdf file, or a folder ending in \"/\"\n";
+        return Exit(2);
+    }
+    if (reportFolder)
+        parsed.reportFolder = options.report;
     if (parsed.runs.size() == 1) {
         CliOptions& run = parsed.runs[0];
         run.texts[Field::OutputStem] = output.empty() ? DefaultOutputStem(run.input) : output;
-    } else if (auto clash = PlanSeveralInputs(parsed.runs, output, options.framesCsv)) {
+        if (reportFolder)
+            run.report = ReportInFolder(options.report, run.input);
+    } else if (auto clash = PlanSeveralInputs(parsed.runs, output, options.framesCsv, parsed.reportFolder)) {
         std::cerr << "tessavo-cli: " << *clash << '\n';
         return Exit(2);
     } else {

@@ -18,6 +18,7 @@ struct CliOptions {
     std::map<Switch, bool> checks;
     std::string codec = "raw";
     std::string framesCsv;
+    std::string report;  ///< the run report's file (.png, .svg or .pdf); empty: none
     bool quiet = false;
     /// Rename the outputs by the capture's time when the run ends.
     bool nameByTime = false;
@@ -34,6 +35,9 @@ struct ParsedCommandLine {
     /// if missing; empty when not given.
     std::string outputFolder;
     std::string csvFolder;
+    /// The folder --report names (several inputs, or one given a folder):
+    /// each input's report and index.html go there; empty when not given.
+    std::string reportFolder;
     int exitCode = 0;
 };
 
@@ -44,10 +48,11 @@ std::string DefaultOutputStem(const std::string& input);
 
 /// The runs for several inputs: each output stem is FOLDER/<its default
 /// stem's name> when `outputFolder` is given, the default stem otherwise;
-/// each frames log FOLDER/<that name>.csv when `csvFolder` is given. Returns
+/// each frames log FOLDER/<that name>.csv when `csvFolder` is given, each
+/// report as ReportInFolder (CliReport.h) names it when `reportFolder` is. Returns
 /// a message naming the files instead when two inputs would write the same
 /// output, or one input's output would replace another input.
 std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, const std::string& outputFolder,
-                                             const std::string& csvFolder);
+                                             const std::string& csvFolder, const std::string& reportFolder = {});
 
 }  // namespace tessavo::cli

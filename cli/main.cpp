@@ -2,6 +2,7 @@
 // and frame step as the window, with its arguments as the window's fields.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -15,9 +16,12 @@
 
 #include "cli/CliControls.h"
 #include "cli/CliOptions.h"
+#include "cli/CliReport.h"
 #include "cli/FramesCsv.h"
 #include "cli/TerminalProgress.h"
 #include "cli/RunReport.h"
+#include "report/CropCollector.h"
+#include "report/RunFacts.h"
 #include "run/RunLoop.h"
 #include "video/Media.h"
 
@@ -137,8 +141,10 @@ private:
 
 /// One input's run. With `several` inputs its progress is not drawn (the
 /// bars of runs going on at once would overwrite each other) and its summary
-/// is one line. Returns the exit status of the input alone.
-int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, bool several, Console& console)
+/// is one line. With a report asked for, its row of the index goes to
+/// `indexRow` when one is given. Returns the exit status of the input alone.
+int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, bool several, Console& console,
+             tessavo::report::IndexRow* indexRow = nullptr)
 {
     using namespace tessavo;
     const bool quiet = options.quiet || several;
@@ -147,6 +153,8 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     const bool nameByTime = options.nameByTime;
     const bool imageFolder = options.checks[Switch::ImageFolderInput];
     const std::string stem = options.texts[Field::OutputStem];
+    const std::string reportPath = options.report;
+    const std::vector<std::pair<std::string, std::string>> changedOptions = cli::ChangedOptions(options);
     cli::CliControls controls(std::move(options));
     cli::TerminalProgress progress(quiet);
 
@@ -166,18 +174,21 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     hooks.stopRequested = &stopRequested;
     // A frame left out, or kept repaired, is named as it happens; the empty
     // markers of dropped frames are counted at the end.
-    std::vector<FrameRecord> records;  // for naming by time while the outcome lists no frames
-    hooks.frameDone = [&csv, &progress, &console, &records, nameByTime](const FrameRecord& record) {
+    hooks.frameDone = [&csv, &progress, &console](const FrameRecord& record) {
         if (csv)
             csv->Add(record);
-        if (nameByTime)
-            records.push_back(record);
         if (record.fault && record.state != FrameState::Skipped) {
             progress.Finish();
             console.Err("tessavo-cli: warning: " + cli::FaultText(*record.fault) + '\n');
         }
     };
+    // Only a run that draws a report keeps crops.
+    report::CropCollector crops;
+    if (!reportPath.empty())
+        hooks.cropKeeper = &crops;
+    const auto started = std::chrono::steady_clock::now();
     RunOutcome outcome = ExecuteRun(state, controls, progress, media, hooks);
+    const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - started;
     progress.Finish();
 
     // The written frames are known only now: the outputs were written under
@@ -185,13 +196,9 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     std::string timeName;
     std::string errors;
     if (nameByTime && !outcome.filesWritten.empty()) {
-        // The outcome's own frame list carries the final verdicts (frames
-        // left out by quality); the records as they came stand in for it
-        // from runs that do not fill it.
-        RunOutcome written = outcome;
-        if (written.frames.empty())
-            written.frames = std::move(records);
-        const TimeNamedOutputs named = NameOutputsByTime(media, input, imageFolder, stem, written);
+        // The outcome's frame list carries the final verdicts: a frame left
+        // out by quality is not among those written.
+        const TimeNamedOutputs named = NameOutputsByTime(media, input, imageFolder, stem, outcome);
         outcome.filesWritten = named.renamed.files;
         timeName = cli::TimeNameText(named);
         if (const std::string failure = cli::RenameFailureText(named); !failure.empty())
@@ -211,6 +218,22 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
         } catch (const std::runtime_error& error) {
             errors += "tessavo-cli: " + std::string(error.what()) + '\n';
             status = 1;
+        }
+    }
+    // A run that failed before reading a frame has nothing to draw: its
+    // failure is the whole story, told below.
+    if (!reportPath.empty() && (outcome.framesProcessed > 0 || outcome.result != RunResult::Failed)) {
+        const report::ReportFacts facts =
+            report::FactsOfRun(outcome, state.settings, crops,
+                               {input, runTime.count(), changedOptions, cli::ReportWordsInEnglish()});
+        const std::optional<std::string> failure = cli::WriteReportFile(reportPath, facts);
+        if (failure) {
+            errors += "tessavo-cli: " + *failure + '\n';
+            status = 1;
+        }
+        if (indexRow) {
+            *indexRow = report::RowOf(facts, reportPath);
+            indexRow->written = !failure;
         }
     }
     // Every run that creates no output says why on stderr, naming the input, so
@@ -243,7 +266,8 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
 /// the inputs not yet begun from starting. Prints one line per input as it
 /// ends and a total. Returns 0 when every input's output was created.
 int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
-               std::vector<std::unique_ptr<tessavo::MediaBackend>>& backends, Console& console)
+               std::vector<std::unique_ptr<tessavo::MediaBackend>>& backends, Console& console,
+               std::vector<tessavo::report::IndexRow>& index)
 {
     std::atomic<size_t> next{0};
     std::atomic<size_t> succeeded{0};
@@ -258,7 +282,7 @@ int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
             const std::string input = runs[i].input;
             int status = 1;
             try {
-                status = RunInput(std::move(runs[i]), media, true, console);
+                status = RunInput(std::move(runs[i]), media, true, console, &index[i]);
             } catch (const std::exception& error) {
                 console.Err("tessavo-cli: '" + input + "': " + error.what() + '\n');
                 console.Out(input + ": not run: " + error.what() + '\n');
@@ -294,10 +318,7 @@ int Run(int argc, char** argv)
 
     Console console;
     CatchStopSignals();
-    if (parsed.runs.size() == 1)
-        return RunInput(std::move(parsed.runs[0]), *backends[0], false, console);
-
-    for (const std::string& folder : {parsed.outputFolder, parsed.csvFolder}) {
+    for (const std::string& folder : {parsed.outputFolder, parsed.csvFolder, parsed.reportFolder}) {
         std::error_code error;
         if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
             !std::filesystem::create_directories(folder, error)) {
@@ -305,10 +326,27 @@ int Run(int argc, char** argv)
             return 1;
         }
     }
-    // Each job gets its own backend, made here before any job starts.
-    while (backends.size() < static_cast<size_t>(parsed.jobs))
-        backends.push_back(MakeMediaBackend());
-    return RunSeveral(std::move(parsed.runs), backends, console);
+    // Every input has a row in the index, a report or not.
+    std::vector<report::IndexRow> index(parsed.runs.size());
+    for (size_t i = 0; i < parsed.runs.size(); ++i) {
+        index[i].input = parsed.runs[i].input;
+        index[i].written = false;
+    }
+    int status = 0;
+    if (parsed.runs.size() == 1) {
+        status = RunInput(std::move(parsed.runs[0]), *backends[0], false, console, &index[0]);
+    } else {
+        // Each job gets its own backend, made here before any job starts.
+        while (backends.size() < static_cast<size_t>(parsed.jobs))
+            backends.push_back(MakeMediaBackend());
+        status = RunSeveral(std::move(parsed.runs), backends, console, index);
+    }
+    if (!parsed.reportFolder.empty())
+        if (const std::optional<std::string> failure = cli::WriteReportIndex(parsed.reportFolder, index)) {
+            console.Err("tessavo-cli: " + *failure + '\n');
+            status = 1;
+        }
+    return status;
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "run/CropKeeper.h"
 #include "run/MediaBackend.h"
 #include "run/Preview.h"
 #include "run/ProcessState.h"
@@ -19,6 +20,9 @@ namespace tessavo {
 struct RunHooks {
     const std::atomic<bool>* stopRequested = nullptr;   ///< Stop: end after the frame in progress
     std::function<void(const FrameRecord&)> frameDone;  ///< optional, called inside the frame step
+    /// Optional: given the input's first picture, the frames' times and the
+    /// kept frames' crops as the run goes (CropKeeper.h); not owned.
+    CropKeeper* cropKeeper = nullptr;
 };
 
 /// Executes one whole run with `state`; returns once the writers are closed

@@ -14,6 +14,7 @@ TESSAVO_PACKAGES=(
   libturbojpeg0-dev libpng-dev libdeflate-dev
   qt6-base-dev qt6-translations-l10n
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcairo2-dev
   ffmpeg
   xvfb xauth x11-utils desktop-file-utils appstream
 )

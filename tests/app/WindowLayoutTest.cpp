@@ -161,6 +161,7 @@ TEST(Window, TabReachesEveryControlOnceAndWrapsAround)
         typed.push_back(CheckBoxOf(form, option));
     typed.push_back(form.BitBtn1);
     typed.push_back(form.BitBtn2);
+    typed.push_back(form.ReportButton);
 
     std::vector<QWidget*> visited;
     QWidget* w = form.Edit1;

@@ -19,7 +19,9 @@
 
 #include "DecodedVideo.h"
 #include "Child.h"
+#include "app/ReportDialog.h"
 #include "app/TForm1.h"
+#include "report/ReportFacts.h"
 #include "video/Media.h"
 
 namespace tessavo {
@@ -588,6 +590,35 @@ TEST_F(WindowRun, TheStartInputIsTheFirstRunsInput)
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, uint32_t{kFrames});
     RunToTheEnd();
     EXPECT_EQ(fileAsked, 1);
+}
+
+// "Отчёт" opens the report of the run just ended, stopped or finished, in
+// Russian, with the settings that differed at Start; a new Start disables it.
+TEST_F(WindowRun, TheReportButtonOpensTheLastRunsReport)
+{
+    EXPECT_FALSE(form_->ReportButton->isEnabled());
+    form_->Edit1->setText(QStringLiteral("24"));
+    onCodec_ = [this] { form_->BitBtn2->click(); };
+    RunToTheEnd();
+    ASSERT_TRUE(form_->ReportButton->isEnabled());
+    const report::ReportFacts* facts = form_->lastReport();
+    ASSERT_NE(facts, nullptr);
+    EXPECT_EQ(facts->input.name, samplePath_);
+    EXPECT_EQ(facts->words.title, "Отчёт о прогоне");
+    EXPECT_EQ(facts->changedSettings, (std::vector<std::pair<std::string, std::string>>{{"Ширина кропа", "24"}}));
+    EXPECT_EQ(facts->outcome.framesProcessed, 1u);
+
+    form_->ReportButton->click();
+    auto* dialog = form_->findChild<ReportDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->picture().width(), 1280);
+    dialog->close();
+
+    onCodec_ = [this] { EXPECT_FALSE(form_->ReportButton->isEnabled()) << "not during a run"; };
+    RunToTheEnd();
+    EXPECT_TRUE(form_->ReportButton->isEnabled());
+    EXPECT_EQ(form_->lastReport()->outcome.framesProcessed, uint32_t{kFrames});
 }
 
 }  // namespace

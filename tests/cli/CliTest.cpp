@@ -415,6 +415,53 @@ TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
     }
 }
 
+TEST_F(CliTest, ReportsGoWhereAskedAndTheIndexLinksEveryInputsReport)
+{
+    const fs::path a = Sample(64, 48, 6, 1, "a.avi");
+    const fs::path odd = Sample(64, 48, 6, 2, "b <&'\">.avi");
+    const std::vector<std::string> common = {"--crop-width", "16", "--crop-height", "16", "-q"};
+
+    struct Case {
+        std::string report;
+        std::string signature;
+    };
+    for (const Case& c : {Case{"r.svg", "<?xml"}, Case{"r.pdf", "%PDF"}, Case{"r.PNG", "\x89PNG"}}) {
+        std::vector<std::string> args = {a.string(), "-o", (dir_ / "one").string(), "--report",
+                                         (dir_ / c.report).string()};
+        args.insert(args.end(), common.begin(), common.end());
+        const ChildResult run = Cli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadAll(dir_ / c.report).substr(0, c.signature.size()), c.signature) << c.report;
+    }
+    const ChildResult wrong = Cli({a.string(), "--report", (dir_ / "r.txt").string()});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_NE(wrong.err.find(".png, .svg or .pdf"), std::string::npos) << wrong.err;
+
+    // Several inputs, one of them broken: a row each, a link to each report written.
+    const fs::path broken = dir_ / "broken.avi";
+    std::ofstream(broken) << "not a video";
+    std::vector<std::string> args = {a.string(),
+                                     odd.string(),
+                                     broken.string(),
+                                     "-o",
+                                     (dir_ / "out").string(),
+                                     "--report",
+                                     (dir_ / "reports").string()};
+    args.insert(args.end(), common.begin(), common.end());
+    const ChildResult several = Cli(args);
+    EXPECT_EQ(several.exitCode, 1) << several.err;
+    const std::string index = ReadAll(dir_ / "reports" / "index.html");
+    for (const char* report : {"a_report.png", "b <&'\">_report.png"}) {
+        SCOPED_TRACE(report);
+        EXPECT_EQ(ReadAll(dir_ / "reports" / report).substr(0, 4), "\x89PNG");
+    }
+    EXPECT_NE(index.find("<a href=\"a_report.png\">"), std::string::npos) << index;
+    EXPECT_NE(index.find("<a href=\"b%20%3C%26%27%22%3E_report.png\">"), std::string::npos) << index;
+    EXPECT_NE(index.find("b &lt;&amp;&#39;&quot;&gt;.avi"), std::string::npos) << index;
+    EXPECT_NE(index.find("broken.avi"), std::string::npos) << index;
+    EXPECT_FALSE(fs::exists(dir_ / "reports" / "broken_report.png")) << "no report of a run that read nothing";
+}
+
 TEST_F(CliTest, SeveralInputsThatWouldWriteOverEachOtherAreRefused)
 {
     const fs::path a = Sample(64, 48, 3, 1, "a.avi");
