@@ -13,6 +13,9 @@ ReportFacts FactsOfRun(RunOutcome outcome, const RunSettings& settings, const Cr
     facts.changedSettings = std::move(input.changedSettings);
     facts.runSeconds = input.runSeconds;
     facts.words = std::move(input.words);
+    for (const FrameRecord& record : outcome.frames)
+        if (record.wholeFrameSearch)
+            facts.wholeFrameSearches.push_back(record.frameIndex);
     facts.outcome = std::move(outcome);
     return facts;
 }

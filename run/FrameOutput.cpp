@@ -55,6 +55,8 @@ WriteEnd WriteWhole(RunState& run, const RunSettings& settings, Preview& preview
     preview.RefreshWrittenFrame(settings.channelMode);
     if (LostBeforeTheWrite(run))
         return WriteEnd::Lost;
+    if (run.cropKeeper)
+        run.cropKeeper->KeptCrop(run.frameIndex, decided.frame, std::nullopt);
     FrameWriter& writer = *run.writers[0];
     const bool written = writer.AddWholeFrame(decided.frame, decided.time);
     if (LostDuringTheWholeFrameWrite(run, writer, written))
@@ -77,6 +79,20 @@ void Cut(std::vector<PackedDib>& crops, const RunState& run, const RunSettings& 
             facts.height = settings.cropHeight;
             throw RunError(facts);
         }
+}
+
+/// Hands the report keeper the crop just cut: the colour crop, or per
+/// channel the green plane, with the frame's one-pass sharpness when it was
+/// measured.
+void KeepForTheReport(const RunState& run, const RunSettings& settings)
+{
+    if (!run.cropKeeper)
+        return;
+    std::optional<double> sharpness;
+    if (run.quality && !run.quality->frames().empty() && run.quality->frames().back().frameIndex == run.frameIndex)
+        sharpness = run.quality->frames().back().sharpness.s1;
+    const size_t shown = settings.channelMode == ChannelMode::PerChannelMode ? 1 : 0;
+    run.cropKeeper->KeptCrop(run.frameIndex, run.crops[shown].view(), sharpness);
 }
 
 /// Pass one of the quality measure on the frame's crop in its own sample
@@ -113,6 +129,7 @@ WriteEnd WriteCrops(RunState& run, const RunSettings& settings, Preview& preview
         return WriteEnd::Lost;
     if (run.quality)
         MeasureQuality(run, settings, decided);
+    KeepForTheReport(run, settings);
     if (run.chosenLater) {
         run.chosenLater->Keep(run.crops);
         return WriteEnd::Written;

@@ -57,6 +57,8 @@ std::optional<PictureRead> ReadPicture(RunState& run, Preview& preview, const Fr
     if (concealed)
         run.frameFaults.push_back(FrameFault{FrameState::Concealed, report.facts});
     preview.ShowFrame(*read);
+    if (run.cropKeeper && run.framesProcessed == 1)
+        run.cropKeeper->InputPicture(*read);
     return PictureRead{*read, concealed};
 }
 

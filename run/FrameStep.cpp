@@ -47,7 +47,8 @@ void SumNextFrameAhead(RunState& run)
 
 /// The first picture of the run, not the source's frame 0, which may be
 /// damaged, starts the tracker (and fixes the threshold, shown at once).
-void TrackPicture(ProcessState& state, RunControls& controls, const DibView& frame)
+/// Returns true when the tracker searched the whole frame for the object.
+bool TrackPicture(ProcessState& state, RunControls& controls, const DibView& frame)
 {
     RunSettings& settings = state.settings;
     RunState& run = state.run;
@@ -55,10 +56,12 @@ void TrackPicture(ProcessState& state, RunControls& controls, const DibView& fra
     if (settings.fullFrameMode && settings.imageFolderInput && pictureIndex == 0)
         TakeFolderFrameSize(settings, controls, frame);
     const std::optional<int64_t> total = settings.fullFrameMode ? TotalSummedAhead(run, frame) : std::nullopt;
+    const bool wholeSearch = !settings.fullFrameMode && state.tracker.needFullSearch;
     if (TrackFrame(state.tracker, settings, frame, pictureIndex, total).thresholdSet)
         controls.setText(Field::Threshold, std::to_string(state.tracker.threshold));
     if (settings.fullFrameMode)
         SumNextFrameAhead(run);
+    return wholeSearch;
 }
 
 /// What the crop stage decided of a frame.
@@ -108,15 +111,18 @@ bool ProcessFrame(ProcessState& state, RunControls& controls, Preview& preview, 
     if (!picture)
         return true;  // left out, or the source's end
     const DibView& frame = picture->frame;
-    TrackPicture(state, controls, frame);
+    const bool wholeSearch = TrackPicture(state, controls, frame);
     CropDecision decision = DecideCrop(state, controls, preview, frame);
     // The time may lie in the file too (a SER trailer): read before the
     // question, so that a frame whose file shrank meanwhile is not used.
     const std::optional<int64_t> time = run.source->frameTime(run.frameIndex);
     if (LostWhileTracked(run))
         return true;
+    if (run.cropKeeper && time)
+        run.cropKeeper->FrameTime(run.frameIndex, *time);
     const FrameFault* concealed = picture->concealed ? &run.frameFaults.back() : nullptr;
     FrameRecord record = MakeFrameRecord(run.frameIndex, &state.tracker, decision.verdict, concealed);
+    record.wholeFrameSearch = wholeSearch;
     const DecidedFrame decided{frame, std::move(decision.window), time, std::move(record)};
     return OutputFrame(run, state.settings, preview, decided, frameDone);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "run/CropKeeper.h"
 #include "run/CropStore.h"
 #include "run/FrameSource.h"
 #include "run/FrameWriter.h"
@@ -40,6 +41,9 @@ struct RunState {
     /// source, so that it ends first, and told to forget before the source
     /// is closed.
     std::unique_ptr<TotalAhead> totalAhead;
+    /// What the run hands its crops and times to as it goes (RunHooks); not
+    /// owned, null when the front end wants none.
+    CropKeeper* cropKeeper = nullptr;
     /// Every position logged so far, for RunOutcome::frames.
     std::vector<FrameRecord> records;
     /// Set when the run measures quality: what pass one found of each frame

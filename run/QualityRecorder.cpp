@@ -97,7 +97,8 @@ FrameScores QualityRecorder::Score()
             scores.quality.push_back(0);
         } else if (scores.againstReference) {
             ReadPlane(i);
-            scores.quality.push_back(TwoPassQuality(MatchReference(sliding_, reference, workspace_).peak, light[i]));
+            scores.quality.push_back(
+                TwoPassQuality(MatchReference(sliding_, reference, workspace_).peak, light[i]));
         } else {
             scores.quality.push_back(OnePassQuality(sharpness.s1, light[i]));
         }

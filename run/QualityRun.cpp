@@ -21,8 +21,9 @@ std::string OutputFolder(const std::string& outputBase)
 /// The measured frames come in the source's order.
 size_t OrdinalOf(const std::vector<MeasuredFrame>& frames, uint32_t frameIndex)
 {
-    const auto found = std::lower_bound(frames.begin(), frames.end(), frameIndex,
-                                        [](const MeasuredFrame& f, uint32_t index) { return f.frameIndex < index; });
+    const auto found =
+        std::lower_bound(frames.begin(), frames.end(), frameIndex,
+                         [](const MeasuredFrame& f, uint32_t index) { return f.frameIndex < index; });
     return static_cast<size_t>(found - frames.begin());
 }
 
@@ -101,10 +102,10 @@ QualitySummary Summarize(const FrameScores& scores, const std::vector<ScoredFram
         summary.bestFirst = settings.bestFirst;
     }
     if (!settings.bestFrames.choosesAll() && !chosen.empty())
-        summary.cutOff = std::min_element(chosen.begin(), chosen.end(), [](const ScoredFrame& a,
-                                                                            const ScoredFrame& b) {
-                             return a.quality < b.quality;
-                         })->quality;
+        summary.cutOff =
+            std::min_element(chosen.begin(), chosen.end(), [](const ScoredFrame& a, const ScoredFrame& b) {
+                return a.quality < b.quality;
+            })->quality;
     return summary;
 }
 

@@ -32,6 +32,7 @@ void CloseRun(RunState& run, RunOutcome& outcome)
     run.quality.reset();
     run.qualityCrop.clear();
     run.chosenLater.reset();
+    run.cropKeeper = nullptr;
 }
 
 }  // namespace
@@ -54,6 +55,7 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     run.quality.reset();
     run.chosenLater.reset();
     run.qualityLost.reset();
+    run.cropKeeper = hooks.cropKeeper;
 
     RunOutcome outcome;
     try {

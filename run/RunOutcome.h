@@ -38,8 +38,9 @@ struct FrameRecord {
     int32_t centerX = 0;
     int32_t centerY = 0;
     int64_t windowSum = 0;
-    bool marked = false;   ///< the tracker's dropFrame
-    bool dropped = false;  ///< the crop stage's decision
+    bool marked = false;            ///< the tracker's dropFrame
+    bool wholeFrameSearch = false;  ///< the tracker searched the whole frame for it, not the search window
+    bool dropped = false;           ///< the crop stage's decision
     /// Whole and Concealed frames were tracked; the others hold no centre,
     /// are not written and carry their fault.
     FrameState state = FrameState::Whole;

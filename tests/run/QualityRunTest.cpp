@@ -24,7 +24,9 @@ constexpr int32_t kSide = 160;
 std::vector<double> Smoothed(const std::vector<double>& plane)
 {
     std::vector<double> rows(plane.size()), out(plane.size());
-    const auto at = [](int32_t x, int32_t y) { return size_t(std::clamp(y, 0, kSide - 1)) * kSide + size_t(std::clamp(x, 0, kSide - 1)); };
+    const auto at = [](int32_t x, int32_t y) {
+        return size_t(std::clamp(y, 0, kSide - 1)) * kSide + size_t(std::clamp(x, 0, kSide - 1));
+    };
     for (int32_t y = 0; y < kSide; ++y)
         for (int32_t x = 0; x < kSide; ++x)
             rows[at(x, y)] = (plane[at(x - 1, y)] + 2 * plane[at(x, y)] + plane[at(x + 1, y)]) / 4;
@@ -43,10 +45,9 @@ PackedDib StripedDisc(int32_t blur)
     for (int32_t y = 0; y < kSide; ++y)
         for (int32_t x = 0; x < kSide; ++x)
             if (std::hypot(x - 80.0, y - 80.0) < 50)
-                plane[size_t(y) * kSide + size_t(x)] = 150 + 18 * std::sin(0.35 * x + 0.2 * y) +
-                                                       18 * std::sin(0.7 * y - 0.3 * x + 1) +
-                                                       18 * std::sin(1.1 * x + 0.9 * y + 2) +
-                                                       18 * std::sin(1.6 * y + 0.4 * x + 3);
+                plane[size_t(y) * kSide + size_t(x)] =
+                    150 + 18 * std::sin(0.35 * x + 0.2 * y) + 18 * std::sin(0.7 * y - 0.3 * x + 1) +
+                    18 * std::sin(1.1 * x + 0.9 * y + 2) + 18 * std::sin(1.6 * y + 0.4 * x + 3);
     for (int32_t pass = 0; pass < blur; ++pass)
         plane = Smoothed(plane);
     PackedDib frame = AllocPackedDib(kSide, kSide, 24);
@@ -200,7 +201,8 @@ TEST_F(QualityRun, AStopBeforeTheChoiceWritesNothingAndLeavesTheFramesPending)
     // The one frame the choice would have written is said to be pending.
     const uint32_t best = ByQuality(outcome.frames).front();
     for (const FrameRecord& record : outcome.frames)
-        EXPECT_EQ(record.verdict, record.frameIndex == best ? FrameVerdict::Pending : FrameVerdict::LeftOutByQuality)
+        EXPECT_EQ(record.verdict,
+                  record.frameIndex == best ? FrameVerdict::Pending : FrameVerdict::LeftOutByQuality)
             << "frame " << record.frameIndex;
 }
 
