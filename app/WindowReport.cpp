@@ -260,8 +260,14 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
                 QStringLiteral(".");
     }
     if (outcome.otherFilesLeftOut > 0)
-        text += QStringLiteral("\nФайлов, не являющихся изображениями PNG или JPEG, пропущено: ") +
+        text += QStringLiteral("\nФайлов, не являющихся изображениями PNG, JPEG или FITS, пропущено: ") +
                 QString::number(outcome.otherFilesLeftOut) + QStringLiteral(".");
+    if (const auto& depth = outcome.measuredDepth)
+        text += QStringLiteral("\nГлубина отсчётов: в заголовке %1 бит, в первых кадрах (%2) занято %3 бит; "
+                               "8-битный вывод масштабирован по %3 битам.")
+                    .arg(depth->claimed)
+                    .arg(depth->frames)
+                    .arg(depth->measured);
     return text;
 }
 

@@ -99,6 +99,9 @@ struct RunOutcome {
     std::vector<FrameRecord> frames;
     /// Set when the run measured quality and at least one frame had one.
     std::optional<QualitySummary> quality;
+    /// The source's samples were scaled by their measured depth, not the
+    /// one their header claims (FrameSource::measuredDepth).
+    std::optional<MeasuredDepth> measuredDepth;
     uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG or JPEG images
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader
