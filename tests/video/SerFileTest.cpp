@@ -368,6 +368,10 @@ TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
             SerWriter writer(path, facts);
             for (int i = 0; i < 3; ++i) {
                 crops.push_back(PatternCrop(10, 6, layout, i));
+                // A header of 16 bits is believed only of samples that use
+                // them: one sample at the top.
+                if (layout.significantBits == 16)
+                    reinterpret_cast<uint16_t*>(crops.back().pixels())[0] = 0xFFFF;
                 ASSERT_TRUE(writer.AddFrame(crops.back(), TimeOf(uint32_t(i)))) << writer.failureReason();
                 // A run that ends here leaves a file that counts what it holds.
                 const std::vector<uint8_t> bytes = ReadBytes(path);
@@ -517,8 +521,9 @@ TEST(SerReader, AHeaderClaimingSixteenBitsIsMeasuredOnTheFirstFrames)
         for (int32_t y = 0; y < eight.height(); ++y)
             for (int32_t x = 0; x < eight.width(); ++x)
                 brightest = std::max(brightest, eight.pixels()[size_t(y) * eight.stride() + size_t(x)]);
-        if (c.samplesDepth >= 9)
+        if (c.samplesDepth >= 9) {
             EXPECT_GE(brightest, 250) << "the disc's brightest samples";
+        }
     }
 }
 
