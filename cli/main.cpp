@@ -185,9 +185,10 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     // field that is not a number.
     const std::string result = cli::ResultText(outcome);
     if (outcome.otherFilesLeftOut > 0)
-        errors += "tessavo-cli: '" + input + "': " + std::to_string(outcome.otherFilesLeftOut) +
-                  (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG, JPEG or FITS image was left out\n"
-                                                  : " files that are not PNG or JPEG images were left out\n");
+        errors +=
+            "tessavo-cli: '" + input + "': " + std::to_string(outcome.otherFilesLeftOut) +
+            (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG, JPEG or FITS image was left out\n"
+                                            : " files that are not PNG, JPEG or FITS images were left out\n");
     if (outcome.result == RunResult::Failed) {
         errors += "tessavo-cli: " + result + '\n';
     } else if (outcome.result != RunResult::OutputWritten) {

@@ -102,7 +102,7 @@ struct RunOutcome {
     /// The source's samples were scaled by their measured depth, not the
     /// one their header claims (FrameSource::measuredDepth).
     std::optional<MeasuredDepth> measuredDepth;
-    uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG or JPEG images
+    uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG, JPEG or FITS images
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader
     /// finds in it, the frame whose write failed not counted.
