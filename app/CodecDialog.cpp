@@ -27,10 +27,13 @@ QString Description(const CodecInfo& codec)
 CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent)
     : QDialog(parent), codecs_(codecs)
 {
-    // SER on top, then uncompressed AVI, which stays the one chosen at first.
+    // The picture folders on top, then SER, then uncompressed AVI, which
+    // stays the one chosen at first.
     std::stable_partition(codecs_.begin(), codecs_.end(), [](const CodecInfo& c) { return c.name == "raw"; });
     std::stable_partition(codecs_.begin(), codecs_.end(),
                           [](const CodecInfo& c) { return c.name == kSerCodecName; });
+    std::stable_partition(codecs_.begin(), codecs_.end(),
+                          [](const CodecInfo& c) { return IsPictureCodec(c.name); });
 
     setWindowTitle(QStringLiteral("Сжатие видео"));
     setModal(true);

@@ -131,10 +131,11 @@ std::optional<std::string> WindowControls::chooseCodec(const std::string& output
         }
         // Before the run only the AVI names were known and asked about; a
         // SER file takes the name with ".ser", which may hold another
-        // capture. Declining cancels this file, as Cancel would.
-        if (chosen && *chosen == kSerCodecName && output != outputs.end()) {
-            const std::string ser = OutputPaths(stem, mode, kSerCodecName)[index];
-            if (QFileInfo::exists(QString::fromStdString(ser)) && !form_.Ask(ReplaceQuestion({ser})))
+        // capture, and pictures the folder named by the stem, which may hold
+        // pictures of another. Declining cancels this file, as Cancel would.
+        if (chosen && (*chosen == kSerCodecName || IsPictureCodec(*chosen)) && output != outputs.end()) {
+            const std::string other = OutputPaths(stem, mode, *chosen)[index];
+            if (QFileInfo::exists(QString::fromStdString(other)) && !form_.Ask(ReplaceQuestion({other})))
                 chosen.reset();
         }
     });

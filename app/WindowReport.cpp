@@ -264,13 +264,19 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
                 QStringLiteral(".");
     }
     if (outcome.otherFilesLeftOut > 0)
-        text += QStringLiteral("\nФайлов, не являющихся изображениями PNG или JPEG, пропущено: ") +
+        text += QStringLiteral("\nФайлов, не являющихся изображениями PNG, JPEG или FITS, пропущено: ") +
                 QString::number(outcome.otherFilesLeftOut) + QStringLiteral(".");
     if (outcome.qualityLost)
         text += QStringLiteral("\nКачество кадров не измерено: ") + FactsMessage(*outcome.qualityLost);
     if (outcome.quality && outcome.quality->cutOff)
         text += QStringLiteral("\nПо качеству оставлено ") + QString::number(outcome.quality->keptByQuality) +
                 QStringLiteral(" ") + OfFrames(outcome.quality->measured) + QStringLiteral(".");
+    if (const auto& depth = outcome.measuredDepth)
+        text += QStringLiteral("\nГлубина отсчётов: в заголовке %1 бит, в первых кадрах (%2) занято %3 бит; "
+                               "8-битный вывод масштабирован по %3 битам.")
+                    .arg(depth->claimed)
+                    .arg(depth->frames)
+                    .arg(depth->measured);
     return text;
 }
 

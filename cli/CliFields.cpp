@@ -11,7 +11,9 @@ OptionWords WordsOf(Field field)
     case Field::OutputStem:
         return {
             "output",
-            "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\"; \".ser\" with --codec ser) is appended"};
+            "output stem; \".avi\" (or \"r.avi\", \"g.avi\", \"b.avi\"; \".ser\" with --codec ser) is appended; "
+            "--codec tiff, fits or png write the folder STEM (or STEMr, STEMg, STEMb) of pictures STEM_00001.tif "
+            "…"};
     case Field::FramesPerSecond: return {"fps", "frames per second of the output"};
     case Field::SearchFactor: return {"search-factor", "search window = crop size × this"};
     case Field::FallFactor:

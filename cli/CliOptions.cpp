@@ -117,8 +117,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
     app.set_version_flag("--version", "tessavo-cli " TESSAVO_VERSION);
     app.add_option("INPUT", inputs,
                    "a video (AVI, SER, or any other FFmpeg reads: MP4, MOV, MKV …), a single image,\n"
-                   "or a folder of PNG/JPEG images (.png, .jpg, .jpeg, .jpe, .jfif; other files left\n"
-                   "out), read in the order a file manager shows them; several give one run each")
+                   "or a folder of PNG/JPEG/FITS images (.png, .jpg, .jpeg, .jpe, .jfif, .fit, .fits,\n"
+                   ".fts; other files left out), read in the order a file manager shows them;\n"
+                   "several give one run each")
         ->required();
     std::string output;
     app.add_option("-o,--output", output,

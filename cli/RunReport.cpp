@@ -102,8 +102,15 @@ std::string ResultText(const RunOutcome& outcome)
     std::string text;
     switch (outcome.result) {
     case RunResult::OutputWritten: {
-        const bool ser = !outcome.filesWritten.empty() && outcome.filesWritten[0].ends_with(".ser");
-        text = ser ? "SER created" : "AVI created";
+        // Video files end in their format's extension; a folder of pictures
+        // has none of its own.
+        const std::string first = outcome.filesWritten.empty() ? std::string() : outcome.filesWritten[0];
+        if (first.ends_with(".ser"))
+            text = "SER created";
+        else if (first.empty() || first.ends_with(".avi"))
+            text = "AVI created";
+        else
+            text = "Pictures created";
         break;
     }
     case RunResult::NothingWritten: text = "AVI not created: no frame was written"; break;
@@ -124,8 +131,9 @@ std::string ResultText(const RunOutcome& outcome)
     if (outcome.otherFilesLeftOut > 0)
         text.append("\n")
             .append(std::to_string(outcome.otherFilesLeftOut))
-            .append(outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out."
-                                                   : " files that are not PNG or JPEG images were left out.");
+            .append(outcome.otherFilesLeftOut == 1
+                        ? " file that is not a PNG, JPEG or FITS image was left out."
+                        : " files that are not PNG, JPEG or FITS images were left out.");
     return text;
 }
 

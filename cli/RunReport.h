@@ -10,7 +10,8 @@
 
 namespace tessavo::cli {
 
-/// "AVI created", "AVI not created: no frame was written", "Error\n'FILE':
+/// "AVI created" ("SER created", "Pictures created" for a folder of them),
+/// "AVI not created: no frame was written", "Error\n'FILE':
 /// REASON" or "The run stopped: …", and a line when the source gave fewer
 /// frames than it promised.
 std::string ResultText(const RunOutcome& outcome);

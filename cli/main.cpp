@@ -89,6 +89,10 @@ std::string Summary(const tessavo::RunOutcome& outcome, const std::string& timeN
         out << tessavo::cli::QualityText(*outcome.quality);
     if (outcome.qualityLost)
         out << "quality: not measured: " << tessavo::EnglishLine(*outcome.qualityLost) << '\n';
+    if (const auto& depth = outcome.measuredDepth)
+        out << "sample depth: " << int(depth->measured) << " bits, measured on the first " << depth->frames
+            << (depth->frames == 1 ? " frame" : " frames") << " (the header claims " << int(depth->claimed)
+            << "); 8-bit outputs are scaled by it\n";
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
         out << "written: " << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())
@@ -242,9 +246,10 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     // field that is not a number.
     const std::string result = cli::ResultText(outcome);
     if (outcome.otherFilesLeftOut > 0)
-        errors += "tessavo-cli: '" + input + "': " + std::to_string(outcome.otherFilesLeftOut) +
-                  (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG or JPEG image was left out\n"
-                                                  : " files that are not PNG or JPEG images were left out\n");
+        errors +=
+            "tessavo-cli: '" + input + "': " + std::to_string(outcome.otherFilesLeftOut) +
+            (outcome.otherFilesLeftOut == 1 ? " file that is not a PNG, JPEG or FITS image was left out\n"
+                                            : " files that are not PNG, JPEG or FITS images were left out\n");
     if (outcome.result == RunResult::Failed) {
         errors += "tessavo-cli: " + result + '\n';
     } else if (outcome.result != RunResult::OutputWritten) {

@@ -22,6 +22,16 @@ struct CaptureFacts {
     std::optional<int64_t> utcTime;    ///< the same in UTC
 };
 
+/// The depth of samples measured because their header's claim was not
+/// believed: a capture whose header says 16 bits, whose first frames use
+/// fewer. The frames' layout then carries the measured depth, by which
+/// 8-bit outputs scale the samples; the samples themselves are unchanged.
+struct MeasuredDepth {
+    uint8_t claimed = 16;  ///< the bits the header claims
+    uint8_t measured = 0;  ///< the bits the largest sample of the frames measured needs (at least 9)
+    uint32_t frames = 0;   ///< how many frames were measured, from the first
+};
+
 /// What a position of a source held, as the last readFrame found it.
 enum class FrameState {
     Whole,      ///< a picture, decoded without a fault
@@ -62,6 +72,10 @@ public:
     /// When frame `index` was taken (UTC, in CaptureFacts' ticks), for
     /// captures that date each frame; nullopt otherwise.
     virtual std::optional<int64_t> frameTime(uint32_t /*index*/) const { return std::nullopt; }
+
+    /// Set when the source measured its samples' depth instead of trusting
+    /// its header (MeasuredDepth); nullopt when the header was taken.
+    virtual std::optional<MeasuredDepth> measuredDepth() const { return std::nullopt; }
 
     /// Frames the source promises: the number of listed folder entries, a
     /// SER header's count, or an AVI file's best estimate so far. A file may hold more than its

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/FrameSource.h"
@@ -16,6 +17,18 @@ namespace tessavo {
 /// of AVI files.
 inline constexpr const char* kSerCodecName = "ser";
 
+/// The codec entries that write a folder of numbered pictures (TIFF, FITS,
+/// PNG) in place of a video file.
+inline constexpr const char* kTiffCodecName = "tiff";
+inline constexpr const char* kFitsCodecName = "fits";
+inline constexpr const char* kPngCodecName = "png";
+
+/// True for the codec names that write pictures rather than a video file.
+constexpr bool IsPictureCodec(std::string_view codec)
+{
+    return codec == kTiffCodecName || codec == kFitsCodecName || codec == kPngCodecName;
+}
+
 /// What a writer keeps of the run beside its frames.
 struct OutputOptions {
     CaptureFacts capture;  ///< carried into a SER file's header
@@ -27,6 +40,10 @@ struct OutputOptions {
     /// The file written in place of the AVI when the chooser answers
     /// kSerCodecName (OutputPaths); empty: the writer cannot write SER.
     std::string serPath = {};
+    /// The folder of numbered pictures written in place of the AVI when the
+    /// chooser answers a picture codec (IsPictureCodec; OutputPaths); empty:
+    /// the writer cannot write pictures.
+    std::string pictureFolder = {};
 };
 
 /// One codec an output file can be compressed with.
@@ -52,13 +69,13 @@ public:
     /// when it cannot be opened or holds no video stream.
     virtual std::unique_ptr<VideoSource> OpenVideoSource(const std::string& path) = 0;
 
-    /// The names (no folder part) of the PNG and JPEG files in `folder`, by
+    /// The names (no folder part) of the PNG, JPEG and FITS files in `folder`, by
     /// their extensions, in the order a file manager shows them; hidden
     /// files, subfolders, "." and ".." left out, and the other files
     /// counted. Throws RunError when the folder cannot be listed.
     virtual FolderListing ListImageFolder(const std::string& folder) = 0;
 
-    /// A source reading `names` from `folder`, one JPEG or PNG file per frame.
+    /// A source reading `names` from `folder`, one JPEG, PNG or FITS file per frame.
     virtual std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder,
                                                          const std::vector<std::string>& names) = 0;
 
@@ -77,8 +94,8 @@ public:
         return std::make_unique<MemorySpool>();
     }
 
-    /// The codecs writers can use: SER (where the backend writes it), then
-    /// uncompressed AVI ("raw"), then the rest.
+    /// The codecs writers can use: the picture folders and SER (where the
+    /// backend writes them), then uncompressed AVI ("raw"), then the rest.
     virtual std::vector<CodecInfo> Codecs() const = 0;
 };
 

@@ -6,7 +6,7 @@ namespace tessavo {
 
 std::vector<std::string> OutputPaths(const std::string& stem, ChannelMode mode, std::string_view codec)
 {
-    const std::string extension = codec == kSerCodecName ? ".ser" : ".avi";
+    const std::string extension = codec == kSerCodecName ? ".ser" : IsPictureCodec(codec) ? "" : ".avi";
     if (mode == ChannelMode::ColourMode)
         return {stem + extension};
     std::vector<std::string> paths;

@@ -15,8 +15,10 @@ namespace tessavo {
 /// appended: ColourMode one, STEM.avi; PerChannelMode three, STEMr.avi,
 /// STEMg.avi and STEMb.avi, in Plane's order (red, green, blue). With
 /// `codec` kSerCodecName the names end in ".ser" instead: the files the
-/// writers write when that codec is chosen (OutputOptions::serPath). Any
-/// other codec, or none, writes an AVI.
+/// writers write when that codec is chosen (OutputOptions::serPath). With a
+/// picture codec (IsPictureCodec) they are the folders of pictures, STEM or
+/// STEMr, STEMg and STEMb (OutputOptions::pictureFolder). Any other codec,
+/// or none, writes an AVI.
 std::vector<std::string> OutputPaths(const std::string& stem, ChannelMode mode, std::string_view codec = {});
 
 }  // namespace tessavo

@@ -197,8 +197,11 @@ bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, Me
         return controls.chooseCodec(path, bitCount);
     };
     OutputOptions options{run.source->captureFacts(), controls.checked(Switch::Debayer), settings.framesPerSecond};
+    const std::vector<std::string> pictureFolders =
+        OutputPaths(settings.outputBase, settings.channelMode, kTiffCodecName);
     for (size_t i = 0; i < outputs.size(); ++i) {
         options.serPath = serOutputs[i];
+        options.pictureFolder = pictureFolders[i];
         run.writers.push_back(media.CreateWriter(outputs[i], chooseCodec, options));
     }
     StartQuality(run, settings, media);

@@ -64,7 +64,7 @@ struct RunState {
 struct ImageFolderChoice {
     std::string chosenFolder;
     std::vector<std::string> fileNames;
-    uint32_t otherFiles = 0;  ///< entries left out: not PNG or JPEG by their names, or hidden
+    uint32_t otherFiles = 0;  ///< entries left out: not PNG, JPEG or FITS by their names, or hidden
 };
 
 struct ProcessState {

@@ -19,6 +19,8 @@ void CloseRun(RunState& run, RunOutcome& outcome)
     outcome.framesInFiles.clear();
     if (run.totalAhead)
         run.totalAhead->Forget();
+    if (run.source)
+        outcome.measuredDepth = run.source->measuredDepth();
     run.source.reset();
     for (auto& writer : run.writers) {
         if (writer->framesWritten() > 0) {

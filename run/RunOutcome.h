@@ -105,7 +105,10 @@ struct RunOutcome {
     /// (ErrorKind::TemporaryFile: the folder and the system's reason) and
     /// went on writing its frames without it; `quality` is then empty.
     std::optional<ErrorFacts> qualityLost;
-    uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG or JPEG images
+    /// The source's samples were scaled by their measured depth, not the
+    /// one their header claims (FrameSource::measuredDepth).
+    std::optional<MeasuredDepth> measuredDepth;
+    uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG, JPEG or FITS images
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader
     /// finds in it, the frame whose write failed not counted.

@@ -76,10 +76,17 @@ public:
 
     std::vector<CodecInfo> Codecs() const override
     {
-        std::vector<CodecInfo> codecs;
-        codecs.push_back(CodecInfo{kSerCodecName, "SER, the camera's own samples (lossless)", true});
+        std::vector<CodecInfo> codecs{{kTiffCodecName, "TIFF pictures in a folder, 8 or 16-bit (lossless)", true},
+                                      {kFitsCodecName,
+                                       "FITS pictures in a folder, 8 or 16-bit, with each frame's time (lossless)",
+                                       true},
+                                      {kPngCodecName, "PNG pictures in a folder, 8 or 16-bit (lossless)", true},
+                                      {kSerCodecName, "SER, the camera's own samples (lossless)", true}};
+        // The picture entries take their names: FFmpeg's PNG encoder for AVI
+        // is not offered under the name that now means a folder of PNGs.
         for (const CodecEntry& entry : AvailableCodecs())
-            codecs.push_back(entry.info);
+            if (!IsPictureCodec(entry.info.name))
+                codecs.push_back(entry.info);
         return codecs;
     }
 

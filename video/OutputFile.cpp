@@ -9,6 +9,7 @@ extern "C" {
 
 #include "frame/RunError.h"
 #include "video/avi/CAVIFile.h"
+#include "video/sequence/SequenceWriter.h"
 #include "video/ser/SerWriter.h"
 
 namespace tessavo {
@@ -126,8 +127,15 @@ bool OutputFile::open(const PixelLayout& layout)
         failure_ = FailureAt(WriterStep::CodecUnavailable, path_, 0, *choice);
         return false;
     }
-    ser_ = *choice == kSerCodecName;
-    if (ser_) {
+    const std::optional<PictureFormat> pictures = PictureFormatNamed(*choice);
+    if (pictures && options_.pictureFolder.empty()) {
+        failure_ = FailureAt(WriterStep::CodecUnavailable, path_, 0, *choice);
+        return false;
+    }
+    keepsSamples_ = *choice == kSerCodecName || pictures;
+    if (pictures) {
+        file_ = std::make_unique<SequenceWriter>(options_.pictureFolder, *pictures);
+    } else if (keepsSamples_) {
         file_ = std::make_unique<SerWriter>(options_.serPath, options_.capture, kernelCopy_);
     } else {
         const std::string name = *choice;
@@ -151,7 +159,7 @@ bool OutputFile::AddFrame(const PackedDib& frame, std::optional<int64_t> time)
         return false;
     if (!file_ && !open(frame.layout()))
         return false;
-    if (ser_)
+    if (keepsSamples_)
         return file_->AddFrame(frame, time);
     const PackedDib& written = frame.layout() == PixelLayout::Bgr24() ? frame : forAvi(frame);
     return file_->AddFrame(written, time);

@@ -1,6 +1,6 @@
 #pragma once
 /// @file The writer a run gets for each output: an AVI or, where the chooser
-/// says SER, a SER file, decided at the first frame.
+/// says so, a SER file or a folder of pictures, decided at the first frame.
 
 #include <memory>
 #include <optional>
@@ -16,7 +16,10 @@ namespace tessavo {
 /// forms it holds, or kept as they are in a SER file. At the first frame the
 /// chooser is asked once; kSerCodecName writes the SER file the options name
 /// (OutputOptions::serPath) in place of the AVI, and is unavailable where
-/// they name none.
+/// they name none; a picture codec (IsPictureCodec) writes the folder of
+/// pictures they name (OutputOptions::pictureFolder, SequenceWriter), with
+/// the crops' own samples as SER does, and is unavailable where they name
+/// none.
 /// For an AVI: mono and mosaic crops become 8-bit grey (a mosaic debayered
 /// to colour instead when the options say so), 16-bit samples are brought
 /// to 8 bits by their significant bits, and so are 8-bit samples of fewer
@@ -50,9 +53,9 @@ private:
     KernelCopy kernelCopy_;
     std::optional<WriterFailure> failure_;  ///< before a file was chosen
     std::unique_ptr<FrameWriter> file_;
-    bool ser_ = false;
-    PackedDib eightBit_;  ///< the frame in 8-bit samples, reused
-    PackedDib colour_;    ///< a debayered mosaic, reused
+    bool keepsSamples_ = false;  ///< SER or pictures: crops go as they are
+    PackedDib eightBit_;         ///< the frame in 8-bit samples, reused
+    PackedDib colour_;           ///< a debayered mosaic, reused
     SwsPtr debayer_;
 };
 

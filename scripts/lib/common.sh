@@ -3,7 +3,8 @@
 
 TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Build, libraries, and what the tests run (ffmpeg makes fixtures; the Qt
+# Build, libraries, and what the tests run (ffmpeg makes fixtures, libtiff's
+# tools and astropy read our pictures back independently; the Qt
 # window is tested on the offscreen platform and speaks Russian with Qt's own
 # translations), and what scripts/package checks the package with (the
 # window under Xvfb, found on its screen by xwininfo; the desktop entry and
@@ -11,11 +12,11 @@ TESSAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 TESSAVO_PACKAGES=(
   build-essential cmake pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libturbojpeg0-dev libpng-dev libdeflate-dev
+  libturbojpeg0-dev libpng-dev libdeflate-dev libtiff-dev libcfitsio-dev
   qt6-base-dev qt6-translations-l10n
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev
-  ffmpeg
+  ffmpeg libtiff-tools python3-astropy
   xvfb xauth x11-utils desktop-file-utils appstream
 )
 

@@ -51,6 +51,25 @@ TEST(CodecDialog, RowsShowNameAndLosslessnessAndTheLineSaysWhatFor)
     EXPECT_EQ(CodecPurpose("/out/tessavo.avi", std::nullopt), QStringLiteral("Сжатие для tessavo.avi"));
 }
 
+TEST(CodecDialog, PictureFoldersThenSerThenUncompressedOnTopWhichStaysChosen)
+{
+    // In the backend's order, with the AVI entries among them.
+    const std::vector<CodecInfo> codecs = {{"ffv1", "FFV1 (lossless)", true},
+                                           {kTiffCodecName, "TIFF pictures (lossless)", true},
+                                           {"raw", "Uncompressed", true},
+                                           {kSerCodecName, "SER (lossless)", true},
+                                           {kFitsCodecName, "FITS pictures (lossless)", true},
+                                           {kPngCodecName, "PNG pictures (lossless)", true}};
+    CodecDialog dialog(codecs, QStringLiteral("Сжатие для out.avi"));
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 6);
+    const char* const order[] = {"tiff", "fits", "png", "ser", "raw", "ffv1"};
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(list->topLevelItem(r)->text(0), QString::fromUtf8(order[r])) << r;
+    EXPECT_EQ(dialog.selectedCodec(), std::optional<std::string>("raw"));
+}
+
 TEST(CodecDialog, OkChoosesCancelRefuses)
 {
     const auto answer = [](bool ok) {

@@ -142,6 +142,16 @@ TEST(WindowReport, AStoppedRunSaysHowFarItGot)
     EXPECT_EQ(ResultMessage(outcome, true), QStringLiteral("AVI created"));
 }
 
+TEST(WindowReport, AMeasuredSampleDepthIsSaid)
+{
+    RunOutcome outcome;
+    outcome.result = RunResult::OutputWritten;
+    outcome.measuredDepth = MeasuredDepth{16, 12, 8};
+    EXPECT_EQ(ResultMessage(outcome),
+              QStringLiteral("AVI created\nГлубина отсчётов: в заголовке 16 бит, в первых "
+                             "кадрах (8) занято 12 бит; 8-битный вывод масштабирован по 12 битам."));
+}
+
 TEST(WindowReport, CountsTakeTheirRussianForm)
 {
     const struct {

@@ -167,6 +167,42 @@ TEST_F(CliTest, SerCapturesOfEverySampleFormatLandCentredAndStayInTheirFormat)
     }
 }
 
+TEST_F(CliTest, PictureCodecsWriteAFolderPerPlaneAndAClaimedDepthIsMeasuredAndSaid)
+{
+    // Per channel: one folder a plane, each named after it, one picture a
+    // kept frame.
+    const fs::path avi = Sample(120, 90, 6);
+    const ChildResult run = Cli({avi.string(), "--per-channel", "--codec", "tiff", "--crop-width", "40",
+                                 "--crop-height", "30", "-o", (dir_ / "crop").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* plane : {"r", "g", "b"}) {
+        const fs::path folder = dir_ / (std::string("crop") + plane);
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_TRUE(fs::exists(folder / ("crop" + std::string(plane) + "_0000" + std::to_string(k) + ".tif")))
+                << plane << k;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
+    }
+    EXPECT_NE(run.out.find("result: Pictures created"), std::string::npos) << run.out;
+
+    // A 12-bit capture whose header claims 16 bits.
+    const fs::path ser = dir_ / "claims16.ser";
+    ASSERT_EQ(MakeSample(ser, "--colour mono --bits 12 --width 80 --height 60 --frames 10").exitCode, 0);
+    {
+        std::fstream file(ser, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(34);
+        const char sixteen[4] = {16, 0, 0, 0};
+        file.write(sixteen, 4);
+    }
+    const ChildResult measured = Cli({ser.string(), "--crop-width", "40", "--crop-height", "30"});
+    ASSERT_EQ(measured.exitCode, 0) << measured.err;
+    EXPECT_NE(measured.out.find("sample depth: 12 bits, measured on the first 8 frames (the header claims 16)"),
+              std::string::npos)
+        << measured.out;
+    const ChildResult trusted = Cli({(dir_ / "sample.avi").string(), "--crop-width", "40", "--crop-height", "30"});
+    EXPECT_EQ(trusted.out.find("sample depth"), std::string::npos) << trusted.out;
+}
+
 TEST_F(CliTest, CameraAvisOfMonoAndMosaicSamplesRunAsTheSameSerCaptureDoes)
 {
     // make-sample writes the same samples into a SER capture and into an AVI

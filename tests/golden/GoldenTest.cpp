@@ -24,6 +24,7 @@
 // compared as decoded pixels of uncompressed or lossless files, so the texts
 // are the same on every run and every machine.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,9 +51,10 @@ namespace fs = std::filesystem;
 /// from the capture `from`.
 struct Capture {
     enum Kind {
-        Sample,     ///< make-sample OPTIONS
-        PngFolder,  ///< the frames of `from` as a folder of PNG files
-        CutFrame,   ///< `from` with frame `frame`'s chunk cut short and no index
+        Sample,      ///< make-sample OPTIONS
+        PngFolder,   ///< the frames of `from` as a folder of PNG files
+        FitsFolder,  ///< the frames of `from` as a folder of FITS files (FFmpeg's, rows bottom-up)
+        CutFrame,    ///< `from` with frame `frame`'s chunk cut short and no index
     };
     const char* name;
     Kind kind = Sample;
@@ -68,6 +70,7 @@ const Capture kCaptures[] = {
     {"a.avi", Capture::Sample, "--width 96 --height 72 --frames 30 --seed 9"},
     {"b.avi", Capture::Sample, "--width 90 --height 66 --frames 24 --seed 25"},
     {"b-png", Capture::PngFolder, "", "b.avi"},
+    {"b-fits", Capture::FitsFolder, "", "b.avi"},
     // A USB drop-out in the middle of frame 6, as a crashed capture leaves it.
     {"b-cut.avi", Capture::CutFrame, "", "b.avi", 6},
     {"mono12.ser", Capture::Sample, "--colour mono --bits 12 --width 80 --height 60 --frames 16 --seed 3"},
@@ -105,6 +108,10 @@ const Case kCases[] = {
     // so that each frame keeps its own time whatever the order.
     {"best_six", "mono12.ser",
      "--codec ser --crop-width 40 --crop-height 30 --drop-on-fall --best 6 --order quality"},
+    // FITS pictures in (RGB cubes stored bottom-up, by FFmpeg) and out (a
+    // 12-bit mono capture's samples, each picture dated).
+    {"fits_folder", "b-fits", "--crop-width 25 --crop-height 19 --drop-on-fall"},
+    {"fits_mono12", "mono12.ser", "--codec fits --crop-width 40 --crop-height 30 --drop-on-fall"},
 };
 
 // Names the case in gtest's messages, where it would print the bytes.
@@ -274,6 +281,24 @@ std::vector<size_t> WriteOrder(const std::vector<std::string>& rows, bool bestFi
     return written;
 }
 
+/// A written folder of pictures: how many, and per picture the CRC-32 of
+/// its file's bytes (uncompressed FITS: header and samples as written).
+Written ReadPictures(const fs::path& folder)
+{
+    Written written;
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(folder))
+        pictures.push_back(entry.path());
+    std::sort(pictures.begin(), pictures.end());
+    written.about = std::to_string(pictures.size()) + " pictures, " +
+                    (pictures.empty() ? std::string("none") : pictures.front().filename().string()) + " …";
+    for (const fs::path& picture : pictures) {
+        const std::string bytes = ReadText(picture);
+        written.frames.push_back(Hex(Crc32(std::vector<uint8_t>(bytes.begin(), bytes.end()))));
+    }
+    return written;
+}
+
 class Golden : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() { scratch_ = std::make_unique<test::TempDir>(); }
@@ -293,6 +318,8 @@ protected:
                 header += std::string("make-sample ") + capture.options;
             else if (capture.kind == Capture::PngFolder)
                 header += std::string("the frames of ") + capture.from + " as PNG files, written by ffmpeg";
+            else if (capture.kind == Capture::FitsFolder)
+                header += std::string("the frames of ") + capture.from + " as FITS files, written by ffmpeg";
             else
                 header += std::string(capture.from) + " with frame " + std::to_string(capture.frame) +
                           "'s chunk cut to half its data and no index";
@@ -310,6 +337,10 @@ protected:
                 fs::create_directories(Dir() / name);
                 made = RunIn(Dir(), {FFMPEG_TOOL, "-y", "-loglevel", "error", "-i", capture.from, "-start_number",
                                      "0", name + "/frame%03d.png"});
+            } else if (capture.kind == Capture::FitsFolder) {
+                fs::create_directories(Dir() / name);
+                made = RunIn(Dir(), {FFMPEG_TOOL, "-y", "-loglevel", "error", "-i", capture.from, "-f", "image2",
+                                     "-start_number", "0", name + "/frame%03d.fits"});
             } else {
                 CutFrame(Dir() / capture.from, Dir() / name, capture.frame);
             }
@@ -346,7 +377,9 @@ protected:
         }
         std::vector<Written> files;
         for (const fs::path& file : paths) {
-            files.push_back(file.extension() == ".ser" ? ReadSer(file) : ReadAvi(file, c.perChannel));
+            files.push_back(fs::is_directory(file)       ? ReadPictures(file)
+                            : file.extension() == ".ser" ? ReadSer(file)
+                                                         : ReadAvi(file, c.perChannel));
             if (!files.back().about.empty())
                 text += "# " + file.filename().string() + ": " + files.back().about + "\n";
         }

@@ -18,24 +18,31 @@ extern "C" {
 namespace tessavo::test {
 namespace {
 
-TEST(VideoCodecRegistry, OffersSerThenUncompressedFirstAndOnlyEncodersThisBuildHas)
+TEST(VideoCodecRegistry, OffersPicturesSerThenUncompressedFirstAndOnlyEncodersThisBuildHas)
 {
     const std::vector<CodecInfo> codecs = MakeMediaBackend()->Codecs();
-    ASSERT_GE(codecs.size(), 2u);
-    EXPECT_EQ(codecs[0].name, kSerCodecName);
-    EXPECT_EQ(codecs[1].name, "raw");
-    EXPECT_TRUE(codecs[0].lossless && codecs[1].lossless);
+    ASSERT_GE(codecs.size(), 5u);
+    EXPECT_EQ(codecs[0].name, kTiffCodecName);
+    EXPECT_EQ(codecs[1].name, kFitsCodecName);
+    EXPECT_EQ(codecs[2].name, kPngCodecName);
+    EXPECT_EQ(codecs[3].name, kSerCodecName);
+    EXPECT_EQ(codecs[4].name, "raw");
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_TRUE(codecs[i].lossless) << codecs[i].name;
     std::set<std::string> names;
     for (const CodecInfo& c : codecs) {
         EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
         EXPECT_FALSE(c.description.empty()) << c.name;
-        if (c.name != "raw" && c.name != kSerCodecName) {
+        if (c.name != "raw" && c.name != kSerCodecName && !IsPictureCodec(c.name)) {
             EXPECT_NE(avcodec_find_encoder_by_name(c.name.c_str()), nullptr) << c.name;
         }
     }
     // This platform's FFmpeg has these; a lost entry would go unnoticed.
-    for (const char* expected : {"ffv1", "ffvhuff", "magicyuv", "png", "utvideo", "huffyuv", "mjpeg", "mpeg4"})
+    // ("png" is the folder of PNG pictures; FFmpeg's PNG in AVI stays in
+    // the registry, under the name the pictures took.)
+    for (const char* expected : {"ffv1", "ffvhuff", "magicyuv", "utvideo", "huffyuv", "mjpeg", "mpeg4"})
         EXPECT_TRUE(names.count(expected)) << expected;
+    EXPECT_TRUE(FindCodec("png"));
 }
 
 struct Shape {

@@ -368,6 +368,10 @@ TEST(SerWriter, CropsReadBackAsWrittenThroughOurReaderAndFfmpegs)
             SerWriter writer(path, facts);
             for (int i = 0; i < 3; ++i) {
                 crops.push_back(PatternCrop(10, 6, layout, i));
+                // A header of 16 bits is believed only of samples that use
+                // them: one sample at the top.
+                if (layout.significantBits == 16)
+                    reinterpret_cast<uint16_t*>(crops.back().pixels())[0] = 0xFFFF;
                 ASSERT_TRUE(writer.AddFrame(crops.back(), TimeOf(uint32_t(i)))) << writer.failureReason();
                 // A run that ends here leaves a file that counts what it holds.
                 const std::vector<uint8_t> bytes = ReadBytes(path);
@@ -455,6 +459,72 @@ TEST(OutputFile, TheChooserPicksSerOrAnAviOfEightBitSamples)
     std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(avi);
     source->OpenFrameDecoder();
     EXPECT_EQ(source->readFrame(0)->layout, PixelLayout::Bgr24());
+}
+
+}  // namespace
+}  // namespace tessavo
+
+namespace tessavo {
+namespace {
+
+TEST(SerReader, AHeaderClaimingSixteenBitsIsMeasuredOnTheFirstFrames)
+{
+    // A 12-bit camera's capture whose header says 16 bits, as some programs
+    // write every 16-bit SER: scaled by 16 bits, its 8-bit output would hold
+    // 0 … 15. Captures that do use 16 bits, or say fewer, keep the header's.
+    struct Case {
+        int32_t samplesDepth;  ///< the bits the samples use
+        int32_t headerDepth;
+        bool bigEndian;
+        int expectedBits;
+        bool measured;
+    };
+    for (const Case c :
+         {Case{12, 16, false, 12, true}, Case{12, 16, true, 12, true}, Case{16, 16, false, 16, false},
+          Case{12, 12, false, 12, false}, Case{4, 16, false, 9, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.samplesDepth << " bits, header " << c.headerDepth << (c.bigEndian ? " big-endian" : ""));
+        TempDir dir;
+        std::vector<uint8_t> bytes = MakeSer({0, std::max(c.samplesDepth, 9), c.bigEndian, 0, true});
+        if (c.samplesDepth < 9) {
+            // Samples of `samplesDepth` bits, still stored in 16 (little-endian here).
+            const size_t samplesEnd = bytes.size() - 8 * 3;  // the trailer follows
+            for (size_t i = kSerHeaderSize; i + 1 < samplesEnd; i += 2) {
+                bytes[i] &= uint8_t((1u << c.samplesDepth) - 1);
+                bytes[i + 1] = 0;
+            }
+        }
+        Put32(bytes, 34, c.headerDepth);
+        const std::string path = dir.file("c.ser");
+        WriteFile(path, bytes);
+        SerReader reader(path);
+        EXPECT_EQ(reader.layout().significantBits, c.expectedBits);
+        EXPECT_EQ(reader.bigEndianSamples(), c.bigEndian);
+        const std::optional<MeasuredDepth> depth = reader.measuredDepth();
+        ASSERT_EQ(depth.has_value(), c.measured);
+        if (depth) {
+            EXPECT_EQ(depth->claimed, 16);
+            EXPECT_EQ(depth->measured, c.expectedBits);
+            EXPECT_EQ(depth->frames, 3u);
+        }
+        // The 8-bit copy an AVI gets reaches the top of its range.
+        const std::optional<DibView> frame = reader.readFrame(0);
+        ASSERT_TRUE(frame);
+        PackedDib copy = AllocPackedDib(uint32_t(frame->width), frame->height, frame->layout.bitCount());
+        copy.setLayout(frame->layout);
+        for (int32_t y = 0; y < frame->height; ++y)
+            std::memcpy(copy.pixels() + size_t(y) * copy.stride(), frame->row(y),
+                        size_t(frame->width) * frame->layout.bytesPerPixel());
+        PackedDib eight;
+        ToEightBit(copy, eight);
+        uint8_t brightest = 0;
+        for (int32_t y = 0; y < eight.height(); ++y)
+            for (int32_t x = 0; x < eight.width(); ++x)
+                brightest = std::max(brightest, eight.pixels()[size_t(y) * eight.stride() + size_t(x)]);
+        if (c.samplesDepth >= 9) {
+            EXPECT_GE(brightest, 250) << "the disc's brightest samples";
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "frame/RunError.h"
+#include "video/fits/FitsPicture.h"
 #include "video/images/PngDecoder.h"
 
 namespace tessavo {
@@ -48,23 +49,26 @@ bool IsJpeg(const uint8_t* data, size_t size)
 
 }  // namespace
 
-void ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
+std::optional<int64_t> ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
 {
     if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
         throw RunError::Input(ErrorKind::ReadFrame, path, index, reason);
-    decode(index, path, file_.data(), file_.size(), frame);
+    return decode(index, path, file_.data(), file_.size(), frame);
 }
 
-void ImageFileDecoder::decode(uint32_t index, const std::string& name, const uint8_t* data, size_t size,
-                              PackedDib& frame)
+std::optional<int64_t> ImageFileDecoder::decode(uint32_t index, const std::string& name, const uint8_t* data,
+                                                size_t size, PackedDib& frame)
 {
     try {
         if (IsPng(data, size))
             DecodePng(data, size, frame);
         else if (IsJpeg(data, size))
             jpeg_.decode(data, size, frame);
+        else if (LooksLikeFits(data, size))
+            return DecodeFits(data, size, frame).time;
         else
-            throw RunError(ErrorKind::ReadFrame, "it is neither a PNG nor a JPEG file");
+            throw RunError(ErrorKind::ReadFrame, "it is neither a PNG nor a JPEG nor a FITS file");
+        return std::nullopt;
     } catch (const RunError& e) {
         // The decoders know the picture, not the frame: name it here, and
         // keep what went wrong (no memory, a picture too large, bad bytes).

@@ -135,7 +135,7 @@ bool IsImageName(const std::string& name)
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    for (const char* image : {"png", "jpg", "jpeg", "jpe", "jfif"})
+    for (const char* image : {"png", "jpg", "jpeg", "jpe", "jfif", "fit", "fits", "fts"})
         if (extension == image)
             return true;
     return false;

@@ -18,7 +18,8 @@ namespace tessavo {
 /// folder and the system's reason when it cannot be listed.
 FolderListing ListImageFolder(const std::string& folder);
 
-/// Whether `name` is listed as an image: a PNG or JPEG extension, not hidden.
+/// Whether `name` is listed as an image: a PNG, JPEG or FITS extension
+/// (.fit, .fits, .fts), not hidden.
 bool IsImageName(const std::string& name);
 
 /// Sorts UTF-8 `names` ascending as a file manager shows them: runs of

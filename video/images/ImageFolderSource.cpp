@@ -35,6 +35,7 @@ std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
                               "asked for after frame " + std::to_string(nextRead_ - 1) +
                                   "; frames are read in order");
     report_ = FrameReport{};
+    lastTime_.reset();
     if (index >= names_.size()) {
         report_.state = FrameState::End;
         return std::nullopt;
@@ -67,6 +68,7 @@ std::optional<DibView> ImageFolderSource::readFrame(uint32_t index)
     // The file names the frame in any warning the run gives about it.
     report_.facts.file = pathOf(index);
     report_.facts.frame = index;
+    lastTime_ = slot.time;
     return slot.frame.view();
 }
 
@@ -89,17 +91,20 @@ void ImageFolderSource::work(ImageFileDecoder& decoder)
         slot.busy = true;
         slot.ready = false;
         slot.error = nullptr;
+        slot.time.reset();
         lock.unlock();
 
         std::exception_ptr error;
+        std::optional<int64_t> time;
         try {
-            decoder.decode(index, pathOf(index), slot.frame);
+            time = decoder.decode(index, pathOf(index), slot.frame);
         } catch (...) {
             error = std::current_exception();
         }
 
         lock.lock();
         slot.error = error;
+        slot.time = time;
         slot.busy = false;
         slot.ready = true;
         changed_.notify_all();

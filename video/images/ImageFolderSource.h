@@ -1,5 +1,5 @@
 #pragma once
-/// @file The frames of a run from a folder of JPEG and PNG files.
+/// @file The frames of a run from a folder of JPEG, PNG and FITS files.
 
 #include <array>
 #include <condition_variable>
@@ -15,7 +15,7 @@
 namespace tessavo {
 
 /// Reads one image file per frame, the names in the order given. Each file is
-/// decoded by its signature (PNG or JPEG), whatever its name says. Frames may
+/// decoded by its signature (PNG, JPEG or FITS), whatever its name says. Frames may
 /// differ in size from file to file. From the first readFrame on, worker
 /// threads decode the next files while the caller works on its frame; the
 /// caller sees the same frames, in the same order, with the same failures,
@@ -43,6 +43,12 @@ public:
     /// file cannot be read, and for an index already passed.
     std::optional<DibView> readFrame(uint32_t index) override;
     FrameReport lastReport() const override { return report_; }
+    /// The time the picture of the frame read last says it was taken (a
+    /// FITS file's DATE-OBS), for that index only.
+    std::optional<int64_t> frameTime(uint32_t index) const override
+    {
+        return index + 1 == nextRead_ ? lastTime_ : std::nullopt;
+    }
 
 private:
     /// The caller's frame and up to three decoded ahead; frame i lives in
@@ -51,6 +57,7 @@ private:
     struct Slot {
         PackedDib frame;
         std::exception_ptr error;
+        std::optional<int64_t> time;
         uint32_t index = 0;
         bool busy = false;   ///< a worker is decoding into it
         bool ready = false;  ///< frame or error of `index` is in
@@ -66,6 +73,7 @@ private:
     std::array<Slot, kSlots> slots_;
     uint32_t nextRead_ = 0;  ///< frames below it have been handed out or passed over
     FrameReport report_;
+    std::optional<int64_t> lastTime_;  ///< of frame nextRead_ − 1
 
     // Hand-over between readFrame and the workers.
     std::mutex mutex_;

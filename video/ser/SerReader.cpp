@@ -70,6 +70,27 @@ SerReader::SerReader(std::string path) : path_(std::move(path)), capture_(path_)
     hasTrailer_ = frameBytes_ != 0 && wholeFrames_ == promised && promised > 0 &&
                   data >= promised * frameBytes_ + 8 * promised;
     bigEndian_ = layout_.bytesPerSample == 2 && wholeFrames_ > 0 && decideBigEndian();
+    if (header_.pixelDepth == 16 && wholeFrames_ > 0) {
+        const uint32_t frames = std::min(wholeFrames_, kDepthFrames);
+        const uint8_t bits = measureDepth(frames);
+        if (bits < 16) {
+            layout_.significantBits = bits;
+            measuredDepth_ = MeasuredDepth{16, bits, frames};
+        }
+    }
+}
+
+uint8_t SerReader::measureDepth(uint32_t frames) const
+{
+    const uint8_t* samples = capture_.bytes() + kSerHeaderSize;
+    const size_t count = size_t(frames) * frameBytes_ / 2;
+    uint32_t largest = 0;
+    for (size_t i = 0; i < count && largest < 0x8000; ++i)
+        largest = std::max<uint32_t>(largest, bigEndian_ ? LoadBe16(samples + 2 * i) : LoadLe16(samples + 2 * i));
+    uint8_t bits = 9;
+    while (bits < 16 && (largest >> bits) != 0)
+        ++bits;
+    return bits;
 }
 
 uint32_t SerReader::frameCount() const { return static_cast<uint32_t>(header_.frameCount); }

@@ -26,6 +26,13 @@ namespace tessavo {
 /// in which every sample fits those bits wins; otherwise (or when both or
 /// neither fit) the order in which neighbouring samples differ least, that
 /// is, the smoother picture; little-endian on a tie.
+///
+/// A header that claims 16 bits is not believed either: some programs write
+/// it for every 16-bit capture, whatever the camera gave. The largest sample
+/// of the first frames (up to kDepthFrames) decides the significant bits
+/// instead (at least 9, as 16-bit samples need), so that a 12-bit camera's
+/// capture is scaled by 12 bits (measuredDepth says so); the samples are
+/// not changed.
 class SerReader : public VideoSource {
 public:
     /// Opens and maps `path` and reads its header. Throws RunError
@@ -58,6 +65,10 @@ public:
     CaptureFacts captureFacts() const override;
     /// The trailer's time of frame `index`, when the file has a trailer.
     std::optional<int64_t> frameTime(uint32_t index) const override;
+    std::optional<MeasuredDepth> measuredDepth() const override { return measuredDepth_; }
+
+    /// The frames, from the first, whose samples measure a depth of 16.
+    static constexpr uint32_t kDepthFrames = 8;
 
     const SerHeader& header() const { return header_; }
     const PixelLayout& layout() const { return layout_; }
@@ -70,6 +81,8 @@ public:
 
 private:
     bool decideBigEndian() const;
+    /// The bits the largest sample of the first frames needs (9 … 16).
+    uint8_t measureDepth(uint32_t frames) const;
 
     std::string path_;
     MappedCapture capture_;
@@ -81,6 +94,7 @@ private:
     size_t rowBytes_ = 0;
     size_t frameBytes_ = 0;
     uint32_t wholeFrames_ = 0;
+    std::optional<MeasuredDepth> measuredDepth_;
     std::vector<uint8_t> converted_;           ///< the current frame, when it needed converting
     std::optional<FrameReadAhead> readAhead_;  ///< made at the first hint
 };
