@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/QtRussian.h"
+#include "app/RememberedSettings.h"
 #include "app/TForm1.h"
 #include "video/Media.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     tessavo::InstallQtRussian(app);
     try {
         tessavo::TForm1 Form1(tessavo::MakeMediaBackend());
+        tessavo::RestoreSettings(Form1);
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1)
             Form1.setStartInput(arguments.at(1));

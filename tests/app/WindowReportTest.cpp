@@ -171,8 +171,10 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     using Texts = std::vector<std::pair<Field, std::string>>;
-    const auto fields = [&](const std::string& fps, const std::string& stem, const std::string& search = "1,5") {
-        return Texts{{Field::CropWidth, "40"},
+    const auto fields = [&](const std::string& fps, const std::string& stem, const std::string& search = "1,5",
+                            const std::string& crop = "40") {
+        return Texts{{Field::CropWidth, crop},
+                     {Field::CropHeight, crop},
                      {Field::SearchFactor, search},
                      {Field::FramesPerSecond, fps},
                      {Field::OutputStem, stem}};
@@ -195,8 +197,17 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
          QStringLiteral("папка «") + QString::fromStdString(dir) +
              QStringLiteral("/none» из поля «Имя результирующего avi» не существует")},
         {"file as folder", fields("30", aFile + "/out"),
-         QStringLiteral("папка «") + QString::fromStdString(aFile) +
-             QStringLiteral("» из поля «Имя результирующего avi» не существует")},
+         QStringLiteral("«") + QString::fromStdString(aFile) +
+             QStringLiteral("» из поля «Имя результирующего avi» — это файл, а не папка")},
+        {"empty output name", fields("30", ""), QStringLiteral("Имя результирующего avi: «» — имя не задано")},
+        {"negative search factor", fields("30", dir + "/out", "-1,5"),
+         QStringLiteral("К.поиска: «-1,5» — нужно число не меньше 0")},
+        {"zero crop", fields("30", dir + "/out", "1,5", "0"),
+         QStringLiteral("размер кропа 0 × 0 пуст: ширина и высота должны быть не меньше 1")},
+        {"negative crop", fields("30", dir + "/out", "1,5", "-4"),
+         QStringLiteral("размер кропа -4 × -4 пуст: ширина и высота должны быть не меньше 1")},
+        {"crop too large", fields("30", dir + "/out", "1,5", "70000"),
+         QStringLiteral("размер кропа 70000 × 70000 больше, чем допускает AVI: ширина и высота не больше 65535")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

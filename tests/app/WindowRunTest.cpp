@@ -50,6 +50,29 @@ private:
     QLabel* label_;
 };
 
+/// A result message without the details that follow the result: each file's
+/// size, the frame counts and the threshold.
+std::string WithoutDetails(const std::string& message)
+{
+    QStringList kept;
+    for (QString line : QString::fromStdString(message).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Кадров прочитано: ")) || line.startsWith(QStringLiteral("Порог: ")))
+            continue;
+        if (line.startsWith(QStringLiteral("«")))
+            line = line.left(line.lastIndexOf(QStringLiteral("»")) + 1);
+        kept << line;
+    }
+    return kept.join(QLatin1Char('\n')).toStdString();
+}
+
+std::vector<std::string> WithoutDetails(const std::vector<std::string>& messages)
+{
+    std::vector<std::string> bare;
+    for (const std::string& message : messages)
+        bare.push_back(WithoutDetails(message));
+    return bare;
+}
+
 /// Runs ffmpeg with `args` and returns its exit code.
 int RunFfmpeg(std::vector<std::string> args)
 {
@@ -208,7 +231,16 @@ TEST_F(WindowRun, ColourRunShowsEveryFrameAndWritesTheAvi)
     EXPECT_GT(outcome.threshold, 0);
     EXPECT_EQ(form_->Edit8->text().toStdString(), std::to_string(outcome.threshold));
     EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 0 кадров"));
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created"});
+    // The result, then where the output went and its size, the frames and
+    // the threshold.
+    ASSERT_EQ(messages_.size(), 1u);
+    const QFileInfo avi(QString::fromStdString(Output(".avi")));
+    EXPECT_EQ(messages_[0], "AVI created\n«" + Output(".avi") + "» — " +
+                                QString::number(double(avi.size()) / 1024, 'f', 1)
+                                    .replace(QLatin1Char('.'), QLatin1Char(','))
+                                    .toStdString() +
+                                " КБ\nКадров прочитано: 8, записано: 8, отброшено: 0.\nПорог: " +
+                                std::to_string(outcome.threshold) + ".");
     ASSERT_EQ(codecAsked_.size(), 1u);
     EXPECT_EQ(codecAsked_[0], std::make_pair(Output(".avi"), int32_t{24}));
 
@@ -234,8 +266,9 @@ TEST_F(WindowRun, PerChannelRunShowsThreeGreyPlanes)
 
     EXPECT_EQ(form_->Edit1->text(), QStringLiteral("32"));
     ExpectProgressUpTo(progress.texts, kFrames);
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\n«" + Output("r.avi") + "»\n«" + Output("g.avi") +
-                                                  "»\n«" + Output("b.avi") + "»"});
+    EXPECT_EQ(WithoutDetails(messages_),
+              std::vector<std::string>{"AVI created\n«" + Output("r.avi") + "»\n«" + Output("g.avi") + "»\n«" +
+                                       Output("b.avi") + "»"});
     const std::vector<std::pair<std::string, int32_t>> asked = {{Output("r.avi"), 8},
                                                                 {Output("g.avi"), 8},
                                                                 {Output("b.avi"), 8}};
@@ -272,7 +305,8 @@ TEST_F(WindowRun, StopEndsTheRunAfterTheFrameInProgress)
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, 1u);
     ExpectProgressUpTo(progress.texts, 1);
     EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 0 кадров"));
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\nостановлено после 1 из 8 кадров"});
+    EXPECT_EQ(WithoutDetails(messages_),
+              std::vector<std::string>{"AVI created\n«" + Output(".avi") + "»\nостановлено после 1 из 8 кадров"});
     int32_t width = 0, height = 0;
     EXPECT_EQ(ReadBack(Output(".avi"), width, height), 1u);
 
@@ -501,6 +535,8 @@ TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
     EXPECT_EQ(questions_, std::vector<std::string>{"Файл «" + ser + "» уже существует. Заменить?"});
     EXPECT_EQ(form_->lastOutcome()->result, RunResult::Error);
     EXPECT_EQ(QFileInfo(QString::fromStdString(ser)).size(), qint64(sizeof "another night's capture" - 1));
+    // The file kept and the reason: the answer, not a codec left unchosen.
+    EXPECT_EQ(messages_.back(), "Запись отменена: файл «" + ser + "» не заменён");
 
     questions_.clear();
     answer_ = true;
@@ -508,6 +544,8 @@ TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
     EXPECT_EQ(questions_.size(), 1u);
     EXPECT_EQ(form_->lastOutcome()->result, RunResult::OutputWritten);
     EXPECT_GT(QFileInfo(QString::fromStdString(ser)).size(), qint64(178));
+    // A SER output is announced as one, by the name written.
+    EXPECT_EQ(WithoutDetails(messages_.back()), "SER created\n«" + ser + "»");
 }
 
 // Per channel, each plane's SER file has its own name: only the one that
