@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 
 #include "app/Placeholders.h"
 #include "app/QtRussian.h"
+#include "app/RememberedSettings.h"
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
 #include "run/SettingsTable.h"
@@ -313,6 +315,45 @@ TEST(Window, CaptionsFitTheirLabelFromTheLeft)
     EXPECT_EQ(form.Label10->pos(), QPoint(512, 592));
     EXPECT_EQ(form.Label10->height(), 13);
     EXPECT_GE(form.Label10->width(), QFontMetrics(form.Label10->font()).horizontalAdvance(form.Label10->text()));
+}
+
+}  // namespace
+}  // namespace tessavo
+
+namespace tessavo {
+namespace {
+
+// The last run's settings come back at the next start of the program; a
+// fresh profile gives the defaults exactly, and the threshold, which each
+// run finds for itself, is never kept.
+TEST(Window, TheLastRunsSettingsAreRemembered)
+{
+    // The tests' own profile (AppTestMain), emptied: a first start.
+    QSettings(QStringLiteral("Tessavo"), QStringLiteral("tessavo")).clear();
+    const auto state = [](TForm1& form) {
+        std::vector<QString> values;
+        for (const FieldDefault& input : InputFields())
+            values.push_back(EditOf(form, input.field)->text());
+        values.push_back(EditOf(form, Field::Threshold)->text());
+        for (const Switch option : Switches())
+            values.push_back(CheckBoxOf(form, option)->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        return values;
+    };
+    TForm1 defaults(nullptr);
+    TForm1 first(nullptr);
+    RestoreSettings(first);
+    EXPECT_EQ(state(first), state(defaults));
+
+    for (const FieldDefault& input : InputFields())
+        EditOf(first, input.field)->setText(QStringLiteral("7"));
+    EditOf(first, Field::Threshold)->setText(QStringLiteral("99"));
+    for (const Switch option : Switches())
+        CheckBoxOf(first, option)->setChecked(!CheckBoxOf(first, option)->isChecked());
+    RememberSettings(first);
+    TForm1 next(nullptr);
+    RestoreSettings(next);
+    EditOf(first, Field::Threshold)->setText(QString());
+    EXPECT_EQ(state(next), state(first));
 }
 
 }  // namespace

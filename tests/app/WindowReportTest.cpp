@@ -101,6 +101,47 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     }
 }
 
+// With the window's notes: SER named as SER, each file with its size, the
+// frames by cause and the threshold, the planes said to be one picture, and
+// a SER file kept by the user's answer named as such.
+TEST(WindowReport, TheEndMessageSaysWhereWhatAndHowMany)
+{
+    RunOutcome ser;
+    ser.result = RunResult::OutputWritten;
+    ser.filesWritten = {"/out/xr.ser", "/out/xg.ser", "/out/xb.ser"};
+    ser.framesInFiles = {5, 5, 5};
+    ser.framesProcessed = 9;
+    ser.droppedCount = 4;
+    ser.threshold = 77;
+    for (const FrameVerdict verdict :
+         {FrameVerdict::Kept, FrameVerdict::DroppedOutOfBounds, FrameVerdict::DroppedOnFall,
+          FrameVerdict::DroppedOnFall, FrameVerdict::LeftOutByQuality})
+        ser.frames.push_back(FrameRecord{.verdict = verdict});
+    ResultNotes notes;
+    notes.fileSizes = std::vector<uint64_t>{900, 2048, 3 * 1024 * 1024 / 2};
+    notes.identicalPlanes = true;
+    EXPECT_EQ(ResultMessage(ser, false, notes),
+              QStringLiteral(
+                  "SER created\n«/out/xr.ser» — 900 байт\n«/out/xg.ser» — 2,0 КБ\n«/out/xb.ser» — 1,5 МБ\n"
+                  "В кадрах один отсчёт на пиксель (монохромные или мозаика): файлы каналов одинаковы.\n"
+                  "Кадров прочитано: 9, записано: 5, отброшено: 4 (за границей кадра — 1, падение "
+                  "яркости — 2, по качеству — 1).\nПорог: 77."));
+    EXPECT_EQ(ResultMessage(ser), QStringLiteral("SER created\n«/out/xr.ser»\n«/out/xg.ser»\n«/out/xb.ser»"));
+
+    RunOutcome declined;
+    declined.result = RunResult::Error;
+    declined.writerFailure = FailureAt(WriterStep::Cancelled, "/out/x.avi");
+    ResultNotes kept;
+    kept.keptExisting = "/out/x.ser";
+    EXPECT_EQ(ResultMessage(declined, false, kept),
+              QStringLiteral("Запись отменена: файл «/out/x.ser» не заменён"));
+
+    EXPECT_EQ(BatchMessage({{"/in/a.ser", QStringLiteral("SER created")}, {"/in/b.avi", QStringLiteral("Error")}}),
+              QStringLiteral("«a.ser»: SER created\n\n«b.avi»: Error"));
+    EXPECT_EQ(SpeedText(30, 930, 2.0), QStringLiteral("15,0 кадр/с, осталось 1:00"));
+    EXPECT_EQ(SpeedText(0, 930, 0.0), QString());
+}
+
 // The frames the output lacks or holds repaired: each kind in its own line,
 // in a fixed order, counted, with the first twenty indexes.
 TEST(WindowReport, FaultyFramesAreListedByKind)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,11 @@ TEST_F(WindowRun, PerChannelRunShowsThreeGreyPlanes)
                                                                 {Output("g.avi"), 8},
                                                                 {Output("b.avi"), 8}};
     EXPECT_EQ(codecAsked_, asked);
+    // The letters name the plane views while they show planes.
+    EXPECT_TRUE(form_->Label14->isVisible() && form_->Label15->isVisible() && form_->Label16->isVisible());
+    EXPECT_EQ(form_->Label14->text() + form_->Label15->text() + form_->Label16->text(), QStringLiteral("RGB"));
+    form_->CheckBox1->setChecked(false);
+    EXPECT_FALSE(form_->Label14->isVisible());
 
     for (ImageControl* view : {form_->Image2, form_->Image3, form_->Image4}) {
         SCOPED_TRACE(view->objectName().toStdString());
@@ -372,6 +378,121 @@ TEST_F(WindowRun, StartDuringARunIsIgnored)
     EXPECT_EQ(messages_.size(), 1u);
 }
 
+// During a run Start is disabled, the title names the input, and the bar
+// counts the frames; afterwards Start is enabled again.
+TEST_F(WindowRun, DuringARunStartIsDisabledAndTheTitleNamesTheInput)
+{
+    bool startEnabled = true;
+    onCodec_ = [this, &startEnabled] { startEnabled = form_->BitBtn1->isEnabled(); };
+    RunToTheEnd();
+    EXPECT_FALSE(startEnabled);
+    EXPECT_TRUE(form_->BitBtn1->isEnabled());
+    EXPECT_TRUE(form_->windowTitle().endsWith(QStringLiteral(" — disc.avi")))
+        << form_->windowTitle().toStdString();
+    EXPECT_EQ(form_->ProgressBar1->maximum(), kFrames);
+    EXPECT_EQ(form_->ProgressBar1->value(), kFrames);
+    EXPECT_TRUE(form_->Label13->text().contains(QStringLiteral(" кадр/с, осталось 0:00")))
+        << form_->Label13->text().toStdString();
+}
+
+// A Start that ends before anything is written (a chooser cancelled, the
+// plan declined, the codec chooser cancelled) leaves the window as the run
+// before left it: pictures, counter, drop summary, fields and title.
+TEST_F(WindowRun, ACancelledStartLeavesTheWindowAsBefore)
+{
+    form_->CheckBox1->setChecked(true);
+    RunToTheEnd();
+    const auto state = [this] {
+        std::vector<QString> texts = {form_->Label5->text(),
+                                      form_->Label10->text(),
+                                      form_->Edit1->text(),
+                                      form_->Edit2->text(),
+                                      form_->Edit8->text(),
+                                      form_->windowTitle(),
+                                      QString::number(form_->ProgressBar1->value())};
+        std::vector<QImage> pictures;
+        for (ImageControl* view : {form_->Image1, form_->Image2, form_->Image3, form_->Image4})
+            pictures.push_back(view->picture());
+        return std::make_pair(texts, pictures);
+    };
+    const auto before = state();
+    ASSERT_FALSE(before.second[3].isNull());
+
+    const DialogHooks fine = form_->dialogHooks();
+    const struct {
+        const char* name;
+        std::function<void(DialogHooks&)> cancel;
+    } cases[] = {
+        {"file chooser", [](DialogHooks& h) { h.chooseVideoFile = [] { return std::optional<std::string>(); }; }},
+        {"plan declined", [this](DialogHooks& h) { h.ask = [](const std::string&) { return false; }; }},
+        {"codec chooser",
+         [this](DialogHooks& h) {
+             h.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>(); };
+             form_->Edit4->setText(outDir_.filePath(QStringLiteral("fresh")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogHooks hooks = fine;
+        c.cancel(hooks);
+        form_->setDialogHooks(hooks);
+        form_->Edit1->setText(QStringLiteral("31"));  // the run would write back 32
+        auto expected = before;
+        expected.first[2] = QStringLiteral("31");
+        RunToTheEnd();
+        PaintNow();
+        EXPECT_EQ(state(), expected);
+        form_->Edit1->setText(before.first[2]);
+        form_->Edit4->setText(outDir_.filePath(QStringLiteral("out")));
+    }
+}
+
+// Several files chosen at once run one after another, each with its outputs
+// named after it in the output field's folder, one codec choice for all; a
+// file that cannot be read stops no other, and the message lists each.
+TEST_F(WindowRun, SeveralInputsInOneStart)
+{
+    const QString second = outDir_.filePath(QStringLiteral("second.avi"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(samplePath_), second));
+    const QString broken = outDir_.filePath(QStringLiteral("broken.avi"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a video at all");
+    }
+    const QString outputs = outDir_.filePath(QStringLiteral("night"));
+    ASSERT_TRUE(QDir().mkpath(outputs));
+    form_->Edit4->setText(outputs + QStringLiteral("/anything"));
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseVideoFiles = [&] {
+        return std::vector<std::string>{samplePath_, broken.toStdString(), second.toStdString()};
+    };
+    form_->setDialogHooks(hooks);
+    RunToTheEnd();
+
+    const std::vector<TForm1::InputResult>& results = form_->lastResults();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].outcome.result, RunResult::OutputWritten);
+    EXPECT_EQ(results[1].outcome.result, RunResult::Failed);
+    EXPECT_EQ(results[2].outcome.result, RunResult::OutputWritten);
+    const std::string first = (outputs + QStringLiteral("/disc_crop.avi")).toStdString();
+    const std::string last = (outputs + QStringLiteral("/second_crop.avi")).toStdString();
+    EXPECT_EQ(results[0].outcome.filesWritten, std::vector<std::string>{first});
+    EXPECT_EQ(results[2].outcome.filesWritten, std::vector<std::string>{last});
+    EXPECT_EQ(codecAsked_.size(), 1u) << "one codec choice serves every input";
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(ReadBack(first, width, height), uint32_t{kFrames});
+    EXPECT_EQ(ReadBack(last, width, height), uint32_t{kFrames});
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string& message = messages_[0];
+    const size_t a = message.find("«disc.avi»: AVI created");
+    const size_t b = message.find("«broken.avi»: Обработка остановлена: ");
+    const size_t c = message.find("«second.avi»: AVI created");
+    EXPECT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos && a < b && b < c)
+        << message;
+    EXPECT_TRUE(form_->windowTitle().endsWith(QStringLiteral(" — second.avi")));
+}
+
 // Closing the window during a run: it stays open until the run has stopped
 // after the frame in progress and its file is complete, then closes.
 TEST_F(WindowRun, ClosingDuringARunCompletesTheFilesThenCloses)
@@ -435,6 +556,11 @@ TEST_F(WindowRun, FieldsThatCannotMakeARunAreRefusedBeforeAnyDialog)
         {form_->Edit6, QStringLiteral("x"), "К.поиска"},
         {form_->Edit5, QStringLiteral("0"), "Кадров в сек"},
         {form_->Edit4, outDir_.filePath(QStringLiteral("missing/out")), "Имя результирующего avi"},
+        {form_->Edit4, QString(), "Имя результирующего avi"},
+        {form_->Edit6, QStringLiteral("-2"), "К.поиска"},
+        {form_->Edit1, QStringLiteral("0"), "размер кропа 0 × 40"},
+        {form_->Edit1, QStringLiteral("-4"), "размер кропа -4 × 40"},
+        {form_->Edit1, QStringLiteral("70000"), "размер кропа 70000 × 40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
