@@ -223,7 +223,7 @@ void TForm1::WorkerFinished()
         results_.push_back({controls_->input(), *lastOutcome_, {}});
     // The values the run wrote into the fields reach them before the window
     // is put back as it was.
-    QCoreApplication::sendPostedEvents();
+    controls_->DeliverPosted();
     // A Start that chose nothing, or was declined before anything was
     // written, leaves the window as it was before it.
     const RunOutcome& only = results_.front().outcome;

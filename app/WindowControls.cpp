@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -83,6 +84,8 @@ void WindowControls::setText(Field fieldName, const std::string& text)
         field->setCursorPosition(0);
     });
 }
+
+void WindowControls::DeliverPosted() { QCoreApplication::sendPostedEvents(&mailbox_, QEvent::MetaCall); }
 
 bool WindowControls::checked(Switch option) const { return checks_[IndexOf(option)].load(); }
 

@@ -63,6 +63,9 @@ public:
     const std::optional<std::string>& keptExisting() const { return keptExisting_; }
     /// Before the next input's run: what the last one noted is forgotten.
     void NextRun() { keptExisting_.reset(); }
+    /// On the window's thread once the run's thread has ended: carries out
+    /// the changes the run posted and the window has not yet made.
+    void DeliverPosted();
 
 private:
     /// Takes the chosen inputs: the first is returned, the rest wait.

@@ -395,6 +395,29 @@ TEST_F(WindowRun, DuringARunStartIsDisabledAndTheTitleNamesTheInput)
         << form_->Label13->text().toStdString();
 }
 
+// While the codec chooser is open (its own event loop runs) the first frame
+// is on the frame view with the crop box where the run places it, and the
+// counter says so: a wrong crop size can be seen before anything is written.
+TEST_F(WindowRun, TheFirstFrameAndItsCropBoxShowWhileTheCodecIsChosen)
+{
+    QImage shown;
+    QString counter;
+    onCodec_ = [&] {
+        QTest::qWait(120);  // as long as a user looks at the chooser, in short
+        shown = form_->Image1->picture();
+        counter = form_->Label5->text();
+    };
+    RunToTheEnd();
+    EXPECT_EQ(counter, QStringLiteral("1 из 8"));
+    ASSERT_EQ(shown.size(), QSize(kWidth, kHeight));
+    // The sky is 12 and the disc 240: pure white is the crop box's frame.
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            white += (shown.pixel(x, y) & 0xffffffu) == 0xffffffu;
+    EXPECT_GE(white, 4 * 30) << "the crop box, 40 × 40, drawn around the disc";
+}
+
 // A Start that ends before anything is written (a chooser cancelled, the
 // plan declined, the codec chooser cancelled) leaves the window as the run
 // before left it: pictures, counter, drop summary, fields and title.
