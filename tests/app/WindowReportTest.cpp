@@ -115,8 +115,11 @@ TEST(WindowReport, TheEndMessageSaysWhereWhatAndHowMany)
     ser.threshold = 77;
     for (const FrameVerdict verdict :
          {FrameVerdict::Kept, FrameVerdict::DroppedOutOfBounds, FrameVerdict::DroppedOnFall,
-          FrameVerdict::DroppedOnFall, FrameVerdict::LeftOutByQuality})
-        ser.frames.push_back(FrameRecord{.verdict = verdict});
+          FrameVerdict::DroppedOnFall, FrameVerdict::LeftOutByQuality}) {
+        FrameRecord record;
+        record.verdict = verdict;
+        ser.frames.push_back(record);
+    }
     ResultNotes notes;
     notes.fileSizes = std::vector<uint64_t>{900, 2048, 3 * 1024 * 1024 / 2};
     notes.identicalPlanes = true;
