@@ -516,6 +516,36 @@ TEST_F(WindowRun, SeveralInputsInOneStart)
     EXPECT_TRUE(form_->windowTitle().endsWith(QStringLiteral(" — second.avi")));
 }
 
+// Several folders of pictures chosen at once: each its own run and output,
+// named after the folder, beside one another in the output field's folder.
+TEST_F(WindowRun, SeveralImageFoldersInOneStart)
+{
+    QTemporaryDir parent;
+    std::vector<std::string> folders;
+    for (const char* name : {"first", "second"}) {
+        const QString folder = parent.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(RunFfmpeg({"-i", samplePath_, "-frames:v", "2",
+                             (folder + QStringLiteral("/img%03d.png")).toStdString()}),
+                  0);
+        folders.push_back(folder.toStdString());
+    }
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseImageFolders = [&](const std::string&) { return folders; };
+    form_->setDialogHooks(hooks);
+    form_->CheckBox5->setChecked(true);
+    RunToTheEnd();
+
+    ASSERT_EQ(form_->lastResults().size(), 2u);
+    int32_t width = 0, height = 0;
+    for (const char* name : {"first", "second"})
+        EXPECT_EQ(ReadBack(outDir_.filePath(QString::fromLatin1(name) + QStringLiteral("_crop.avi")).toStdString(),
+                           width, height),
+                  2u)
+            << name;
+    EXPECT_EQ(codecAsked_.size(), 1u);
+}
+
 // Closing the window during a run: it stays open until the run has stopped
 // after the frame in progress and its file is complete, then closes.
 TEST_F(WindowRun, ClosingDuringARunCompletesTheFilesThenCloses)
