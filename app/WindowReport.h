@@ -1,8 +1,8 @@
 #pragma once
 /// @file The window's words: the result message, the drop summary, the
-/// questions and the dialogs' captions, in Russian. "AVI created" and
-/// "Error" are the window's own result words and stand as they are; the
-/// reason after them is Russian.
+/// questions and the dialogs' captions, in Russian. "AVI created", "SER
+/// created" and "Error" are the window's own result words and stand as they
+/// are; the reason after them is Russian.
 
 #include <QString>
 
