@@ -246,20 +246,22 @@ void TForm1::WorkerFinished()
 
 void TForm1::ShowResults(bool stopped)
 {
+    QString text;
     if (results_.size() == 1) {
         const InputResult& only = results_.front();
         if (only.outcome.result == RunResult::Cancelled)
             return;  // nothing was chosen: nothing to say
-        ShowText(ResultMessage(only.outcome, stopped, only.notes));
-        return;
+        text = ResultMessage(only.outcome, stopped, only.notes);
+    } else {
+        std::vector<std::pair<std::string, QString>> lines;
+        for (const InputResult& result : results_)
+            lines.emplace_back(result.input, ResultMessage(result.outcome, false, result.notes));
+        text = BatchMessage(lines);
     }
-    std::vector<std::pair<std::string, QString>> lines;
-    for (const InputResult& result : results_)
-        lines.emplace_back(result.input, ResultMessage(result.outcome, false, result.notes));
-    QString text = BatchMessage(lines);
-    if (stopped && controls_->moreInputs())
-        text += QStringLiteral("\n\nОстановлено: входов не обработано — ") +
-                QString::number(qulonglong(controls_->queuedCount()));
+    // Stop, or Cancel in the codec chooser, ends the inputs not yet begun.
+    if (controls_->moreInputs())
+        text +=
+            QStringLiteral("\n\nНе обработано входов: ") + QString::number(qulonglong(controls_->queuedCount()));
     ShowText(text);
 }
 
