@@ -12,7 +12,6 @@
 
 #include "app/WindowFields.h"
 #include "run/FaultSummary.h"
-#include "run/MediaBackend.h"
 #include "run/PrepareRun.h"
 #include "run/SettingsText.h"
 
@@ -460,11 +459,6 @@ QString CodecPurpose(const std::string& outputPath, std::optional<Plane> plane)
                 : *plane == Plane::Green ? QStringLiteral(" — зелёный канал")
                                          : QStringLiteral(" — синий канал");
     return line;
-}
-
-std::string FileForCodec(const std::string& codec, const std::string& aviPath, const std::string& serPath)
-{
-    return codec == kSerCodecName ? serPath : aviPath;
 }
 
 QString ImageFolderDialogTitle() { return QStringLiteral("Папка с кадрами Jpg\\Png"); }

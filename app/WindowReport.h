@@ -70,9 +70,6 @@ QString CropLargerThanFrameQuestion(const RunPlan& plan);
 QString ReplaceQuestion(const std::vector<std::string>& existing);
 /// The line of the codec chooser: the file, and the channel of a grey one.
 QString CodecPurpose(const std::string& outputPath, std::optional<Plane> plane);
-/// The file a codec writes: `serPath` for the SER codec, `aviPath` for
-/// any other.
-std::string FileForCodec(const std::string& codec, const std::string& aviPath, const std::string& serPath);
 /// The folder chooser's caption.
 QString ImageFolderDialogTitle();
 
