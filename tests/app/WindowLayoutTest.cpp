@@ -220,17 +220,21 @@ TEST(Window, FrameTitleAndPlacement)
     for (QWidget* control : controls) {
         SCOPED_TRACE(control->objectName().toStdString());
         EXPECT_TRUE(form.rect().contains(control->geometry()));
-        for (QWidget* other : controls)
-            if (other != control && !other->isHidden() && !control->isHidden())
+        for (QWidget* other : controls) {
+            if (other != control && !other->isHidden() && !control->isHidden()) {
                 EXPECT_FALSE(Drawn(control).intersects(Drawn(other))) << other->objectName().toStdString();
+            }
+        }
     }
     form.resize(TForm1::kClientWidth, TForm1::kClientHeight);
     QApplication::processEvents();
-    for (qsizetype i = 0; i < controls.size(); ++i)
-        if (!qobject_cast<ImageControl*>(controls[i]))
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        if (!qobject_cast<ImageControl*>(controls[i])) {
             EXPECT_EQ(controls[i]->geometry(), places[size_t(i)]) << controls[i]->objectName().toStdString();
-        else
+        } else {
             EXPECT_EQ(controls[i]->pos(), places[size_t(i)].topLeft()) << controls[i]->objectName().toStdString();
+        }
+    }
     form.resize(300, 200);
     QApplication::processEvents();
     EXPECT_EQ(form.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
