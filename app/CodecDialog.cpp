@@ -24,7 +24,8 @@ QString Description(const CodecInfo& codec)
 
 }  // namespace
 
-CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent)
+CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent,
+                         const QString& serPurpose)
     : QDialog(parent), codecs_(codecs)
 {
     // The picture folders on top, then SER, then uncompressed AVI, which
@@ -63,7 +64,15 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& pu
             list_->topLevelItem(raw == codecs_.end() ? 0 : static_cast<int>(raw - codecs_.begin())));
     // Every row whole: the columns, the frame and room for a scroll bar.
     const int rowsWidth = list_->header()->length() + 2 * list_->frameWidth() + 24;
-    list_->setMinimumWidth(std::max(rowsWidth, line->sizeHint().width()));
+    const int lineWidth = std::max(line->sizeHint().width(), line->fontMetrics().horizontalAdvance(serPurpose));
+    list_->setMinimumWidth(std::max(rowsWidth, lineWidth));
+    if (!serPurpose.isEmpty()) {
+        const auto showFile = [this, line, purpose, serPurpose] {
+            line->setText(selectedCodec() == std::optional<std::string>(kSerCodecName) ? serPurpose : purpose);
+        };
+        showFile();
+        connect(list_, &QTreeWidget::currentItemChanged, line, showFile);
+    }
     const int rowHeight = list_->topLevelItemCount() > 0 ? list_->sizeHintForRow(0) : 0;
     list_->setMinimumHeight(std::min(12, std::max(4, list_->topLevelItemCount())) * rowHeight +
                             list_->header()->sizeHint().height() + 2 * list_->frameWidth());
@@ -85,9 +94,9 @@ std::optional<std::string> CodecDialog::selectedCodec() const
 }
 
 std::optional<std::string> ChooseCodec(QWidget* parent, const std::vector<CodecInfo>& codecs,
-                                       const QString& purpose)
+                                       const QString& purpose, const QString& serPurpose)
 {
-    CodecDialog dialog(codecs, purpose, parent);
+    CodecDialog dialog(codecs, purpose, parent, serPurpose);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedCodec();

@@ -20,8 +20,10 @@ public:
     /// uncompressed one ("raw"), which is selected, then the rest, one row
     /// each: the codec's short name, whether it keeps every pixel, its
     /// description. `purpose` says what the choice is for (the file, and the
-    /// channel of a grey one). Wide enough for its rows.
-    CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent = nullptr);
+    /// channel of a grey one). Wide enough for its rows. `serPurpose`, when
+    /// given, is the line while SER is selected: SER writes another file.
+    CodecDialog(const std::vector<CodecInfo>& codecs, const QString& purpose, QWidget* parent = nullptr,
+                const QString& serPurpose = QString());
 
     /// The name of the codec selected; nullopt when none is.
     std::optional<std::string> selectedCodec() const;
@@ -33,6 +35,6 @@ private:
 
 /// Shows the chooser modally; the chosen codec's name, or nullopt on Cancel.
 std::optional<std::string> ChooseCodec(QWidget* parent, const std::vector<CodecInfo>& codecs,
-                                       const QString& purpose);
+                                       const QString& purpose, const QString& serPurpose = QString());
 
 }  // namespace tessavo

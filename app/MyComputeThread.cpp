@@ -12,9 +12,10 @@ MyComputeThread::MyComputeThread(ProcessState& state, RunControls& controls, Pre
 
 MyComputeThread::~MyComputeThread() { join(); }
 
-void MyComputeThread::start(std::function<void()> onFinished)
+void MyComputeThread::start(std::function<void()> onFinished, std::function<bool(const RunOutcome&)> afterRun)
 {
     onFinished_ = std::move(onFinished);
+    afterRun_ = std::move(afterRun);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -31,14 +32,16 @@ void MyComputeThread::run()
     RunHooks hooks;
     hooks.stopRequested = &stopRequested_;
     hooks.cropKeeper = cropKeeper_;
-    try {
-        outcome_ = ExecuteRun(state_, controls_, preview_, media_, hooks);
-    } catch (...) {
-        // ExecuteRun reports its own failures; this only guards the thread.
-        outcome_ = RunOutcome{};
-        outcome_.result = RunResult::Failed;
-        outcome_.failure = std::current_exception();
-    }
+    do {
+        try {
+            outcome_ = ExecuteRun(state_, controls_, preview_, media_, hooks);
+        } catch (...) {
+            // ExecuteRun reports its own failures; this only guards the thread.
+            outcome_ = RunOutcome{};
+            outcome_.result = RunResult::Failed;
+            outcome_.failure = std::current_exception();
+        }
+    } while (afterRun_ && afterRun_(outcome_) && !stopRequested_.load());
     done_.store(true, std::memory_order_release);
     if (onFinished_)
         onFinished_();

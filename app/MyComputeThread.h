@@ -11,7 +11,7 @@
 
 namespace tessavo {
 
-/// One run on one system thread. The thread is a joinable std::thread rather
+/// One run, or several one after another, on one system thread. The thread is a joinable std::thread rather
 /// than a QThread: Qt's threads are detached and wait on Qt's own locks, so
 /// nothing a thread checker can see orders the run's last writes before the
 /// window reads the outcome and frees the worker; a join does.
@@ -26,10 +26,13 @@ public:
     MyComputeThread(const MyComputeThread&) = delete;
     MyComputeThread& operator=(const MyComputeThread&) = delete;
 
-    /// Starts the run. `onFinished` is called on the worker's thread as its
-    /// last act, after the outcome is stored; it must only hand the news on
-    /// (post it to the window's thread), not free the worker.
-    void start(std::function<void()> onFinished);
+    /// Starts the run. `afterRun`, when given, is called on the worker's
+    /// thread after each run with its outcome, and returns true for another
+    /// run (the next of several inputs); Stop ends the series all the same.
+    /// `onFinished` is called on the worker's thread as its last act, after
+    /// the outcome is stored; it must only hand the news on (post it to the
+    /// window's thread), not free the worker.
+    void start(std::function<void()> onFinished, std::function<bool(const RunOutcome&)> afterRun = {});
 
     /// Hands the run's crops and input facts to `keeper` (a report's
     /// collector, which must outlive the run); call before start.
@@ -43,7 +46,7 @@ public:
     bool finished() const { return done_.load(std::memory_order_acquire); }
     /// Waits for the thread to end. After it, outcome() is valid.
     void join();
-    /// What the run reported; valid after join().
+    /// What the last run reported; valid after join().
     const RunOutcome& outcome() const { return outcome_; }
 
 private:
@@ -55,6 +58,7 @@ private:
     MediaBackend& media_;
     std::function<void()> onFinished_;
     CropKeeper* cropKeeper_ = nullptr;
+    std::function<bool(const RunOutcome&)> afterRun_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> done_{false};
     RunOutcome outcome_;

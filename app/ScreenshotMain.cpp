@@ -3,6 +3,8 @@
 // run ends (the last frame with its crop window, the crop, the counters).
 // Used by scripts/screenshot; not installed.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QCommandLineParser>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +17,11 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Start remembers the window's settings: in a profile of this program's
+    // own, never the user's.
+    const QTemporaryDir profile;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, profile.path());
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Runs the Tessavo window on a capture and saves a screenshot."));

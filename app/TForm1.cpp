@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -8,12 +9,18 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 #include "app/MyComputeThread.h"
 #include "app/ReportDialog.h"
 #include "app/WindowReportWords.h"
 #include "report/CropCollector.h"
 #include "report/RunFacts.h"
 #include "app/Placeholders.h"
+#include "app/RememberedSettings.h"
 #include "app/WindowControls.h"
 #include "app/WindowFields.h"
 #include "app/WindowPreview.h"
@@ -75,7 +82,26 @@ void TForm1::setStartInput(const QString& path)
     if (!input.isDir())
         OpenDialog1->selectFile(input.absoluteFilePath());
     startInput_ = input.absoluteFilePath();
-    setWindowTitle(QStringLiteral("Tessavo ver." TESSAVO_VERSION " — ") + input.fileName());
+    ShowInputInTitle(path);
+}
+
+void TForm1::ShowInputInTitle(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        name = QDir(path).dirName();  // a folder given with a trailing slash
+    setWindowTitle(QStringLiteral("Tessavo ver." TESSAVO_VERSION " — ") + name);
+}
+
+void TForm1::ShowRunProgress(uint64_t shown, uint32_t count)
+{
+    // A new input's run counts again from its first frame.
+    if (shown < lastShown_ || !runClock_.isValid())
+        runClock_.start();
+    lastShown_ = shown;
+    ProgressBar1->setMaximum(int(std::min<uint64_t>(count, INT32_MAX)));
+    ProgressBar1->setValue(int(std::min<uint64_t>(shown, INT32_MAX)));
+    SetCaption(Label13, SpeedText(shown, count, double(runClock_.nsecsElapsed()) / 1e9));
 }
 
 void TForm1::BitBtn1Click()
@@ -88,11 +114,14 @@ void TForm1::BitBtn1Click()
          {Field::CropWidth, Field::CropHeight, Field::BrightnessFactor, Field::SearchFactor, Field::FallFactor,
           Field::DropFallFactor, Field::FramesPerSecond, Field::OutputStem, Field::BestFrames})
         texts.emplace_back(field, FieldText(*this, field));
-    const QString refusal = RefusalAtStart(texts);
+    const QString refusal =
+        RefusalAtStart(texts, CheckBox1->isChecked() ? ChannelMode::PerChannelMode : ChannelMode::ColourMode);
     if (!refusal.isEmpty()) {
         ShowText(NotStartedMessage(refusal));
         return;
     }
+    RememberSettings(*this);
+    before_ = Snapshot();
     // What an earlier run left in the plane views and the summary is not
     // this run's.
     Image3->setPicture(QImage());
@@ -101,22 +130,87 @@ void TForm1::BitBtn1Click()
     Image4->update();
     SetCaption(Label10, QStringLiteral("Дроп:"));
     ReportButton->setEnabled(false);
+    ProgressBar1->setValue(0);
+    SetCaption(Label13, QString());
+    runClock_.invalidate();
+    lastShown_ = 0;
 
     controls_->TakeSettings();
+    results_.clear();
     changedAtStart_ = ChangedSettingsOf(*this);
     crops_ = std::make_unique<report::CropCollector>();
     startedAt_ = std::chrono::steady_clock::now();
     activeWorker_ = std::make_unique<MyComputeThread>(state_, *controls_, *preview_, *media_);
     activeWorker_->setCropKeeper(crops_.get());
     preview_->SetStopFlag(&activeWorker_->stopFlag());
+    preview_->SetDebayer(CheckBox6->isChecked());
     // The mode is read at Start: the crop size and the tracker are set up for
     // it, so it cannot change until the run has ended.
     CheckBox4->setEnabled(false);
+    BitBtn1->setEnabled(false);
     presentTimer_.start();
     // Through a mailbox of ours, so that the worker's last writes are seen
     // to come before the window reads its outcome. The destructor joins a
     // worker whose news was never read.
-    activeWorker_->start([this] { workerNews_.Post([this] { WorkerFinished(); }); });
+    activeWorker_->start([this] { workerNews_.Post([this] { WorkerFinished(); }); },
+                         [this](const RunOutcome& outcome) { return AfterRun(outcome); });
+}
+
+bool TForm1::AfterRun(const RunOutcome& outcome)
+{
+    InputResult result{controls_->input(), outcome, {}};
+    std::vector<uint64_t> sizes;
+    for (const std::string& file : outcome.filesWritten) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(file, error);
+        sizes.push_back(error ? 0 : uint64_t(size));
+    }
+    result.notes.fileSizes = std::move(sizes);
+    result.notes.identicalPlanes = controls_->checked(Switch::PerChannel) && preview_->frameHadOneSample();
+    result.notes.keptExisting = controls_->keptExisting();
+    results_.push_back(std::move(result));
+    controls_->NextRun();
+    // A cancelled codec chooser is the user's answer for every input.
+    const bool codecCancelled = outcome.writerFailure && outcome.writerFailure->step == WriterStep::Cancelled &&
+                                !results_.back().notes.keptExisting;
+    return controls_->moreInputs() && !codecCancelled;
+}
+
+TForm1::Before TForm1::Snapshot()
+{
+    Before before;
+    ImageControl* const views[] = {Image1, Image2, Image3, Image4};
+    for (size_t i = 0; i < 4; ++i) {
+        before.pictures[i] = views[i]->picture();
+        before.sizes[i] = views[i]->size();
+    }
+    before.progress = Label5->text();
+    before.drops = Label10->text();
+    before.width = Edit1->text();
+    before.height = Edit2->text();
+    before.threshold = Edit8->text();
+    before.title = windowTitle();
+    before.bar = ProgressBar1->value();
+    before.speed = Label13->text();
+    return before;
+}
+
+void TForm1::Restore(const Before& before)
+{
+    ImageControl* const views[] = {Image1, Image2, Image3, Image4};
+    for (size_t i = 0; i < 4; ++i) {
+        views[i]->setPicture(before.pictures[i]);
+        views[i]->resize(before.sizes[i]);
+        views[i]->update();
+    }
+    SetCaption(Label5, before.progress);
+    SetCaption(Label10, before.drops);
+    Edit1->setText(before.width);
+    Edit2->setText(before.height);
+    Edit8->setText(before.threshold);
+    setWindowTitle(before.title);
+    ProgressBar1->setValue(before.bar);
+    SetCaption(Label13, before.speed);
 }
 
 void TForm1::BitBtn2Click()
@@ -134,12 +228,29 @@ void TForm1::WorkerFinished()
     preview_->Present();
     preview_->SetStopFlag(nullptr);
     lastOutcome_ = activeWorker_->outcome();
-    KeepReport(*lastOutcome_);
+    if (results_.empty())
+        results_.push_back({controls_->input(), *lastOutcome_, {}});
+    // The values the run wrote into the fields reach them before the window
+    // is put back as it was.
+    controls_->DeliverPosted();
+    // A Start that chose nothing, or was declined before anything was
+    // written, leaves the window as it was before it.
+    const RunOutcome& only = results_.front().outcome;
+    const bool codecCancelled = only.writerFailure && only.writerFailure->step == WriterStep::Cancelled;
+    if (results_.size() == 1 &&
+        (only.result == RunResult::Cancelled || (codecCancelled && only.filesWritten.empty())))
+        Restore(before_);
+    // The report's crops are one run's: a Start of several inputs has none.
+    if (results_.size() == 1)
+        KeepReport(*lastOutcome_);
+    else
+        KeepReport(RunOutcome{});
     // The run counts as active until its result has been read: Start stays
     // ignored while the message is open.
-    ShowResult(*lastOutcome_, activeWorker_->stopFlag().load());
+    ShowResults(activeWorker_->stopFlag().load());
     activeWorker_.reset();
     CheckBox4->setEnabled(true);
+    BitBtn1->setEnabled(true);
     emit runEnded();
     if (closePending_) {
         closePending_ = false;
@@ -174,11 +285,80 @@ void TForm1::ReportButtonClick()
     dialog->show();
 }
 
-void TForm1::ShowResult(const RunOutcome& outcome, bool stopped)
+void TForm1::ShowResults(bool stopped)
 {
-    if (outcome.result == RunResult::Cancelled)
-        return;  // nothing was chosen: nothing to say
-    ShowText(ResultMessage(outcome, stopped));
+    QString text;
+    if (results_.size() == 1) {
+        const InputResult& only = results_.front();
+        if (only.outcome.result == RunResult::Cancelled)
+            return;  // nothing was chosen: nothing to say
+        text = ResultMessage(only.outcome, stopped, only.notes);
+    } else {
+        std::vector<std::pair<std::string, QString>> lines;
+        for (const InputResult& result : results_)
+            lines.emplace_back(result.input, ResultMessage(result.outcome, false, result.notes));
+        text = BatchMessage(lines);
+    }
+    // Stop, or Cancel in the codec chooser, ends the inputs not yet begun.
+    if (controls_->moreInputs())
+        text +=
+            QStringLiteral("\n\nНе обработано входов: ") + QString::number(qulonglong(controls_->queuedCount()));
+    ShowText(text);
+}
+
+void TForm1::BitBtn3Click()
+{
+    const QString chosen = QFileDialog::getSaveFileName(this, CaptionOf(Field::OutputStem), Edit4->text());
+    if (chosen.isEmpty())
+        return;
+    // The field holds the stem: the writers add the extension (and r, g, b).
+    QString stem = chosen;
+    for (const QString& extension : {QStringLiteral(".avi"), QStringLiteral(".ser")})
+        if (stem.endsWith(extension, Qt::CaseInsensitive))
+            stem.chop(extension.size());
+    Edit4->setText(QDir::toNativeSeparators(stem));
+    Edit4->setCursorPosition(0);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void TForm1::Relayout()
+{
+    if (places_.empty())
+        return;
+    const int dw = std::max(0, width() - kClientWidth);
+    const int dh = std::max(0, height() - kClientHeight);
+    // Two thirds of the extra width to the frame view, a third to the crop
+    // views; their height split evenly among the three.
+    const int frameGrows = dw - dw / 3;
+    const int cropGrows = dw / 3;
+    for (const auto& [control, place] : places_) {
+        QPoint offset;
+        if (control == Label14 || control == Label15 || control == Label16) {
+            offset = QPoint(dw, place.y() >= 400 ? 2 * dh / 3 : place.y() >= 208 ? dh / 3 : 0);
+        } else if (place.x() >= 672) {
+            const int down = place.y() >= 504 ? dh : place.y() >= 400 ? 2 * dh / 3 : place.y() >= 208 ? dh / 3 : 0;
+            offset = QPoint(frameGrows, down);
+        } else if (place.y() >= 504) {
+            offset = QPoint(0, dh);
+        }
+        control->move(place + offset);
+    }
+    Image1->setBox(QSize(640 + frameGrows, 480 + dh));
+    Image2->setBox(QSize(240 + cropGrows, 184 + dh / 3));
+    Image3->setBox(QSize(240 + cropGrows, 184 + dh / 3));
+    Image4->setBox(QSize(240 + cropGrows, 112 + dh / 3));
+    // A picture shown in a larger box than the view now has is fitted again;
+    // a smaller one grows with the next picture the run shows.
+    for (ImageControl* view : {Image1, Image2, Image3, Image4}) {
+        const QSize box = view->box();
+        if (!view->picture().isNull() && (view->width() > box.width() || view->height() > box.height()))
+            view->setPicture(QImage(view->picture()));
+    }
 }
 
 bool TForm1::Ask(const QString& question)

@@ -1,19 +1,24 @@
 #pragma once
 /// @file The main window: every parameter of a run, Start and Stop, the frame
 /// and crop views, the progress counter, the threshold and the drop summary.
-/// Fixed design: every control sits at its own client position and keeps it
-/// when the window is resized; the window is never smaller than its client
-/// area, so that every control stays within reach.
+/// At the design's size every control sits at its own client position; a
+/// larger window gives the views more room (the frame view most), moving the
+/// controls beside and below them along. The window is never smaller than
+/// its client area, so that every control stays within reach.
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <array>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +28,7 @@
 #include "app/DialogHooks.h"
 #include "app/ImageControl.h"
 #include "app/OnWindowThread.h"
+#include "app/WindowReport.h"
 #include "run/MediaBackend.h"
 #include "run/ProcessState.h"
 #include "run/RunLoop.h"
@@ -91,6 +97,12 @@ public:
     QCheckBox* CheckBox4 = nullptr;
     QCheckBox* CheckBox5 = nullptr;
     QCheckBox* CheckBox6 = nullptr;  ///< a mosaic capture into an AVI as colour
+    QPushButton* BitBtn3 = nullptr;  ///< "…": chooses the output's folder and name
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* Label13 = nullptr;  ///< frames a second and the time left
+    QLabel* Label14 = nullptr;  ///< "R" beside Image2 in per-channel mode
+    QLabel* Label15 = nullptr;  ///< "G" beside Image3
+    QLabel* Label16 = nullptr;  ///< "B" beside Image4
     QFileDialog* OpenDialog1 = nullptr;
     /// "Отчёт", beside the drop summary: the last run's report; enabled once
     /// a run that read its input has ended, finished or stopped.
@@ -118,6 +130,18 @@ public:
     /// The facts of the last run's report; null before a run has ended or
     /// when the last one read nothing.
     const report::ReportFacts* lastReport() const { return lastReport_.get(); }
+    /// Each input of the last Start, with what its run reported, in order.
+    struct InputResult {
+        std::string input;
+        RunOutcome outcome;
+        ResultNotes notes;
+    };
+    const std::vector<InputResult>& lastResults() const { return results_; }
+
+    /// Names the input being processed in the title.
+    void ShowInputInTitle(const QString& path);
+    /// The progress bar and the speed line: frame `shown` of `count` is done.
+    void ShowRunProgress(uint64_t shown, uint32_t count);
 
     MediaBackend* media() const { return media_.get(); }
     ProcessState& processState() { return state_; }
@@ -134,6 +158,8 @@ public slots:
     void BitBtn2Click();
     /// Opens the last run's report in a dialog of its own (not modal).
     void ReportButtonClick();
+    /// "…": a save dialog for the output's folder and name, into Edit4.
+    void BitBtn3Click();
 
 signals:
     /// A run's worker has finished, its files are complete.
@@ -143,12 +169,30 @@ protected:
     /// During a run the window stays open until the run has stopped after the
     /// frame in progress and completed its files; then it closes.
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// What a Start changes in the window before its run shows anything.
+    struct Before {
+        std::array<QImage, 4> pictures;
+        std::array<QSize, 4> sizes;
+        QString progress, drops, width, height, threshold, title;
+        int bar = 0;
+        QString speed;
+    };
+
     void CreateComponents();
+    /// Places the controls for the window's size (see the class comment).
+    void Relayout();
     void WorkerFinished();
-    /// The run's result in a message box (or the dialog hook), modal.
-    void ShowResult(const RunOutcome& outcome, bool stopped);
+    /// On the worker's thread after each input's run: keeps its result;
+    /// true when another input waits.
+    bool AfterRun(const RunOutcome& outcome);
+    Before Snapshot();
+    void Restore(const Before& before);
+    /// The result of the Start in a message box (or the dialog hook), modal:
+    /// one input's, or each input's.
+    void ShowResults(bool stopped);
     /// A message box (or the dialog hook), modal.
     void ShowText(const QString& text);
     /// Keeps what the run's report needs, from the finished worker's outcome.
@@ -171,6 +215,11 @@ private:
     std::vector<std::pair<std::string, std::string>> changedAtStart_;
     std::chrono::steady_clock::time_point startedAt_;
     std::unique_ptr<report::ReportFacts> lastReport_;
+    std::vector<InputResult> results_;  ///< the worker's during a run, the window's after
+    Before before_;
+    std::vector<std::pair<QWidget*, QPoint>> places_;  ///< each control's place at the design's size
+    QElapsedTimer runClock_;                           ///< since the first frame of the input in progress
+    uint64_t lastShown_ = 0;
     /// Puts the run's latest pictures on the views at the display's pace.
     QTimer presentTimer_;
     bool closePending_ = false;

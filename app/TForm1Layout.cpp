@@ -167,13 +167,31 @@ void TForm1::CreateComponents()
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
     CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, QStringLiteral("Дебайер"));
     Edit10 = MakeEdit(this, "Edit10", 672, 560, 57, 21, DefaultText(Field::BestFrames));
-    ReportButton = MakeButton(this, "ReportButton", 672, 592, 81, 25, QStringLiteral("&Отчёт"), QIcon());
+    ReportButton = MakeButton(this, "ReportButton", 744, 557, 81, 25, QStringLiteral("&Отчёт"), QIcon());
     ReportButton->setEnabled(false);
+    BitBtn3 = MakeButton(this, "BitBtn3", 658, 520, 13, 21, QStringLiteral("…"), QIcon());
+    BitBtn3->setToolTip(QStringLiteral("Папка и имя результата"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(672, 592, 240, 13);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    Label13 = MakeLabel(this, "Label13", 672, 608, 0, 13, QString());
+    Label14 = MakeLabel(this, "Label14", 916, 16, 12, 13, QStringLiteral("R"));
+    Label15 = MakeLabel(this, "Label15", 916, 208, 12, 13, QStringLiteral("G"));
+    Label16 = MakeLabel(this, "Label16", 916, 400, 12, 13, QStringLiteral("B"));
 
     // No parent: a parented dialog would join the window's focus chain.
     OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    // Several captures may be chosen at once: each makes a run of its own.
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("Видео и снимки (*.avi *.ser *.mp4 *.mov *.mkv *.png *.jpg *.jpeg *.fit *.fits)"),
+         QStringLiteral("Все файлы (*)")});
+    // Wide enough for the name, size, type and date columns.
+    OpenDialog1->resize(860, 520);
 
     Label5->setFont(WindowFont(16, true));
     Label11->setFont(WindowFont(11, false));
@@ -190,15 +208,25 @@ void TForm1::CreateComponents()
     Image1->setPicture(FrameViewPlaceholder());
     Image2->setPicture(CropViewPlaceholder());
 
-    QWidget* const tabOrder[] = {Edit1, Edit2,     Edit3,     BitBtn1,   Edit4,     Edit5,
-                                 Edit6, Edit7,     CheckBox1, BitBtn2,   Edit8,     CheckBox2,
-                                 Edit9, CheckBox3, CheckBox4, CheckBox5, CheckBox6, Edit10};
+    QWidget* const tabOrder[] = {Edit1,     Edit2,     Edit3,     BitBtn1,   Edit4, BitBtn3,   Edit5,
+                                 Edit6,     Edit7,     CheckBox1, BitBtn2,   Edit8, CheckBox2, Edit9,
+                                 CheckBox3, CheckBox4, CheckBox5, CheckBox6, Edit10, ReportButton};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(ReportButton, &QPushButton::clicked, this, &TForm1::ReportButtonClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+
+    // The plane letters name the crop views only while they show planes.
+    for (QLabel* letter : {Label14, Label15, Label16}) {
+        letter->setVisible(CheckBox1->isChecked());
+        connect(CheckBox1, &QCheckBox::toggled, letter, &QLabel::setVisible);
+    }
+
+    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        places_.emplace_back(control, control->pos());
 }
 
 }  // namespace tessavo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,6 +25,24 @@ constexpr Switch kSwitches[] = {Switch::PerChannel, Switch::DropOutOfBounds,  Sw
 
 size_t IndexOf(Switch option) { return static_cast<size_t>(option); }
 
+/// Qt's own folder chooser, which lets several folders be chosen at once
+/// (the platform's may not); empty on Cancel.
+QStringList ChooseFolders(QWidget* parent, const QString& title, const QString& start)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>(QStringLiteral("listView")))
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>(QStringLiteral("treeView")))
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dialog.resize(760, 480);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 }  // namespace
 
 WindowControls::WindowControls(TForm1& form) : form_(form)
@@ -41,6 +61,12 @@ void WindowControls::TakeSettings()
         texts_[field] = FieldText(form_, field);
     for (const Switch option : kSwitches)
         checks_[IndexOf(option)].store(CheckBoxOf(form_, option)->isChecked());
+    queued_.clear();
+    several_ = false;
+    outputFolder_.clear();
+    codecs_.clear();
+    input_.clear();
+    keptExisting_.reset();
 }
 
 std::string WindowControls::text(Field field) const
@@ -59,6 +85,8 @@ void WindowControls::setText(Field fieldName, const std::string& text)
     });
 }
 
+void WindowControls::DeliverPosted() { QCoreApplication::sendPostedEvents(&mailbox_, QEvent::MetaCall); }
+
 bool WindowControls::checked(Switch option) const { return checks_[IndexOf(option)].load(); }
 
 void WindowControls::showDropCount(int32_t dropped)
@@ -66,45 +94,100 @@ void WindowControls::showDropCount(int32_t dropped)
     mailbox_.Post([form = &form_, dropped] { TForm1::SetCaption(form->Label10, DropSummary(dropped)); });
 }
 
-std::optional<std::string> WindowControls::chooseVideoFile()
+std::optional<std::string> WindowControls::Begin(std::vector<std::string> chosen)
 {
-    std::optional<std::string> chosen;
+    if (chosen.empty())
+        return std::nullopt;
+    several_ = chosen.size() > 1;
+    if (several_) {
+        // The outputs go into the folder the output field names, as the
+        // command line's go into the folder -o names.
+        const QString stem = QString::fromStdString(text(Field::OutputStem));
+        outputFolder_ = QFileInfo(stem.isEmpty() ? QStringLiteral("x") : stem).absolutePath().toStdString();
+    }
+    queued_.assign(chosen.begin(), chosen.end());
+    return TakeQueued();
+}
+
+std::string WindowControls::TakeQueued()
+{
+    input_ = queued_.front();
+    queued_.pop_front();
+    if (several_)
+        texts_[Field::OutputStem] = StemInFolder(input_, outputFolder_);
+    ShowInput(input_);
+    return input_;
+}
+
+void WindowControls::ShowInput(const std::string& input)
+{
+    mailbox_.Post([form = &form_, name = QString::fromStdString(input)] { form->ShowInputInTitle(name); });
+}
+
+std::vector<std::string> WindowControls::AskVideoFiles()
+{
+    std::vector<std::string> chosen;
     mailbox_.Call([&] {
         if (std::optional<QString> given = form_.takeStartInput()) {
-            chosen = given->toStdString();
+            chosen.push_back(given->toStdString());
             return;
         }
-        if (form_.dialogHooks().chooseVideoFile) {
-            chosen = form_.dialogHooks().chooseVideoFile();
+        const DialogHooks& hooks = form_.dialogHooks();
+        if (hooks.chooseVideoFiles) {
+            chosen = hooks.chooseVideoFiles();
+            return;
+        }
+        if (hooks.chooseVideoFile) {
+            if (std::optional<std::string> file = hooks.chooseVideoFile())
+                chosen.push_back(*file);
             return;
         }
         QFileDialog& dialog = *form_.OpenDialog1;
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst().toStdString();
+        if (dialog.exec() == QDialog::Accepted)
+            for (const QString& file : dialog.selectedFiles())
+                chosen.push_back(file.toStdString());
+    });
+    return chosen;
+}
+
+std::optional<std::string> WindowControls::chooseVideoFile()
+{
+    if (!queued_.empty())
+        return TakeQueued();
+    return Begin(AskVideoFiles());
+}
+
+std::vector<std::string> WindowControls::AskImageFolders(const std::string& startFolder)
+{
+    std::vector<std::string> chosen;
+    mailbox_.Call([&] {
+        if (std::optional<QString> given = form_.takeStartInput()) {
+            chosen.push_back(given->toStdString());
+            return;
+        }
+        const DialogHooks& hooks = form_.dialogHooks();
+        if (hooks.chooseImageFolders) {
+            chosen = hooks.chooseImageFolders(startFolder);
+            return;
+        }
+        if (hooks.chooseImageFolder) {
+            if (std::optional<std::string> folder = hooks.chooseImageFolder(startFolder))
+                chosen.push_back(*folder);
+            return;
+        }
+        const QString start = QString::fromStdString(startFolder);
+        for (const QString& folder :
+             ChooseFolders(&form_, ImageFolderDialogTitle(), QDir(start).exists() ? start : QDir::currentPath()))
+            chosen.push_back(folder.toStdString());
     });
     return chosen;
 }
 
 std::optional<std::string> WindowControls::chooseImageFolder(const std::string& startFolder)
 {
-    std::optional<std::string> chosen;
-    mailbox_.Call([&] {
-        if (std::optional<QString> given = form_.takeStartInput()) {
-            chosen = given->toStdString();
-            return;
-        }
-        if (form_.dialogHooks().chooseImageFolder) {
-            chosen = form_.dialogHooks().chooseImageFolder(startFolder);
-            return;
-        }
-        const QString start = QString::fromStdString(startFolder);
-        const QString folder =
-            QFileDialog::getExistingDirectory(&form_, ImageFolderDialogTitle(),
-                                              QDir(start).exists() ? start : QDir::currentPath());
-        if (!folder.isEmpty())
-            chosen = folder.toStdString();
-    });
-    return chosen;
+    if (!queued_.empty())
+        return TakeQueued();
+    return Begin(AskImageFolders(startFolder));
 }
 
 std::optional<std::string> WindowControls::chooseCodec(const std::string& outputPath, int32_t bitCount)
@@ -120,23 +203,34 @@ std::optional<std::string> WindowControls::chooseCodec(const std::string& output
     std::optional<Plane> plane;
     if (mode == ChannelMode::PerChannelMode && output != outputs.end())
         plane = static_cast<Plane>(index);
+    const std::string ser =
+        output != outputs.end() ? OutputPaths(stem, mode, kSerCodecName)[index] : std::string();
+    // With several inputs the first one's choice for each output serves all.
+    const auto earlier = several_ ? codecs_.find(index) : codecs_.end();
     std::optional<std::string> chosen;
     mailbox_.Call([&] {
-        if (form_.dialogHooks().chooseCodec) {
+        if (earlier != codecs_.end()) {
+            chosen = earlier->second;
+        } else if (form_.dialogHooks().chooseCodec) {
             chosen = form_.dialogHooks().chooseCodec(outputPath, bitCount);
         } else {
             const std::vector<CodecInfo> codecs =
                 form_.media() ? form_.media()->Codecs() : std::vector<CodecInfo>{};
-            chosen = ChooseCodec(&form_, codecs, CodecPurpose(outputPath, plane));
+            chosen = ChooseCodec(&form_, codecs, CodecPurpose(outputPath, plane),
+                                 ser.empty() ? QString() : CodecPurpose(ser, plane));
         }
+        if (chosen && several_)
+            codecs_.emplace(index, *chosen);
         // Before the run only the AVI names were known and asked about; a
         // SER file takes the name with ".ser", which may hold another
         // capture, and pictures the folder named by the stem, which may hold
         // pictures of another. Declining cancels this file, as Cancel would.
         if (chosen && (*chosen == kSerCodecName || IsPictureCodec(*chosen)) && output != outputs.end()) {
             const std::string other = OutputPaths(stem, mode, *chosen)[index];
-            if (QFileInfo::exists(QString::fromStdString(other)) && !form_.Ask(ReplaceQuestion({other})))
+            if (QFileInfo::exists(QString::fromStdString(other)) && !form_.Ask(ReplaceQuestion({other}))) {
                 chosen.reset();
+                keptExisting_ = other;
+            }
         }
     });
     return chosen;

@@ -5,6 +5,7 @@
 #include "app/DibImage.h"
 #include "app/Overlay.h"
 #include "app/TForm1.h"
+#include "frame/RunError.h"
 
 namespace tessavo {
 namespace {
@@ -15,7 +16,11 @@ constexpr QRgb kWhite = 0xffffffffu;
 
 void WindowPreview::SetOverlayPen() { pen_ = kWhite; }
 
-void WindowPreview::ShowFrame(const DibView& frame) { frame_ = frame; }
+void WindowPreview::ShowFrame(const DibView& frame)
+{
+    frame_ = frame;
+    oneSample_ = frame.layout.samplesPerPixel() == 1;
+}
 
 void WindowPreview::DrawCropOverlay(const CropRequest& request)
 {
@@ -62,9 +67,9 @@ void WindowPreview::Refresh(bool written, ChannelMode mode)
         taken.planes = mode == ChannelMode::PerChannelMode;
         if (taken.planes) {
             for (size_t i = 0; i < 3; ++i)
-                taken.crops[i] = crops_[i] ? PlaneImageFromDib(*crops_[i]) : QImage();
+                taken.crops[i] = crops_[i] ? PlaneCropImage(*crops_[i]) : QImage();
         } else if (colourCrop_.pixels) {
-            taken.crops[0] = ColourImageFromDib(colourCrop_);
+            taken.crops[0] = ColourCropImage(colourCrop_);
         }
     }
     frame_ = DibView{};
@@ -88,6 +93,32 @@ void WindowPreview::Refresh(bool written, ChannelMode mode)
     handed_.progressNew = true;
     handed_.progressShown = uint64_t{frameIndex_} + 1;
     handed_.progressCount = frameCount_;
+}
+
+QImage WindowPreview::ColourCropImage(const DibView& crop)
+{
+    if (crop.layout.isBgr24())
+        return ColourImageFromDib(crop);
+    ToEightBit(crop, eightBit_);
+    if (eightBit_.empty())
+        return {};  // out of memory: the view shows nothing for this frame
+    if (crop.layout.kind != SampleKind::Mosaic || !debayer_)
+        return ColourImageFromDib(eightBit_.view());
+    try {
+        debayerer_.Into(eightBit_, colour_);
+    } catch (const RunError&) {
+        return {};  // the writer meets the same failure and reports it
+    }
+    return ColourImageFromDib(colour_.view());
+}
+
+QImage WindowPreview::PlaneCropImage(const PackedDib& plane)
+{
+    const PixelLayout& layout = plane.layout();
+    if (layout.bytesPerSample == 1 && layout.significantBits == 8)
+        return PlaneImageFromDib(plane);
+    ToEightBit(plane, eightBit_);
+    return eightBit_.empty() ? QImage() : PlaneImageFromDib(eightBit_);
 }
 
 void WindowPreview::Present()
@@ -133,6 +164,7 @@ void WindowPreview::Present()
         // still prints as a plain count.
         TForm1::SetCaption(form_.Label5, QString::number(shown.progressShown) + QStringLiteral(" из ") +
                                              QString::number(shown.progressCount));
+        form_.ShowRunProgress(shown.progressShown, shown.progressCount);
     }
     frameWanted_.store(true);
     cropsWanted_.store(true);

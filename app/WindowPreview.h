@@ -10,6 +10,10 @@
 /// the views at the display's pace (Present): every frame when the run is
 /// slower than that, the latest one when it is faster, which never holds the
 /// run back.
+///
+/// A crop is shown as its output holds it: 16-bit samples and samples of
+/// fewer significant bits scaled as the writer scales them, and a mosaic
+/// debayered when the run debayers.
 
 #include <QImage>
 #include <QRgb>
@@ -19,6 +23,7 @@
 #include <mutex>
 
 #include "run/Preview.h"
+#include "video/OutputFile.h"
 
 namespace tessavo {
 
@@ -30,6 +35,13 @@ public:
 
     /// Before a run: `stop` set means the frame in progress is the run's last.
     void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+    /// Before a run: whether a mosaic crop is written debayered, and so
+    /// shown in colour.
+    void SetDebayer(bool debayer) { debayer_ = debayer; }
+    /// After a run has ended: whether its frames had one sample a pixel
+    /// (mono or mosaic), which makes the three planes of per-channel mode
+    /// one picture three times.
+    bool frameHadOneSample() const { return oneSample_; }
 
     void SetOverlayPen() override;
     void ShowFrame(const DibView& frame) override;
@@ -63,9 +75,18 @@ private:
     };
 
     void Refresh(bool written, ChannelMode mode);
+    /// The crops as the outputs hold them: samples brought to 8 bits as
+    /// the writer brings them, a mosaic debayered when the run debayers.
+    QImage ColourCropImage(const DibView& crop);
+    QImage PlaneCropImage(const PackedDib& plane);
 
     TForm1& form_;
     const std::atomic<bool>* stop_ = nullptr;
+    bool debayer_ = false;
+    bool oneSample_ = false;
+    PackedDib eightBit_;  ///< a crop in 8-bit samples, reused
+    PackedDib colour_;    ///< a debayered crop, reused
+    MosaicDebayer debayerer_;
 
     // The run's thread only: what the frame step in progress gave.
     QRgb pen_ = qRgb(0, 0, 0);  ///< black until the first SetOverlayPen

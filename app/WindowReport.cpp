@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 
 #include "app/WindowFields.h"
 #include "run/FaultSummary.h"
+#include "run/PrepareRun.h"
 #include "run/SettingsText.h"
 
 namespace tessavo {
@@ -211,28 +213,89 @@ QString FileList(const std::vector<std::string>& files)
     return list;
 }
 
+/// "AVI created", or "SER created" when every file written is a SER file.
+QString CreatedWord(const std::vector<std::string>& files)
+{
+    const bool ser = !files.empty() && std::all_of(files.begin(), files.end(), [](const std::string& file) {
+        return QString::fromStdString(file).endsWith(QStringLiteral(".ser"), Qt::CaseInsensitive);
+    });
+    return ser ? QStringLiteral("SER created") : QStringLiteral("AVI created");
+}
+
+QString SizeWords(uint64_t bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" байт");
+    const bool mega = bytes >= 1024 * 1024;
+    const double value = double(bytes) / (mega ? 1024.0 * 1024.0 : 1024.0);
+    return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           (mega ? QStringLiteral(" МБ") : QStringLiteral(" КБ"));
+}
+
+/// The files written: with their sizes when the notes have them, else only
+/// when there are several.
+QString WrittenList(const RunOutcome& outcome, const ResultNotes& notes)
+{
+    const std::vector<std::string>& files = outcome.filesWritten;
+    if (!notes.fileSizes || notes.fileSizes->size() != files.size())
+        return files.size() > 1 ? FileList(files) : QString();
+    QString list;
+    for (size_t i = 0; i < files.size(); ++i)
+        list += QStringLiteral("\n") + Quoted(files[i]) + QStringLiteral(" — ") + SizeWords((*notes.fileSizes)[i]);
+    return list;
+}
+
+/// Frames read, written and dropped by cause, and the threshold.
+QString Totals(const RunOutcome& outcome)
+{
+    uint32_t written = 0;
+    for (const uint32_t frames : outcome.framesInFiles)
+        written = std::max(written, frames);
+    uint32_t outside = 0, fall = 0, quality = 0, unread = 0;
+    for (const FrameRecord& frame : outcome.frames) {
+        outside += frame.verdict == FrameVerdict::DroppedOutOfBounds;
+        fall += frame.verdict == FrameVerdict::DroppedOnFall;
+        quality += frame.verdict == FrameVerdict::LeftOutByQuality;
+        unread += frame.verdict == FrameVerdict::NotRead;
+    }
+    QString text = QStringLiteral("\nКадров прочитано: ") + QString::number(outcome.framesProcessed) +
+                   QStringLiteral(", записано: ") + QString::number(written) + QStringLiteral(", отброшено: ") +
+                   QString::number(outcome.droppedCount);
+    QStringList causes;
+    const std::pair<uint32_t, const char*> byCause[] = {{outside, "за границей кадра"},
+                                                        {fall, "падение яркости"},
+                                                        {quality, "по качеству"},
+                                                        {unread, "не прочитаны"}};
+    for (const auto& [count, cause] : byCause)
+        if (count > 0)
+            causes << QString::fromUtf8(cause) + QStringLiteral(" — ") + QString::number(count);
+    if (!causes.isEmpty())
+        text += QStringLiteral(" (") + causes.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return text + QStringLiteral(".\nПорог: ") + QString::number(outcome.threshold) + QStringLiteral(".");
+}
+
 }  // namespace
 
-QString ResultMessage(const RunOutcome& outcome, bool stopped)
+QString ResultMessage(const RunOutcome& outcome, bool stopped, const ResultNotes& notes)
 {
     QString text;
     const bool cancelled = outcome.writerFailure && outcome.writerFailure->step == WriterStep::Cancelled;
     switch (outcome.result) {
-    case RunResult::OutputWritten:
-        text = QStringLiteral("AVI created");
-        if (outcome.filesWritten.size() > 1)
-            text += FileList(outcome.filesWritten);
-        break;
+    case RunResult::OutputWritten: text = CreatedWord(outcome.filesWritten) + WrittenList(outcome, notes); break;
     case RunResult::NothingWritten: text = QStringLiteral("AVI не создан: не записано ни одного кадра"); break;
     case RunResult::Error:
         if (cancelled) {
             // Cancelling the codec chooser is the user's choice, not a fault.
-            const QString which = QStringLiteral("сжатие для ") + Quoted(outcome.writerFailure->path) +
-                                  QStringLiteral(" не выбрано");
+            const QString which =
+                notes.keptExisting
+                    ? QStringLiteral("файл ") + Quoted(*notes.keptExisting) + QStringLiteral(" не заменён")
+                    : QStringLiteral("сжатие для ") + Quoted(outcome.writerFailure->path) +
+                          QStringLiteral(" не выбрано");
             if (outcome.filesWritten.empty())
                 text = QStringLiteral("Запись отменена: ") + which;
             else
-                text = QStringLiteral("AVI created") + FileList(outcome.filesWritten) +
+                text = CreatedWord(outcome.filesWritten) +
+                       (notes.fileSizes ? WrittenList(outcome, notes) : FileList(outcome.filesWritten)) +
                        QStringLiteral("\nЗапись отменена: ") + which + QStringLiteral(", этот файл не записан");
         } else {
             text = QStringLiteral("Error");
@@ -277,7 +340,36 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped)
                     .arg(depth->claimed)
                     .arg(depth->frames)
                     .arg(depth->measured);
+    if (notes.identicalPlanes && !outcome.filesWritten.empty())
+        text += QStringLiteral("\nВ кадрах один отсчёт на пиксель (монохромные или мозаика): файлы каналов "
+                               "одинаковы.");
+    // Nothing to count after a failure, or a Start cancelled before any file.
+    if (notes.fileSizes && outcome.result != RunResult::Failed && !(cancelled && outcome.filesWritten.empty()))
+        text += Totals(outcome);
     return text;
+}
+
+QString BatchMessage(const std::vector<std::pair<std::string, QString>>& results)
+{
+    QString text;
+    for (const auto& [input, result] : results) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += Quoted(QFileInfo(Text(input)).fileName().toStdString()) + QStringLiteral(": ") +
+                (result.isEmpty() ? QStringLiteral("отменено") : result);
+    }
+    return text;
+}
+
+QString SpeedText(uint64_t done, uint64_t count, double seconds)
+{
+    if (done == 0 || seconds <= 0)
+        return QString();
+    const double rate = double(done) / seconds;
+    const auto left = static_cast<uint64_t>(double(count > done ? count - done : 0) / rate + 0.5);
+    return QString::number(rate, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" кадр/с, осталось ") + QString::number(left / 60) + QStringLiteral(":") +
+           QStringLiteral("%1").arg(left % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString DropSummary(int32_t dropped)
@@ -286,38 +378,71 @@ QString DropSummary(int32_t dropped)
     return QStringLiteral("Дроп: ") + QString::number(dropped) + QStringLiteral(" ") + FramesWord(magnitude);
 }
 
-QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts)
+namespace {
+
+/// The caption's field with its text and what it needed.
+QString FieldRefusal(Field field, const std::string& text, const QString& needed)
+{
+    return CaptionOf(field) + QStringLiteral(": «") + Text(text) + QStringLiteral("» — ") + needed;
+}
+
+/// The output stem's folder: "dir/name" writes in dir, "dir/" in dir. An
+/// empty stem would write a hidden ".avi" in the working folder.
+QString OutputRefusal(const std::string& stem)
+{
+    const QString stemText = QString::fromStdString(stem);
+    if (stemText.trimmed().isEmpty())
+        return FieldRefusal(Field::OutputStem, stem, QStringLiteral("имя не задано"));
+    const QString folder = QFileInfo(stemText).absolutePath();
+    const QFileInfo info(folder);
+    const QString where = QStringLiteral("папка ") + Quoted(QDir::toNativeSeparators(folder).toStdString()) +
+                          QStringLiteral(" из поля «") + CaptionOf(Field::OutputStem) + QStringLiteral("»");
+    if (info.exists() && !info.isDir())
+        return Quoted(QDir::toNativeSeparators(folder).toStdString()) + QStringLiteral(" из поля «") +
+               CaptionOf(Field::OutputStem) + QStringLiteral("» — это файл, а не папка");
+    if (!info.exists())
+        return where + QStringLiteral(" не существует");
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return where + QStringLiteral(" закрыта для записи");
+    return QString();
+}
+
+}  // namespace
+
+QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts, ChannelMode mode)
 {
     std::string stem;
+    RunSettings crop;
+    crop.channelMode = mode;
+    bool cropRead = false;
     for (const auto& [field, text] : texts) {
         try {
             switch (field) {
-            case Field::CropWidth:
-            case Field::CropHeight: MakeEven(field, ReadIntegerField(field, text)); break;
+            case Field::CropWidth: crop.cropWidth = MakeEven(field, ReadIntegerField(field, text)); break;
+            case Field::CropHeight:
+                crop.cropHeight = MakeEven(field, ReadIntegerField(field, text));
+                cropRead = true;
+                break;
             case Field::FramesPerSecond: ReadFrameRate(text); break;
-            case Field::BrightnessFactor:
             case Field::SearchFactor:
+                if (ReadDecimalField(field, text) < 0)
+                    return FieldRefusal(field, text, QStringLiteral("нужно число не меньше 0"));
+                break;
+            case Field::BrightnessFactor:
             case Field::FallFactor:
             case Field::DropFallFactor: ReadDecimalField(field, text); break;
             case Field::OutputStem: stem = text; break;
             case Field::BestFrames: ReadBestFrames(text); break;
             case Field::Threshold: break;  // written by the run, never read
             }
+            // The crop's size as the run would refuse it, once both sides are read.
+            if (field == Field::CropHeight || (field == Field::CropWidth && cropRead))
+                RefuseUnwritableCrop(crop);
         } catch (...) {
             return FailureMessage(std::current_exception());
         }
     }
-    // The outputs go beside the stem: "dir/name" writes in dir, "dir/" in dir.
-    const QString stemText = QString::fromStdString(stem);
-    const QString folder = QFileInfo(stemText.isEmpty() ? QStringLiteral("x") : stemText).absolutePath();
-    const QFileInfo info(folder);
-    const QString where = QStringLiteral("папка ") + Quoted(QDir::toNativeSeparators(folder).toStdString()) +
-                          QStringLiteral(" из поля «") + CaptionOf(Field::OutputStem) + QStringLiteral("»");
-    if (!info.exists() || !info.isDir())
-        return where + QStringLiteral(" не существует");
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return where + QStringLiteral(" закрыта для записи");
-    return QString();
+    return OutputRefusal(stem);
 }
 
 QString NotStartedMessage(const QString& refusal) { return QStringLiteral("Обработка не начата: ") + refusal; }

@@ -1,8 +1,8 @@
 #pragma once
 /// @file The window's words: the result message, the drop summary, the
-/// questions and the dialogs' captions, in Russian. "AVI created" and
-/// "Error" are the window's own result words and stand as they are; the
-/// reason after them is Russian.
+/// questions and the dialogs' captions, in Russian. "AVI created", "SER
+/// created" and "Error" are the window's own result words and stand as they
+/// are; the reason after them is Russian.
 
 #include <QString>
 
@@ -22,9 +22,30 @@ namespace tessavo {
 /// 1 for 2 to 4, 22 to 24 (кадра), 2 for 0, 5 to 20, 25 (кадров).
 int RussianCountForm(uint64_t count);
 
+/// What the window knows of a run beyond its outcome.
+struct ResultNotes {
+    /// The size in bytes of each file of filesWritten, in its order; given,
+    /// the files are listed with their sizes, followed by the frames read,
+    /// written and dropped by cause, and the threshold.
+    std::optional<std::vector<uint64_t>> fileSizes;
+    /// Per-channel mode on frames of one sample a pixel: the three files are
+    /// one picture three times.
+    bool identicalPlanes = false;
+    /// The SER file the user chose not to replace, which ended its output.
+    std::optional<std::string> keptExisting;
+};
+
 /// The message shown when a run ends; `stopped` when Stop or closing the
-/// window ended it.
-QString ResultMessage(const RunOutcome& outcome, bool stopped = false);
+/// window ended it. "AVI created" for AVI outputs, "SER created" when every
+/// file written is a SER file.
+QString ResultMessage(const RunOutcome& outcome, bool stopped = false, const ResultNotes& notes = {});
+
+/// The message after several inputs: each input's file name and its result.
+QString BatchMessage(const std::vector<std::pair<std::string, QString>>& results);
+
+/// The progress line beside the bar: frames a second and the time left,
+/// from `done` of `count` frames in `seconds`; empty before a rate is known.
+QString SpeedText(uint64_t done, uint64_t count, double seconds);
 
 /// The reason a run stopped: the field by its caption, the file once, the
 /// library's own words where there are any.
@@ -33,10 +54,13 @@ QString FailureMessage(const std::exception_ptr& failure);
 /// "Дроп: N кадров", the word in the count's form.
 QString DropSummary(int32_t dropped);
 
-/// Before the first dialog: a field that is not a number, a frame rate below
-/// 1, an output folder that is missing or not writable. Empty when the
-/// fields allow a run; `texts` in the order of the Field names.
-QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts);
+/// Before the first dialog: a field that is not a number, a crop size no
+/// writer takes in `mode`, a frame rate below 1, a negative search factor,
+/// an output without a file name, an output folder that is missing, a file
+/// or not writable. Empty when the fields allow a run; `texts` in the order
+/// of the Field names.
+QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts,
+                       ChannelMode mode = ChannelMode::ColourMode);
 /// The message for a Start refused by RefusalAtStart.
 QString NotStartedMessage(const QString& refusal);
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/QtRussian.h"
+#include "app/RememberedSettings.h"
 #include "app/TForm1.h"
 #include "video/Media.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     parser.process(app);
     try {
         tessavo::TForm1 Form1(tessavo::MakeMediaBackend());
+        tessavo::RestoreSettings(Form1);
         const QStringList arguments = parser.positionalArguments();
         if (!arguments.isEmpty())
             Form1.setStartInput(arguments.at(0));

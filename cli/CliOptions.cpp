@@ -25,18 +25,6 @@ void ListCodecs(const std::vector<CodecInfo>& codecs)
 
 }  // namespace
 
-std::string DefaultOutputStem(const std::string& input)
-{
-    // "frames/", "frames/." and "." name a folder by its own name; the stem
-    // goes beside the folder, never into it, where the next run would list it.
-    std::filesystem::path path = std::filesystem::absolute(input).lexically_normal();
-    if (!path.has_filename())
-        path = path.parent_path();
-    if (!std::filesystem::is_directory(path))
-        path.replace_extension();
-    return path.string() + "_crop";
-}
-
 namespace {
 
 /// A path as the file system resolves it, so that two spellings of one file
@@ -88,10 +76,7 @@ std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, cons
     for (CliOptions& run : runs) {
         const std::string stem = DefaultOutputStem(run.input);
         const std::string name = fs::path(stem).filename().string();
-        if (!outputFolder.empty())
-            run.texts[Field::OutputStem] = (fs::path(outputFolder) / name).string();
-        else
-            run.texts[Field::OutputStem] = stem;
+        run.texts[Field::OutputStem] = outputFolder.empty() ? stem : StemInFolder(run.input, outputFolder);
         run.framesCsv = csvFolder.empty() ? std::string() : (fs::path(csvFolder) / (name + ".csv")).string();
         for (const std::string& file : OutputFiles(run))
             if (auto clash = claim(file, run.input))

@@ -43,13 +43,11 @@ struct ParsedCommandLine {
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<CodecInfo>& codecs);
 
-/// INPUT without its extension (or trailing slash), plus "_crop".
-std::string DefaultOutputStem(const std::string& input);
-
-/// The runs for several inputs: each output stem is FOLDER/<its default
-/// stem's name> when `outputFolder` is given, the default stem otherwise;
-/// each frames log FOLDER/<that name>.csv when `csvFolder` is given, each
-/// report as ReportInFolder (CliReport.h) names it when `reportFolder` is. Returns
+/// The runs for several inputs: each output stem is StemInFolder (its
+/// default stem's name in FOLDER) when `outputFolder` is given, the default
+/// stem otherwise; each frames log FOLDER/<that name>.csv when `csvFolder` is
+/// given, each report as ReportInFolder (CliReport.h) names it when
+/// `reportFolder` is. Returns
 /// a message naming the files instead when two inputs would write the same
 /// output, or one input's output would replace another input.
 std::optional<std::string> PlanSeveralInputs(std::vector<CliOptions>& runs, const std::string& outputFolder,

@@ -21,4 +21,15 @@ namespace tessavo {
 /// or none, writes an AVI.
 std::vector<std::string> OutputPaths(const std::string& stem, ChannelMode mode, std::string_view codec = {});
 
+/// The stem an input's outputs take unless told otherwise: the input's
+/// absolute path without its extension plus "_crop" ("/caps/jup.ser" →
+/// "/caps/jup_crop"). A folder keeps its whole name and the stem goes
+/// beside it, never into it ("/caps/frames/" → "/caps/frames_crop").
+std::string DefaultOutputStem(const std::string& input);
+
+/// With several inputs, each one's stem in `folder`: the folder plus the
+/// last part of its DefaultOutputStem ("/caps/jup.ser", "/out" →
+/// "/out/jup_crop").
+std::string StemInFolder(const std::string& input, const std::string& folder);
+
 }  // namespace tessavo

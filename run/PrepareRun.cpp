@@ -48,33 +48,6 @@ void DeriveSearchWindow(RunSettings& settings)
     settings.marginY = static_cast<int32_t>((int64_t{settings.searchHeight} - settings.cropHeight) / 2);
 }
 
-/// A crop the writers cannot take is refused before any frame is read: the
-/// AVI header has 16 bits for each side, and a frame's bytes must fit the
-/// 32-bit size fields of its header and its chunk. Found at the first write
-/// instead, it would leave a header-less stub file behind.
-void RefuseUnwritableCrop(const RunSettings& settings)
-{
-    ErrorFacts facts;
-    facts.width = settings.cropWidth;
-    facts.height = settings.cropHeight;
-    if (settings.cropWidth <= 0 || settings.cropHeight <= 0) {
-        facts.kind = ErrorKind::CropEmpty;
-        throw RunError(facts);
-    }
-    if (settings.cropWidth > kLargestAviSide || settings.cropHeight > kLargestAviSide) {
-        facts.kind = ErrorKind::CropSideTooLarge;
-        facts.limit = kLargestAviSide;
-        throw RunError(facts);
-    }
-    const uint32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
-    if (!DibDescribable(static_cast<uint64_t>(settings.cropWidth), settings.cropHeight, bitCount)) {
-        facts.kind = ErrorKind::CropTooManyBytes;
-        facts.bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
-                      static_cast<uint64_t>(settings.cropHeight);
-        throw RunError(facts);
-    }
-}
-
 /// An output file that is the input video would be replaced at the first
 /// frame while the rest of the capture is still to be read: the capture
 /// would be lost. Each output may still become a SER file (STEM.ser for
@@ -150,6 +123,31 @@ VideoSource* OpenVideoSource(ProcessState& state, RunControls& controls, MediaBa
 }
 
 }  // namespace
+
+// Found at the first write instead, an unwritable crop would leave a
+// header-less stub file behind.
+void RefuseUnwritableCrop(const RunSettings& settings)
+{
+    ErrorFacts facts;
+    facts.width = settings.cropWidth;
+    facts.height = settings.cropHeight;
+    if (settings.cropWidth <= 0 || settings.cropHeight <= 0) {
+        facts.kind = ErrorKind::CropEmpty;
+        throw RunError(facts);
+    }
+    if (settings.cropWidth > kLargestAviSide || settings.cropHeight > kLargestAviSide) {
+        facts.kind = ErrorKind::CropSideTooLarge;
+        facts.limit = kLargestAviSide;
+        throw RunError(facts);
+    }
+    const uint32_t bitCount = settings.channelMode == ChannelMode::ColourMode ? 24 : 8;
+    if (!DibDescribable(static_cast<uint64_t>(settings.cropWidth), settings.cropHeight, bitCount)) {
+        facts.kind = ErrorKind::CropTooManyBytes;
+        facts.bytes = uint64_t{DibRowStride(static_cast<uint32_t>(settings.cropWidth), bitCount)} *
+                      static_cast<uint64_t>(settings.cropHeight);
+        throw RunError(facts);
+    }
+}
 
 bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media)
 {

@@ -22,6 +22,14 @@ namespace tessavo {
 /// cannot be opened, or an output that is the input video; then no writer
 /// exists either. Returns false when there is nothing to run: the chooser was
 /// cancelled, or the controls declined the run's plan; then no writer exists.
+/// Throws RunError when no writer can take crops of the settings' size and
+/// channel mode: a side of 0 or less (CropEmpty), above 65535, the 16 bits
+/// an AVI header has for it (CropSideTooLarge), or a frame's bytes beyond
+/// the 32-bit size fields of its header and chunk (CropTooManyBytes).
+/// PrepareRun checks it before any frame is read; a front end may check it
+/// before asking for anything.
+void RefuseUnwritableCrop(const RunSettings& settings);
+
 bool PrepareRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media);
 
 }  // namespace tessavo

@@ -44,13 +44,13 @@ template <class Sample> void ScaleRow(const uint8_t* in, uint8_t* out, size_t sa
 
 }  // namespace
 
-void ToEightBit(const PackedDib& frame, PackedDib& into)
+void ToEightBit(const DibView& frame, PackedDib& into)
 {
-    const PixelLayout& layout = frame.layout();
+    const PixelLayout& layout = frame.layout;
     const uint32_t bitCount = 8 * layout.samplesPerPixel();
-    if (into.empty() || into.width() != frame.width() || into.height() != frame.height() ||
+    if (into.empty() || into.width() != frame.width || into.height() != frame.height ||
         into.bitCount() != bitCount) {
-        into = AllocPackedDib(static_cast<uint32_t>(frame.width()), frame.height(), bitCount);
+        into = AllocPackedDib(static_cast<uint32_t>(frame.width), frame.height, bitCount);
         if (into.empty())
             return;
         if (bitCount == 8)
@@ -60,15 +60,40 @@ void ToEightBit(const PackedDib& frame, PackedDib& into)
     eight.bytesPerSample = 1;
     eight.significantBits = 8;
     into.setLayout(eight);
-    const DibView in = frame.view();
-    const size_t samples = size_t(uint32_t(frame.width())) * layout.samplesPerPixel();
-    for (int32_t y = 0; y < frame.height(); ++y) {
+    const size_t samples = size_t(uint32_t(frame.width)) * layout.samplesPerPixel();
+    for (int32_t y = 0; y < frame.height; ++y) {
         uint8_t* out = into.pixels() + size_t(y) * into.stride();
         if (layout.bytesPerSample == 2)
-            ScaleRow<uint16_t>(in.row(y), out, samples, layout.significantBits);
+            ScaleRow<uint16_t>(frame.row(y), out, samples, layout.significantBits);
         else
-            ScaleRow<uint8_t>(in.row(y), out, samples, layout.significantBits);
+            ScaleRow<uint8_t>(frame.row(y), out, samples, layout.significantBits);
     }
+}
+
+void ToEightBit(const PackedDib& frame, PackedDib& into) { ToEightBit(frame.view(), into); }
+
+void MosaicDebayer::Into(const PackedDib& mosaic, PackedDib& colour)
+{
+    const int w = mosaic.width(), h = mosaic.height();
+    if (colour.empty() || colour.width() != w || colour.height() != h || colour.bitCount() != 24 || !context_ ||
+        pattern_ != mosaic.layout().pattern) {
+        colour = AllocPackedDib(uint32_t(w), h, 24);
+        if (colour.empty())
+            throw RunError(ErrorKind::NoMemory, "a debayered crop");
+        pattern_ = mosaic.layout().pattern;
+        context_.reset(sws_getContext(w, h, BayerFormat(pattern_), w, h, AV_PIX_FMT_BGR24,
+                                      SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr));
+        if (!context_)
+            throw RunError(ErrorKind::DecodeFrame, "no conversion from a Bayer mosaic to BGR24");
+    }
+    // Both pictures are bottom-up: read and write them from their top rows.
+    const ptrdiff_t inStride = ptrdiff_t(mosaic.stride());
+    const ptrdiff_t outStride = ptrdiff_t(colour.stride());
+    const uint8_t* in[4] = {mosaic.pixels() + (h - 1) * inStride, nullptr, nullptr, nullptr};
+    uint8_t* out[4] = {colour.pixels() + (h - 1) * outStride, nullptr, nullptr, nullptr};
+    const int inLines[4] = {-int(inStride), 0, 0, 0};
+    const int outLines[4] = {-int(outStride), 0, 0, 0};
+    sws_scale(context_.get(), in, inLines, 0, h, out, outLines);
 }
 
 OutputFile::OutputFile(std::string path, CodecChooser chooseCodec, OutputOptions options, KernelCopy kernelCopy)
@@ -91,24 +116,7 @@ const PackedDib& OutputFile::forAvi(const PackedDib& frame)
     if (layout.kind != SampleKind::Mosaic || !options_.debayer)
         return *eight;
 
-    const int w = eight->width(), h = eight->height();
-    if (colour_.empty() || colour_.width() != w || colour_.height() != h) {
-        colour_ = AllocPackedDib(uint32_t(w), h, 24);
-        if (colour_.empty())
-            throw RunError(ErrorKind::NoMemory, "a debayered crop");
-        debayer_.reset(sws_getContext(w, h, BayerFormat(layout.pattern), w, h, AV_PIX_FMT_BGR24,
-                                      SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr));
-        if (!debayer_)
-            throw RunError(ErrorKind::DecodeFrame, "no conversion from a Bayer mosaic to BGR24");
-    }
-    // Both pictures are bottom-up: read and write them from their top rows.
-    const ptrdiff_t inStride = ptrdiff_t(eight->stride());
-    const ptrdiff_t outStride = ptrdiff_t(colour_.stride());
-    const uint8_t* in[4] = {eight->pixels() + (h - 1) * inStride, nullptr, nullptr, nullptr};
-    uint8_t* out[4] = {colour_.pixels() + (h - 1) * outStride, nullptr, nullptr, nullptr};
-    const int inLines[4] = {-int(inStride), 0, 0, 0};
-    const int outLines[4] = {-int(outStride), 0, 0, 0};
-    sws_scale(debayer_.get(), in, inLines, 0, h, out, outLines);
+    debayer_.Into(*eight, colour_);
     return colour_;
 }
 

@@ -24,6 +24,21 @@ namespace tessavo {
 /// to colour instead when the options say so), 16-bit samples are brought
 /// to 8 bits by their significant bits, and so are 8-bit samples of fewer
 /// significant bits.
+/// Debayers 8-bit mosaic pictures to 24-bit colour as an AVI output holds
+/// them: nearest-neighbour and bit-exact, so that a preview made with it
+/// equals the file.
+class MosaicDebayer {
+public:
+    /// `mosaic`: 8-bit mosaic samples with their pattern in the layout;
+    /// `colour` is reused when it has the size. Throws RunError when memory
+    /// or the conversion cannot be had.
+    void Into(const PackedDib& mosaic, PackedDib& colour);
+
+private:
+    SwsPtr context_;
+    MosaicPattern pattern_ = MosaicPattern::RGGB;
+};
+
 class OutputFile : public FrameWriter {
 public:
     /// `options.framesPerSecond` becomes an AVI's rate (CAVIFile); `kernelCopy`:
@@ -56,7 +71,7 @@ private:
     bool keepsSamples_ = false;  ///< SER or pictures: crops go as they are
     PackedDib eightBit_;         ///< the frame in 8-bit samples, reused
     PackedDib colour_;           ///< a debayered mosaic, reused
-    SwsPtr debayer_;
+    MosaicDebayer debayer_;
 };
 
 /// A copy of `frame` in 8-bit samples: each 16-bit sample (or 8-bit sample
@@ -64,5 +79,7 @@ private:
 /// 255; 8-bit grey planes get the grey colour table. Reuses `into` when it
 /// has the shape.
 void ToEightBit(const PackedDib& frame, PackedDib& into);
+/// The same for a picture seen through a view (rows in either order).
+void ToEightBit(const DibView& frame, PackedDib& into);
 
 }  // namespace tessavo

@@ -6,6 +6,8 @@
 //
 //   window-bench INPUT STEM CROP [--per-channel]      (a folder INPUT is read as images)
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -24,6 +26,11 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Start remembers the window's settings: in a profile of this program's
+    // own, never the user's.
+    const QTemporaryDir profile;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, profile.path());
     if (argc < 4) {
         std::fprintf(stderr, "usage: window-bench INPUT STEM CROP [--per-channel]\n");
         return 2;

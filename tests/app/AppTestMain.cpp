@@ -1,6 +1,8 @@
 // GoogleTest entry for the window's tests: one QApplication for the whole
 // binary, on the offscreen platform unless another one is asked for.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Tests close windows; that must not end anything but the window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The settings the window remembers go to a profile of the tests' own,
+    // never the user's.
+    const QTemporaryDir profile;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, profile.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

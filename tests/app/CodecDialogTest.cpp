@@ -70,6 +70,25 @@ TEST(CodecDialog, PictureFoldersThenSerThenUncompressedOnTopWhichStaysChosen)
     EXPECT_EQ(dialog.selectedCodec(), std::optional<std::string>("raw"));
 }
 
+// SER writes another file than the AVI codecs: the line names the file the
+// selected codec writes.
+TEST(CodecDialog, TheLineNamesTheFileTheSelectedCodecWrites)
+{
+    std::vector<CodecInfo> codecs = kCodecs;
+    codecs.push_back({"ser", "SER", true});
+    CodecDialog dialog(codecs, CodecPurpose("/out/x.avi", std::nullopt), nullptr,
+                       CodecPurpose("/out/x.ser", std::nullopt));
+    auto* line = dialog.findChild<QLabel*>(QStringLiteral("purpose"));
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_TRUE(line && list);
+    EXPECT_EQ(line->text(), QStringLiteral("Сжатие для x.avi"));
+    list->setCurrentItem(list->topLevelItem(0));  // SER comes first
+    ASSERT_EQ(dialog.selectedCodec(), std::optional<std::string>("ser"));
+    EXPECT_EQ(line->text(), QStringLiteral("Сжатие для x.ser"));
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(line->text(), QStringLiteral("Сжатие для x.avi"));
+}
+
 TEST(CodecDialog, OkChoosesCancelRefuses)
 {
     const auto answer = [](bool ok) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 
 #include "app/Placeholders.h"
 #include "app/QtRussian.h"
+#include "app/RememberedSettings.h"
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
 #include "run/SettingsTable.h"
@@ -108,8 +110,12 @@ TEST(Window, EverySettingHasItsCaptionedControlAtItsDefault)
     EXPECT_FALSE(form.BitBtn2->icon().isNull());
     ASSERT_NE(form.OpenDialog1, nullptr);
     EXPECT_EQ(form.OpenDialog1->windowTitle(), QStringLiteral("Исходный avi"));
-    EXPECT_TRUE(form.OpenDialog1->nameFilters().isEmpty() ||
-                form.OpenDialog1->nameFilters() == QStringList{QStringLiteral("All Files (*)")});
+    EXPECT_EQ(form.OpenDialog1->nameFilters(),
+              (QStringList{QStringLiteral("Видео и снимки (*.avi *.ser *.mp4 *.mov *.mkv *.png *.jpg *.jpeg *.fit "
+                                          "*.fits)"),
+                           QStringLiteral("Все файлы (*)")}));
+    EXPECT_EQ(form.OpenDialog1->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_GE(form.OpenDialog1->width(), 800) << "room for the name, size, type and date columns";
     EXPECT_TRUE(form.OpenDialog1->defaultSuffix().isEmpty());
 
     // The placeholders, the frame view at a capture's usual size, and the
@@ -162,6 +168,7 @@ TEST(Window, TabReachesEveryControlOnceAndWrapsAround)
     typed.push_back(form.BitBtn1);
     typed.push_back(form.BitBtn2);
     typed.push_back(form.ReportButton);
+    typed.push_back(form.BitBtn3);
 
     std::vector<QWidget*> visited;
     QWidget* w = form.Edit1;
@@ -191,16 +198,44 @@ TEST(Window, FrameTitleAndPlacement)
     EXPECT_EQ(form.pos().x(), screen.x() + (screen.width() - TForm1::kOuterWidth) / 2);
     EXPECT_EQ(form.pos().y(), screen.y() + (screen.height() - TForm1::kOuterHeight) / 2);
 
-    // Controls keep their places when the window is resized, and it cannot
-    // be made so small that one of them is out of reach.
+    // A larger window gives the views room: large pictures are shown larger,
+    // every control stays inside, none over another, and the views keep
+    // clear of the controls. Back at the design's size every control is
+    // where it was; the window cannot be made so small that one of them is
+    // out of reach.
     std::vector<QRect> places;
     const QList<QWidget*> controls = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* control : controls)
         places.push_back(control->geometry());
     form.resize(1200, 900);
     QApplication::processEvents();
-    for (qsizetype i = 0; i < controls.size(); ++i)
-        EXPECT_EQ(controls[i]->geometry(), places[size_t(i)]) << controls[i]->objectName().toStdString();
+    const QImage frame(1920, 1080, QImage::Format_RGB32);
+    QImage crop(400, 400, QImage::Format_Indexed8);
+    crop.setColorTable(GreyColourTableForTest());
+    form.Image1->setPicture(frame);
+    for (ImageControl* view : {form.Image2, form.Image3, form.Image4})
+        view->setPicture(crop);
+    EXPECT_GT(form.Image1->width(), 640);
+    EXPECT_GT(form.Image2->height(), 184);
+    EXPECT_GT(form.Image4->height(), 112);
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(form.rect().contains(control->geometry()));
+        for (QWidget* other : controls) {
+            if (other != control && !other->isHidden() && !control->isHidden()) {
+                EXPECT_FALSE(Drawn(control).intersects(Drawn(other))) << other->objectName().toStdString();
+            }
+        }
+    }
+    form.resize(TForm1::kClientWidth, TForm1::kClientHeight);
+    QApplication::processEvents();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        if (!qobject_cast<ImageControl*>(controls[i])) {
+            EXPECT_EQ(controls[i]->geometry(), places[size_t(i)]) << controls[i]->objectName().toStdString();
+        } else {
+            EXPECT_EQ(controls[i]->pos(), places[size_t(i)].topLeft()) << controls[i]->objectName().toStdString();
+        }
+    }
     form.resize(300, 200);
     QApplication::processEvents();
     EXPECT_EQ(form.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
@@ -285,6 +320,45 @@ TEST(Window, CaptionsFitTheirLabelFromTheLeft)
     EXPECT_EQ(form.Label10->pos(), QPoint(512, 592));
     EXPECT_EQ(form.Label10->height(), 13);
     EXPECT_GE(form.Label10->width(), QFontMetrics(form.Label10->font()).horizontalAdvance(form.Label10->text()));
+}
+
+}  // namespace
+}  // namespace tessavo
+
+namespace tessavo {
+namespace {
+
+// The last run's settings come back at the next start of the program; a
+// fresh profile gives the defaults exactly, and the threshold, which each
+// run finds for itself, is never kept.
+TEST(Window, TheLastRunsSettingsAreRemembered)
+{
+    // The tests' own profile (AppTestMain), emptied: a first start.
+    QSettings(QStringLiteral("Tessavo"), QStringLiteral("tessavo")).clear();
+    const auto state = [](TForm1& form) {
+        std::vector<QString> values;
+        for (const FieldDefault& input : InputFields())
+            values.push_back(EditOf(form, input.field)->text());
+        values.push_back(EditOf(form, Field::Threshold)->text());
+        for (const Switch option : Switches())
+            values.push_back(CheckBoxOf(form, option)->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        return values;
+    };
+    TForm1 defaults(nullptr);
+    TForm1 first(nullptr);
+    RestoreSettings(first);
+    EXPECT_EQ(state(first), state(defaults));
+
+    for (const FieldDefault& input : InputFields())
+        EditOf(first, input.field)->setText(QStringLiteral("7"));
+    EditOf(first, Field::Threshold)->setText(QStringLiteral("99"));
+    for (const Switch option : Switches())
+        CheckBoxOf(first, option)->setChecked(!CheckBoxOf(first, option)->isChecked());
+    RememberSettings(first);
+    TForm1 next(nullptr);
+    RestoreSettings(next);
+    EditOf(first, Field::Threshold)->setText(QString());
+    EXPECT_EQ(state(next), state(first));
 }
 
 }  // namespace

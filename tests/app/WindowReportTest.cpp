@@ -101,6 +101,50 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     }
 }
 
+// With the window's notes: SER named as SER, each file with its size, the
+// frames by cause and the threshold, the planes said to be one picture, and
+// a SER file kept by the user's answer named as such.
+TEST(WindowReport, TheEndMessageSaysWhereWhatAndHowMany)
+{
+    RunOutcome ser;
+    ser.result = RunResult::OutputWritten;
+    ser.filesWritten = {"/out/xr.ser", "/out/xg.ser", "/out/xb.ser"};
+    ser.framesInFiles = {5, 5, 5};
+    ser.framesProcessed = 9;
+    ser.droppedCount = 4;
+    ser.threshold = 77;
+    for (const FrameVerdict verdict :
+         {FrameVerdict::Kept, FrameVerdict::DroppedOutOfBounds, FrameVerdict::DroppedOnFall,
+          FrameVerdict::DroppedOnFall, FrameVerdict::LeftOutByQuality}) {
+        FrameRecord record;
+        record.verdict = verdict;
+        ser.frames.push_back(record);
+    }
+    ResultNotes notes;
+    notes.fileSizes = std::vector<uint64_t>{900, 2048, 3 * 1024 * 1024 / 2};
+    notes.identicalPlanes = true;
+    EXPECT_EQ(ResultMessage(ser, false, notes),
+              QStringLiteral(
+                  "SER created\n«/out/xr.ser» — 900 байт\n«/out/xg.ser» — 2,0 КБ\n«/out/xb.ser» — 1,5 МБ\n"
+                  "В кадрах один отсчёт на пиксель (монохромные или мозаика): файлы каналов одинаковы.\n"
+                  "Кадров прочитано: 9, записано: 5, отброшено: 4 (за границей кадра — 1, падение "
+                  "яркости — 2, по качеству — 1).\nПорог: 77."));
+    EXPECT_EQ(ResultMessage(ser), QStringLiteral("SER created\n«/out/xr.ser»\n«/out/xg.ser»\n«/out/xb.ser»"));
+
+    RunOutcome declined;
+    declined.result = RunResult::Error;
+    declined.writerFailure = FailureAt(WriterStep::Cancelled, "/out/x.avi");
+    ResultNotes kept;
+    kept.keptExisting = "/out/x.ser";
+    EXPECT_EQ(ResultMessage(declined, false, kept),
+              QStringLiteral("Запись отменена: файл «/out/x.ser» не заменён"));
+
+    EXPECT_EQ(BatchMessage({{"/in/a.ser", QStringLiteral("SER created")}, {"/in/b.avi", QStringLiteral("Error")}}),
+              QStringLiteral("«a.ser»: SER created\n\n«b.avi»: Error"));
+    EXPECT_EQ(SpeedText(30, 930, 2.0), QStringLiteral("15,0 кадр/с, осталось 1:00"));
+    EXPECT_EQ(SpeedText(0, 930, 0.0), QString());
+}
+
 // The frames the output lacks or holds repaired: each kind in its own line,
 // in a fixed order, counted, with the first twenty indexes.
 TEST(WindowReport, FaultyFramesAreListedByKind)
@@ -181,8 +225,10 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     using Texts = std::vector<std::pair<Field, std::string>>;
-    const auto fields = [&](const std::string& fps, const std::string& stem, const std::string& search = "1,5") {
-        return Texts{{Field::CropWidth, "40"},
+    const auto fields = [&](const std::string& fps, const std::string& stem, const std::string& search = "1,5",
+                            const std::string& crop = "40") {
+        return Texts{{Field::CropWidth, crop},
+                     {Field::CropHeight, crop},
                      {Field::SearchFactor, search},
                      {Field::FramesPerSecond, fps},
                      {Field::OutputStem, stem}};
@@ -205,8 +251,17 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
          QStringLiteral("папка «") + QString::fromStdString(dir) +
              QStringLiteral("/none» из поля «Имя результирующего avi» не существует")},
         {"file as folder", fields("30", aFile + "/out"),
-         QStringLiteral("папка «") + QString::fromStdString(aFile) +
-             QStringLiteral("» из поля «Имя результирующего avi» не существует")},
+         QStringLiteral("«") + QString::fromStdString(aFile) +
+             QStringLiteral("» из поля «Имя результирующего avi» — это файл, а не папка")},
+        {"empty output name", fields("30", ""), QStringLiteral("Имя результирующего avi: «» — имя не задано")},
+        {"negative search factor", fields("30", dir + "/out", "-1,5"),
+         QStringLiteral("К.поиска: «-1,5» — нужно число не меньше 0")},
+        {"zero crop", fields("30", dir + "/out", "1,5", "0"),
+         QStringLiteral("размер кропа 0 × 0 пуст: ширина и высота должны быть не меньше 1")},
+        {"negative crop", fields("30", dir + "/out", "1,5", "-4"),
+         QStringLiteral("размер кропа -4 × -4 пуст: ширина и высота должны быть не меньше 1")},
+        {"crop too large", fields("30", dir + "/out", "1,5", "70000"),
+         QStringLiteral("размер кропа 70000 × 70000 больше, чем допускает AVI: ширина и высота не больше 65535")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

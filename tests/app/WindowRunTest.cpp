@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,29 @@ protected:
 private:
     QLabel* label_;
 };
+
+/// A result message without the details that follow the result: each file's
+/// size, the frame counts and the threshold.
+std::string WithoutDetails(const std::string& message)
+{
+    QStringList kept;
+    for (QString line : QString::fromStdString(message).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Кадров прочитано: ")) || line.startsWith(QStringLiteral("Порог: ")))
+            continue;
+        if (line.startsWith(QStringLiteral("«")))
+            line = line.left(line.lastIndexOf(QStringLiteral("»")) + 1);
+        kept << line;
+    }
+    return kept.join(QLatin1Char('\n')).toStdString();
+}
+
+std::vector<std::string> WithoutDetails(const std::vector<std::string>& messages)
+{
+    std::vector<std::string> bare;
+    for (const std::string& message : messages)
+        bare.push_back(WithoutDetails(message));
+    return bare;
+}
 
 /// Runs ffmpeg with `args` and returns its exit code.
 int RunFfmpeg(std::vector<std::string> args)
@@ -210,7 +234,16 @@ TEST_F(WindowRun, ColourRunShowsEveryFrameAndWritesTheAvi)
     EXPECT_GT(outcome.threshold, 0);
     EXPECT_EQ(form_->Edit8->text().toStdString(), std::to_string(outcome.threshold));
     EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 0 кадров"));
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created"});
+    // The result, then where the output went and its size, the frames and
+    // the threshold.
+    ASSERT_EQ(messages_.size(), 1u);
+    const QFileInfo avi(QString::fromStdString(Output(".avi")));
+    EXPECT_EQ(messages_[0], "AVI created\n«" + Output(".avi") + "» — " +
+                                QString::number(double(avi.size()) / 1024, 'f', 1)
+                                    .replace(QLatin1Char('.'), QLatin1Char(','))
+                                    .toStdString() +
+                                " КБ\nКадров прочитано: 8, записано: 8, отброшено: 0.\nПорог: " +
+                                std::to_string(outcome.threshold) + ".");
     ASSERT_EQ(codecAsked_.size(), 1u);
     EXPECT_EQ(codecAsked_[0], std::make_pair(Output(".avi"), int32_t{24}));
 
@@ -236,12 +269,18 @@ TEST_F(WindowRun, PerChannelRunShowsThreeGreyPlanes)
 
     EXPECT_EQ(form_->Edit1->text(), QStringLiteral("32"));
     ExpectProgressUpTo(progress.texts, kFrames);
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\n«" + Output("r.avi") + "»\n«" + Output("g.avi") +
-                                                  "»\n«" + Output("b.avi") + "»"});
+    EXPECT_EQ(WithoutDetails(messages_),
+              std::vector<std::string>{"AVI created\n«" + Output("r.avi") + "»\n«" + Output("g.avi") + "»\n«" +
+                                       Output("b.avi") + "»"});
     const std::vector<std::pair<std::string, int32_t>> asked = {{Output("r.avi"), 8},
                                                                 {Output("g.avi"), 8},
                                                                 {Output("b.avi"), 8}};
     EXPECT_EQ(codecAsked_, asked);
+    // The letters name the plane views while they show planes.
+    EXPECT_TRUE(form_->Label14->isVisible() && form_->Label15->isVisible() && form_->Label16->isVisible());
+    EXPECT_EQ(form_->Label14->text() + form_->Label15->text() + form_->Label16->text(), QStringLiteral("RGB"));
+    form_->CheckBox1->setChecked(false);
+    EXPECT_FALSE(form_->Label14->isVisible());
 
     for (ImageControl* view : {form_->Image2, form_->Image3, form_->Image4}) {
         SCOPED_TRACE(view->objectName().toStdString());
@@ -274,7 +313,8 @@ TEST_F(WindowRun, StopEndsTheRunAfterTheFrameInProgress)
     EXPECT_EQ(form_->lastOutcome()->framesProcessed, 1u);
     ExpectProgressUpTo(progress.texts, 1);
     EXPECT_EQ(form_->Label10->text(), QStringLiteral("Дроп: 0 кадров"));
-    EXPECT_EQ(messages_, std::vector<std::string>{"AVI created\nостановлено после 1 из 8 кадров"});
+    EXPECT_EQ(WithoutDetails(messages_),
+              std::vector<std::string>{"AVI created\n«" + Output(".avi") + "»\nостановлено после 1 из 8 кадров"});
     int32_t width = 0, height = 0;
     EXPECT_EQ(ReadBack(Output(".avi"), width, height), 1u);
 
@@ -340,6 +380,174 @@ TEST_F(WindowRun, StartDuringARunIsIgnored)
     EXPECT_EQ(messages_.size(), 1u);
 }
 
+// During a run Start is disabled, the title names the input, and the bar
+// counts the frames; afterwards Start is enabled again.
+TEST_F(WindowRun, DuringARunStartIsDisabledAndTheTitleNamesTheInput)
+{
+    bool startEnabled = true;
+    onCodec_ = [this, &startEnabled] { startEnabled = form_->BitBtn1->isEnabled(); };
+    RunToTheEnd();
+    EXPECT_FALSE(startEnabled);
+    EXPECT_TRUE(form_->BitBtn1->isEnabled());
+    EXPECT_TRUE(form_->windowTitle().endsWith(QStringLiteral(" — disc.avi")))
+        << form_->windowTitle().toStdString();
+    EXPECT_EQ(form_->ProgressBar1->maximum(), kFrames);
+    EXPECT_EQ(form_->ProgressBar1->value(), kFrames);
+    EXPECT_TRUE(form_->Label13->text().contains(QStringLiteral(" кадр/с, осталось 0:00")))
+        << form_->Label13->text().toStdString();
+}
+
+// While the codec chooser is open (its own event loop runs) the first frame
+// is on the frame view with the crop box where the run places it, and the
+// counter says so: a wrong crop size can be seen before anything is written.
+TEST_F(WindowRun, TheFirstFrameAndItsCropBoxShowWhileTheCodecIsChosen)
+{
+    QImage shown;
+    QString counter;
+    onCodec_ = [&] {
+        QTest::qWait(120);  // as long as a user looks at the chooser, in short
+        shown = form_->Image1->picture();
+        counter = form_->Label5->text();
+    };
+    RunToTheEnd();
+    EXPECT_EQ(counter, QStringLiteral("1 из 8"));
+    ASSERT_EQ(shown.size(), QSize(kWidth, kHeight));
+    // The sky is 12 and the disc 240: pure white is the crop box's frame.
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            white += (shown.pixel(x, y) & 0xffffffu) == 0xffffffu;
+    EXPECT_GE(white, 4 * 30) << "the crop box, 40 × 40, drawn around the disc";
+}
+
+// A Start that ends before anything is written (a chooser cancelled, the
+// plan declined, the codec chooser cancelled) leaves the window as the run
+// before left it: pictures, counter, drop summary, fields and title.
+TEST_F(WindowRun, ACancelledStartLeavesTheWindowAsBefore)
+{
+    form_->CheckBox1->setChecked(true);
+    RunToTheEnd();
+    const auto state = [this] {
+        std::vector<QString> texts = {form_->Label5->text(),
+                                      form_->Label10->text(),
+                                      form_->Edit1->text(),
+                                      form_->Edit2->text(),
+                                      form_->Edit8->text(),
+                                      form_->windowTitle(),
+                                      QString::number(form_->ProgressBar1->value())};
+        std::vector<QImage> pictures;
+        for (ImageControl* view : {form_->Image1, form_->Image2, form_->Image3, form_->Image4})
+            pictures.push_back(view->picture());
+        return std::make_pair(texts, pictures);
+    };
+    const auto before = state();
+    ASSERT_FALSE(before.second[3].isNull());
+
+    const DialogHooks fine = form_->dialogHooks();
+    const struct {
+        const char* name;
+        std::function<void(DialogHooks&)> cancel;
+    } cases[] = {
+        {"file chooser", [](DialogHooks& h) { h.chooseVideoFile = [] { return std::optional<std::string>(); }; }},
+        {"plan declined", [this](DialogHooks& h) { h.ask = [](const std::string&) { return false; }; }},
+        {"codec chooser",
+         [this](DialogHooks& h) {
+             h.chooseCodec = [](const std::string&, int32_t) { return std::optional<std::string>(); };
+             form_->Edit4->setText(outDir_.filePath(QStringLiteral("fresh")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogHooks hooks = fine;
+        c.cancel(hooks);
+        form_->setDialogHooks(hooks);
+        form_->Edit1->setText(QStringLiteral("31"));  // the run would write back 32
+        auto expected = before;
+        expected.first[2] = QStringLiteral("31");
+        RunToTheEnd();
+        PaintNow();
+        EXPECT_EQ(state(), expected);
+        form_->Edit1->setText(before.first[2]);
+        form_->Edit4->setText(outDir_.filePath(QStringLiteral("out")));
+    }
+}
+
+// Several files chosen at once run one after another, each with its outputs
+// named after it in the output field's folder, one codec choice for all; a
+// file that cannot be read stops no other, and the message lists each.
+TEST_F(WindowRun, SeveralInputsInOneStart)
+{
+    const QString second = outDir_.filePath(QStringLiteral("second.avi"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(samplePath_), second));
+    const QString broken = outDir_.filePath(QStringLiteral("broken.avi"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a video at all");
+    }
+    const QString outputs = outDir_.filePath(QStringLiteral("night"));
+    ASSERT_TRUE(QDir().mkpath(outputs));
+    form_->Edit4->setText(outputs + QStringLiteral("/anything"));
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseVideoFiles = [&] {
+        return std::vector<std::string>{samplePath_, broken.toStdString(), second.toStdString()};
+    };
+    form_->setDialogHooks(hooks);
+    RunToTheEnd();
+
+    const std::vector<TForm1::InputResult>& results = form_->lastResults();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].outcome.result, RunResult::OutputWritten);
+    EXPECT_EQ(results[1].outcome.result, RunResult::Failed);
+    EXPECT_EQ(results[2].outcome.result, RunResult::OutputWritten);
+    const std::string first = (outputs + QStringLiteral("/disc_crop.avi")).toStdString();
+    const std::string last = (outputs + QStringLiteral("/second_crop.avi")).toStdString();
+    EXPECT_EQ(results[0].outcome.filesWritten, std::vector<std::string>{first});
+    EXPECT_EQ(results[2].outcome.filesWritten, std::vector<std::string>{last});
+    EXPECT_EQ(codecAsked_.size(), 1u) << "one codec choice serves every input";
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(ReadBack(first, width, height), uint32_t{kFrames});
+    EXPECT_EQ(ReadBack(last, width, height), uint32_t{kFrames});
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string& message = messages_[0];
+    const size_t a = message.find("«disc.avi»: AVI created");
+    const size_t b = message.find("«broken.avi»: Обработка остановлена: ");
+    const size_t c = message.find("«second.avi»: AVI created");
+    EXPECT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos && a < b && b < c)
+        << message;
+    EXPECT_TRUE(form_->windowTitle().endsWith(QStringLiteral(" — second.avi")));
+}
+
+// Several folders of pictures chosen at once: each its own run and output,
+// named after the folder, beside one another in the output field's folder.
+TEST_F(WindowRun, SeveralImageFoldersInOneStart)
+{
+    QTemporaryDir parent;
+    std::vector<std::string> folders;
+    for (const char* name : {"first", "second"}) {
+        const QString folder = parent.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(RunFfmpeg({"-i", samplePath_, "-frames:v", "2",
+                             (folder + QStringLiteral("/img%03d.png")).toStdString()}),
+                  0);
+        folders.push_back(folder.toStdString());
+    }
+    DialogHooks hooks = form_->dialogHooks();
+    hooks.chooseImageFolders = [&](const std::string&) { return folders; };
+    form_->setDialogHooks(hooks);
+    form_->CheckBox5->setChecked(true);
+    RunToTheEnd();
+
+    ASSERT_EQ(form_->lastResults().size(), 2u);
+    int32_t width = 0, height = 0;
+    for (const char* name : {"first", "second"})
+        EXPECT_EQ(ReadBack(outDir_.filePath(QString::fromLatin1(name) + QStringLiteral("_crop.avi")).toStdString(),
+                           width, height),
+                  2u)
+            << name;
+    EXPECT_EQ(codecAsked_.size(), 1u);
+}
+
 // Closing the window during a run: it stays open until the run has stopped
 // after the frame in progress and its file is complete, then closes.
 TEST_F(WindowRun, ClosingDuringARunCompletesTheFilesThenCloses)
@@ -403,6 +611,11 @@ TEST_F(WindowRun, FieldsThatCannotMakeARunAreRefusedBeforeAnyDialog)
         {form_->Edit6, QStringLiteral("x"), "К.поиска"},
         {form_->Edit5, QStringLiteral("0"), "Кадров в сек"},
         {form_->Edit4, outDir_.filePath(QStringLiteral("missing/out")), "Имя результирующего avi"},
+        {form_->Edit4, QString(), "Имя результирующего avi"},
+        {form_->Edit6, QStringLiteral("-2"), "К.поиска"},
+        {form_->Edit1, QStringLiteral("0"), "размер кропа 0 × 40"},
+        {form_->Edit1, QStringLiteral("-4"), "размер кропа -4 × 40"},
+        {form_->Edit1, QStringLiteral("70000"), "размер кропа 70000 × 40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -503,6 +716,8 @@ TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
     EXPECT_EQ(questions_, std::vector<std::string>{"Файл «" + ser + "» уже существует. Заменить?"});
     EXPECT_EQ(form_->lastOutcome()->result, RunResult::Error);
     EXPECT_EQ(QFileInfo(QString::fromStdString(ser)).size(), qint64(sizeof "another night's capture" - 1));
+    // The file kept and the reason: the answer, not a codec left unchosen.
+    EXPECT_EQ(messages_.back(), "Запись отменена: файл «" + ser + "» не заменён");
 
     questions_.clear();
     answer_ = true;
@@ -510,6 +725,8 @@ TEST_F(WindowRun, AnExistingSerFileIsAskedAboutWhenSerIsChosen)
     EXPECT_EQ(questions_.size(), 1u);
     EXPECT_EQ(form_->lastOutcome()->result, RunResult::OutputWritten);
     EXPECT_GT(QFileInfo(QString::fromStdString(ser)).size(), qint64(178));
+    // A SER output is announced as one, by the name written.
+    EXPECT_EQ(WithoutDetails(messages_.back()), "SER created\n«" + ser + "»");
 }
 
 // Per channel, each plane's SER file has its own name: only the one that
