@@ -208,8 +208,8 @@ void TForm1::CreateComponents()
     Image1->setPicture(FrameViewPlaceholder());
     Image2->setPicture(CropViewPlaceholder());
 
-    QWidget* const tabOrder[] = {Edit1,     Edit2,     Edit3,     BitBtn1,   Edit4, BitBtn3,   Edit5,
-                                 Edit6,     Edit7,     CheckBox1, BitBtn2,   Edit8, CheckBox2, Edit9,
+    QWidget* const tabOrder[] = {Edit1,     Edit2,     Edit3,     BitBtn1,   Edit4,  BitBtn3,     Edit5,
+                                 Edit6,     Edit7,     CheckBox1, BitBtn2,   Edit8,  CheckBox2,   Edit9,
                                  CheckBox3, CheckBox4, CheckBox5, CheckBox6, Edit10, ReportButton};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);

@@ -6,6 +6,7 @@
 #include "cli/CliFields.h"
 #include "report/ReportRender.h"
 #include "report/SettingsChanges.h"
+#include "run/OutputPaths.h"
 
 namespace tessavo::cli {
 
