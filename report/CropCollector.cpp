@@ -133,7 +133,7 @@ std::vector<StripCrop> CropCollector::Strip(const RunOutcome& outcome) const
     }
     if (!rated.empty()) {
         std::sort(rated.begin(), rated.end());
-        const double median = Median(std::move(all));
+        const double median = MedianOf(std::move(all));
         const auto nearest = std::min_element(rated.begin(), rated.end(), [median](const auto& a, const auto& b) {
             return std::abs(a.first - median) < std::abs(b.first - median);
         });

@@ -5,19 +5,6 @@
 
 namespace tessavo::report {
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const size_t half = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(half), values.end());
-    const double upper = values[half];
-    if (values.size() % 2 == 1)
-        return upper;
-    const double lower = *std::max_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(half));
-    return (lower + upper) / 2;
-}
-
 namespace {
 
 bool Tracked(const FrameRecord& record)
@@ -109,8 +96,8 @@ ReportSeries BuildSeries(const ReportFacts& facts)
         ys.push_back(record.centerY);
         series.tracked.push_back(frame);
     }
-    series.medianX = Median(std::move(xs));
-    series.medianY = Median(std::move(ys));
+    series.medianX = MedianOf(std::move(xs));
+    series.medianY = MedianOf(std::move(ys));
     for (TrackedFrame& frame : series.tracked) {
         frame.dx -= series.medianX;
         frame.dy -= series.medianY;

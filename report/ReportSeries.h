@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/ReportFacts.h"
+#include "tracking/FrameQuality.h"
 
 namespace tessavo::report {
 
@@ -52,9 +53,5 @@ inline constexpr int kHistogramBins = 40;
 
 /// The series of `facts.outcome.frames`. Linear in the number of records.
 ReportSeries BuildSeries(const ReportFacts& facts);
-
-/// The median of `values` (the mean of the middle two for an even count); 0
-/// for none. Reorders its copy.
-double Median(std::vector<double> values);
 
 }  // namespace tessavo::report

@@ -70,6 +70,16 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     planes.result = RunResult::OutputWritten;
     planes.filesWritten = {"/out/xr.avi", "/out/xg.avi", "/out/xb.avi"};
 
+    RunOutcome chosen = created;
+    chosen.quality = QualitySummary{};
+    chosen.quality->measured = 61;
+    chosen.quality->keptByQuality = 16;
+    chosen.quality->cutOff = 0.9;
+
+    RunOutcome qualityLost = created;
+    qualityLost.qualityLost =
+        RunError::Input(ErrorKind::TemporaryFile, "/out", std::nullopt, "Odd reason").facts();
+
     const struct {
         const char* name;
         const RunOutcome& outcome;
@@ -90,6 +100,10 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
          QStringLiteral("AVI created\n«/out/xg.avi»\n«/out/xb.avi»\nЗапись отменена: сжатие для «/out/xr.avi» не "
                         "выбрано, этот файл не записан")},
         {"per channel", planes, QStringLiteral("AVI created\n«/out/xr.avi»\n«/out/xg.avi»\n«/out/xb.avi»")},
+        {"chosen by quality", chosen, QStringLiteral("AVI created\nПо качеству оставлено 16 из 61 кадра.")},
+        {"quality lost", qualityLost,
+         QStringLiteral("AVI created\nКачество кадров не измерено: не удалось записать или прочитать временный "
+                        "файл в папке «/out»: Odd reason")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -160,7 +160,7 @@ TEST(ReportSeriesTest, SeriesHoldEveryTrackedFrameRelativeToTheMedianWithTheTrac
     for (const FrameRecord& r : facts.outcome.frames)
         if (r.state == FrameState::Whole)
             xs.push_back(r.centerX);
-    const double medianX = Median(xs);
+    const double medianX = MedianOf(xs);
     EXPECT_EQ(series.medianX, medianX);
     for (const TrackedFrame& frame : series.tracked) {
         SCOPED_TRACE(frame.frameIndex);
