@@ -19,7 +19,8 @@ void Count(ReportSeries& series, FrameVerdict verdict)
     case FrameVerdict::DroppedOnFall: ++series.droppedOnFall; break;
     case FrameVerdict::DroppedOutOfBounds: ++series.droppedOutOfBounds; break;
     case FrameVerdict::LeftOutByQuality: ++series.leftOutByQuality; break;
-    case FrameVerdict::NotRead: break;
+    case FrameVerdict::NotRead:
+    case FrameVerdict::Pending: break;  // a stopped choice's frames: neither written nor left out
     }
 }
 
