@@ -134,10 +134,11 @@ TEST_F(QualityRun, TheBestFramesAreWrittenInTheChosenOrderWithTheirOwnTimes)
         EXPECT_EQ(ranked.back(), 6u);
 
         std::vector<uint32_t> chosen(ranked.begin(), ranked.begin() + ptrdiff_t(c.kept));
-        if (!c.bestFirst)
+        if (!c.bestFirst) {
             std::sort(chosen.begin(), chosen.end());
-        else if (c.kept < kBlurs.size())
+        } else if (c.kept < kBlurs.size()) {
             ASSERT_FALSE(std::is_sorted(chosen.begin(), chosen.end())) << "the case must tell the orders apart";
+        }
         std::vector<std::optional<int64_t>> times;
         for (const uint32_t frame : chosen)
             times.push_back(1000 + int64_t(frame));
