@@ -30,7 +30,7 @@ const ReportFacts& LongRun()
 {
     static const ReportFacts facts = [] {
         ReportFacts f;
-        f.words.decimalPoint = ".";
+        f.words.decimalPoint = std::string(1, '.');
         f.plot.dropFallFactor = 0.6f;
         f.input = {"night.ser", 640, 480, PixelLayout::Of(SampleKind::Mono, 2, 12), {}};
         uint32_t seed = 1;
