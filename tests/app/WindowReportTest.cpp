@@ -274,6 +274,8 @@ TEST(WindowReport, StartIsRefusedForFieldsThatCannotMakeARun)
          QStringLiteral("размер кропа 0 × 0 пуст: ширина и высота должны быть не меньше 1")},
         {"negative crop", fields("30", dir + "/out", "1,5", "-4"),
          QStringLiteral("размер кропа -4 × -4 пуст: ширина и высота должны быть не меньше 1")},
+        {"best frames beyond all", Texts{{Field::BestFrames, "150%"}},
+         QStringLiteral("Лучшие, %: «150%» — нужен процент больше 0 и не больше 100")},
         {"crop too large", fields("30", dir + "/out", "1,5", "70000"),
          QStringLiteral("размер кропа 70000 × 70000 больше, чем допускает AVI: ширина и высота не больше 65535")},
     };
