@@ -52,7 +52,7 @@ std::string TimeStamp(int64_t ticks)
     const auto hour = static_cast<int>(secondOfDay / 3600);
     const auto minute = static_cast<int>(secondOfDay % 3600 / 60);
     const auto tenth = static_cast<int>(secondOfDay % 60 / 6);
-    char text[32];
+    char text[64];  // room for any int in every field, as the compiler counts
     std::snprintf(text, sizeof text, "%04d-%02u-%02u-%02d%02d_%d", static_cast<int>(date.year), date.month,
                   date.day, hour, minute, tenth);
     return text;

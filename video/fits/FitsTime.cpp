@@ -69,7 +69,7 @@ std::string FitsDateFromTicks(int64_t ticks)
         return {};
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    char text[40];
+    char text[64];  // room for any long long in every field, as the compiler counts
     std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%07lld",
                   static_cast<long long>(date.year), static_cast<long long>(date.month),
                   static_cast<long long>(date.day), static_cast<long long>(seconds / 3600),
