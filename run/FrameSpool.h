@@ -24,8 +24,9 @@ public:
     virtual void Append(std::span<const uint8_t> record) = 0;
 
     /// Reads record `ordinal` (0-based, < count()) into `into`, which has the
-    /// record's size. Throws RunError (ErrorKind::TemporaryFile) when it
-    /// cannot be read back.
+    /// record's size. Threads may read at once while nothing is appended.
+    /// Throws RunError (ErrorKind::TemporaryFile) when it cannot be read
+    /// back.
     virtual void Read(uint64_t ordinal, std::span<uint8_t> into) const = 0;
 
     virtual uint64_t count() const = 0;

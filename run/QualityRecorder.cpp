@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <numeric>
+#include <thread>
 
 #include "tracking/FrameQuality.h"
 #include "tracking/ReferenceBuilder.h"
@@ -14,6 +16,14 @@ namespace {
 std::span<const uint8_t> BytesOf(const std::vector<float>& values)
 {
     return {reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(float)};
+}
+
+/// How many parts pass two is cut into: one per core, each of at least a
+/// few dozen frames, so that a short run starts no thread.
+size_t PartsFor(size_t frames)
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(frames / 32, 1, std::min<size_t>(cores, 8));
 }
 
 std::vector<double> CloudFactors(const std::vector<MeasuredFrame>& frames)
@@ -72,38 +82,61 @@ std::vector<size_t> QualityRecorder::ByReferenceRank() const
     return order;
 }
 
+QualityReference QualityRecorder::BuildReference()
+{
+    const auto count = static_cast<uint32_t>(frames_.size());
+    if (count < kMinFramesForReference)
+        return {};
+    const std::vector<size_t> order = ByReferenceRank();
+    ReferenceBuilder builder;
+    const uint32_t wanted = ReferenceFrameCount(count);
+    for (size_t i = 0; i < order.size() && builder.count() < wanted; ++i) {
+        ReadPlane(order[i]);
+        builder.Add(sliding_, workspace_);
+    }
+    return builder.count() >= kMinFramesForReference ? builder.Finish(workspace_) : QualityReference{};
+}
+
 FrameScores QualityRecorder::Score()
 {
     FrameScores scores;
     const std::vector<double> light = CloudFactors(frames_);
-    const auto count = static_cast<uint32_t>(frames_.size());
-    QualityReference reference;
-    if (count >= kMinFramesForReference) {
-        const std::vector<size_t> order = ByReferenceRank();
-        ReferenceBuilder builder;
-        const uint32_t wanted = ReferenceFrameCount(count);
-        for (size_t i = 0; i < order.size() && builder.count() < wanted; ++i) {
-            ReadPlane(order[i]);
-            builder.Add(sliding_, workspace_);
-        }
-        if (builder.count() >= kMinFramesForReference)
-            reference = builder.Finish(workspace_);
-    }
+    const QualityReference reference = BuildReference();
     scores.againstReference = !reference.empty();
-    scores.quality.reserve(frames_.size());
-    for (size_t i = 0; i < frames_.size(); ++i) {
-        const FrameSharpness& sharpness = frames_[i].sharpness;
-        if (!sharpness.found) {
-            scores.quality.push_back(0);
-        } else if (scores.againstReference) {
-            ReadPlane(i);
-            scores.quality.push_back(
-                TwoPassQuality(MatchReference(sliding_, reference, workspace_).peak, light[i]));
-        } else {
-            scores.quality.push_back(OnePassQuality(sharpness.s1, light[i]));
-        }
+    scores.quality.assign(frames_.size(), 0);
+    if (!scores.againstReference) {
+        for (size_t i = 0; i < frames_.size(); ++i)
+            scores.quality[i] = OnePassQuality(frames_[i].sharpness.s1, light[i]);
+        return scores;
     }
+    // The frames are compared with the reference on every core: each part
+    // reads its own planes back and writes only its own frames' scores.
+    const size_t parts = PartsFor(frames_.size());
+    std::vector<std::future<void>> others;
+    for (size_t part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async, [&, part] {
+            MatchPart(part * frames_.size() / parts, (part + 1) * frames_.size() / parts, reference, light,
+                      scores.quality);
+        }));
+    MatchPart(0, frames_.size() / parts, reference, light, scores.quality);
+    for (std::future<void>& other : others)
+        other.get();  // rethrows a part's failure to read its planes back
     return scores;
+}
+
+void QualityRecorder::MatchPart(size_t first, size_t last, const QualityReference& reference,
+                                const std::vector<double>& light, std::vector<double>& quality) const
+{
+    QualityPlane plane{sliding_.width, sliding_.height, std::vector<float>(sliding_.values.size())};
+    std::vector<uint8_t> record(plane.values.size() * sizeof(float));
+    QualityWorkspace workspace;
+    for (size_t i = first; i < last; ++i) {
+        if (!frames_[i].sharpness.found)
+            continue;  // no object: 0
+        planes_->Read(i, record);
+        std::memcpy(plane.values.data(), record.data(), record.size());
+        quality[i] = TwoPassQuality(MatchReference(plane, reference, workspace).peak, light[i]);
+    }
 }
 
 }  // namespace tessavo

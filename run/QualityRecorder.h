@@ -13,6 +13,7 @@
 #include "run/FrameSpool.h"
 #include "tracking/FrameSharpness.h"
 #include "tracking/QualityPlane.h"
+#include "tracking/QualityReference.h"
 #include "tracking/QualityWorkspace.h"
 
 namespace tessavo {
@@ -55,12 +56,21 @@ public:
     /// from the run's median brightness. Runs of fewer than
     /// kMinFramesForReference frames, or without a usable reference, get
     /// OnePassQuality instead. A frame that showed no object scores 0.
-    /// Throws RunError when the spool cannot give a plane back.
+    /// Frames are compared on as many threads as the machine has cores (at
+    /// most 8), each frame's score the same whatever the number. Throws
+    /// RunError when the spool cannot give a plane back.
     FrameScores Score();
 
 private:
     void ReadPlane(uint64_t ordinal);
     std::vector<size_t> ByReferenceRank() const;
+    /// The reference of the best frames; empty for too few frames or none
+    /// usable.
+    QualityReference BuildReference();
+    /// Pass two of frames [first, last) into quality[first, last), with
+    /// buffers of its own: parts run on threads of their own at once.
+    void MatchPart(size_t first, size_t last, const QualityReference& reference, const std::vector<double>& light,
+                   std::vector<double>& quality) const;
 
     SpoolMaker makeSpool_;
     std::unique_ptr<FrameSpool> planes_;

@@ -186,6 +186,20 @@ TEST_F(QualityRun, ARunThatWritesAsItGoesScoresEveryFrameAndWritesAll)
     EXPECT_EQ(*Run().frames[3].quality, sharpest);
 }
 
+// A long run is compared with its reference on several threads at once:
+// identical frames score alike wherever in the run they fall.
+TEST_F(QualityRun, ALongRunScoresIdenticalFramesAlikeWhicheverThreadComparesThem)
+{
+    std::vector<int32_t> blurs;
+    for (int repeat = 0; repeat < 12; ++repeat)
+        blurs.insert(blurs.end(), kBlurs.begin(), kBlurs.end());
+    Give(blurs);
+    const RunOutcome outcome = Run();
+    ASSERT_EQ(outcome.frames.size(), blurs.size());
+    for (size_t i = kBlurs.size(); i < blurs.size(); ++i)
+        EXPECT_EQ(outcome.frames[i].quality, outcome.frames[i % kBlurs.size()].quality) << "frame " << i;
+}
+
 TEST_F(QualityRun, AStopBeforeTheChoiceWritesNothingAndLeavesTheFramesPending)
 {
     controls.texts[Field::BestFrames] = "1";
