@@ -37,14 +37,10 @@ void CloseRun(RunState& run, RunOutcome& outcome)
     run.cropKeeper = nullptr;
 }
 
-}  // namespace
-
-RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media,
-                      const RunHooks& hooks)
+/// What the previous run of the process left here is done with; the
+/// settings and the tracker are set afresh by PrepareRun.
+void StartAfresh(RunState& run, const RunHooks& hooks)
 {
-    RunState& run = state.run;
-    // What the previous run of the process left here is done with; the
-    // settings and the tracker are set afresh by PrepareRun.
     if (run.totalAhead)
         run.totalAhead->Forget();
     run.source.reset();
@@ -58,7 +54,15 @@ RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& previ
     run.chosenLater.reset();
     run.qualityLost.reset();
     run.cropKeeper = hooks.cropKeeper;
+}
 
+}  // namespace
+
+RunOutcome ExecuteRun(ProcessState& state, RunControls& controls, Preview& preview, MediaBackend& media,
+                      const RunHooks& hooks)
+{
+    RunState& run = state.run;
+    StartAfresh(run, hooks);
     RunOutcome outcome;
     try {
         if (!PrepareRun(state, controls, preview, media)) {

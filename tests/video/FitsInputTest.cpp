@@ -26,7 +26,7 @@ using test::TempDir;
 
 /// What a test file holds: its stored values (as cfitsio writes them,
 /// before BZERO/BSCALE), plane by plane, in stored row order.
-struct FitsSpec {
+struct FitsPictureRecipe {
     int bitpix = 8;
     long width = 4;
     long height = 3;
@@ -37,18 +37,18 @@ struct FitsSpec {
     std::optional<long> xOffset, yOffset;
 };
 
-FitsSpec Spec(int bitpix, long width, long height, long planes, std::vector<double> stored)
+FitsPictureRecipe Recipe(int bitpix, long width, long height, long planes, std::vector<double> stored)
 {
-    FitsSpec spec;
-    spec.bitpix = bitpix;
-    spec.width = width;
-    spec.height = height;
-    spec.planes = planes;
-    spec.stored = std::move(stored);
-    return spec;
+    FitsPictureRecipe recipe;
+    recipe.bitpix = bitpix;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.planes = planes;
+    recipe.stored = std::move(stored);
+    return recipe;
 }
 
-void WriteFits(const std::string& path, const FitsSpec& s)
+void WriteFits(const std::string& path, const FitsPictureRecipe& s)
 {
     int status = 0;
     fitsfile* f = nullptr;
@@ -115,7 +115,7 @@ std::vector<double> Ramp(size_t count, double from = 0, double step = 1)
 
 struct InputCase {
     const char* name;
-    FitsSpec spec;
+    FitsPictureRecipe recipe;
     PixelLayout layout;
     std::vector<uint32_t> upright;  ///< top row first
 };
@@ -128,14 +128,14 @@ std::vector<InputCase> Cases()
     const PixelLayout mono16 = PixelLayout::Of(SampleKind::Mono, 2, 16);
     std::vector<InputCase> cases;
     cases.push_back(
-        {"8-bit grey, bottom-up", Spec(8, 4, 3, 0, Ramp(12)), mono8, {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}});
+        {"8-bit grey, bottom-up", Recipe(8, 4, 3, 0, Ramp(12)), mono8, {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}});
     {
-        FitsSpec s = Spec(8, 4, 3, 0, Ramp(12));
+        FitsPictureRecipe s = Recipe(8, 4, 3, 0, Ramp(12));
         s.rowOrder = "TOP-DOWN";
         cases.push_back({"8-bit grey, top-down", s, mono8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}});
     }
     {
-        FitsSpec s = Spec(16, 4, 3, 0, Ramp(12, -32768, 5000));
+        FitsPictureRecipe s = Recipe(16, 4, 3, 0, Ramp(12, -32768, 5000));
         s.zero = 32768;
         s.rowOrder = "TOP-DOWN";
         std::vector<uint32_t> expected;
@@ -144,7 +144,7 @@ std::vector<InputCase> Cases()
         cases.push_back({"unsigned 16 (BZERO 32768)", s, mono16, expected});
     }
     {
-        FitsSpec s = Spec(16, 4, 3, 0, Ramp(12, -2, 1000));
+        FitsPictureRecipe s = Recipe(16, 4, 3, 0, Ramp(12, -2, 1000));
         s.rowOrder = "TOP-DOWN";
         std::vector<uint32_t> expected{0};
         for (uint32_t i = 1; i < 12; ++i)
@@ -156,20 +156,20 @@ std::vector<InputCase> Cases()
     for (uint32_t i = 0; i < 12; ++i)
         scaled.push_back(uint32_t(std::lround(65535.0 * i / 11)));
     for (const int bitpix : {32, -32, -64}) {
-        FitsSpec s = Spec(bitpix, 4, 3, 0, Ramp(12, -100000, 250000));
+        FitsPictureRecipe s = Recipe(bitpix, 4, 3, 0, Ramp(12, -100000, 250000));
         s.rowOrder = "TOP-DOWN";
         cases.push_back(
             {bitpix == 32 ? "32-bit integers by their range" : "floats by their range", s, mono16, scaled});
     }
     {
-        FitsSpec s = Spec(16, 4, 3, 0, Ramp(12));
+        FitsPictureRecipe s = Recipe(16, 4, 3, 0, Ramp(12));
         s.scale = 2;
         s.zero = 10;
         s.rowOrder = "TOP-DOWN";
         cases.push_back({"16-bit with BSCALE by the physical range", s, mono16, scaled});
     }
     {
-        FitsSpec s = Spec(-32, 4, 3, 0, Ramp(12, 0, 0.1));
+        FitsPictureRecipe s = Recipe(-32, 4, 3, 0, Ramp(12, 0, 0.1));
         s.dataMin = 0;
         s.dataMax = 2.2;
         s.rowOrder = "TOP-DOWN";
@@ -181,11 +181,11 @@ std::vector<InputCase> Cases()
     }
     {
         // Planes R, G, B of 2 × 1 pixels.
-        FitsSpec s = Spec(8, 2, 1, 3, {10, 11, 20, 21, 30, 31});
+        FitsPictureRecipe s = Recipe(8, 2, 1, 3, {10, 11, 20, 21, 30, 31});
         cases.push_back({"RGB cube", s, PixelLayout::Bgr24(), {10, 20, 30, 11, 21, 31}});
     }
     {
-        FitsSpec s = Spec(16, 2, 2, 3, Ramp(12, 0, 1000));
+        FitsPictureRecipe s = Recipe(16, 2, 2, 3, Ramp(12, 0, 1000));
         s.zero = 32768;
         s.stored = Ramp(12, -32768, 1000);
         // Bottom-up: upright row 0 is stored row 1.
@@ -209,7 +209,7 @@ std::vector<InputCase> Cases()
           Mosaic{"mosaic RGGB bottom-up, YBAYROFF 1", "RGGB", "", 0L, 1L, MosaicPattern::RGGB},
           Mosaic{"mosaic GRBG top-down, XBAYROFF 1", "GRBG", "TOP-DOWN", 1L, 0L, MosaicPattern::RGGB},
           Mosaic{"mosaic bggr (lower case) top-down", "bggr", "TOP-DOWN", {}, {}, MosaicPattern::BGGR}}) {
-        FitsSpec s = Spec(8, 2, 4, 0, Ramp(8));
+        FitsPictureRecipe s = Recipe(8, 2, 4, 0, Ramp(8));
         s.bayer = m.bayer;
         s.rowOrder = m.rowOrder;
         s.xOffset = m.dx;
@@ -229,7 +229,7 @@ TEST(FitsInput, EveryKindDecodesUprightToItsSamples)
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("picture.fits");
         std::filesystem::remove(path);
-        WriteFits(path, c.spec);
+        WriteFits(path, c.recipe);
         const std::vector<uint8_t> bytes = ReadBytes(path);
         PackedDib frame;
         FitsFacts facts;
@@ -258,9 +258,9 @@ TEST(FitsInput, DamagedAndHostileFilesAreRefusedBeforeAnyLargeAllocation)
 {
     TempDir dir;
     const std::string path = dir.file("good.fits");
-    FitsSpec spec = Spec(16, 64, 48, 0, Ramp(64 * 48, -32768, 1));
-    spec.zero = 32768;
-    WriteFits(path, spec);
+    FitsPictureRecipe recipe = Recipe(16, 64, 48, 0, Ramp(64 * 48, -32768, 1));
+    recipe.zero = 32768;
+    WriteFits(path, recipe);
     const std::vector<uint8_t> good = ReadBytes(path);
     struct Bad {
         const char* name;
@@ -279,7 +279,7 @@ TEST(FitsInput, DamagedAndHostileFilesAreRefusedBeforeAnyLargeAllocation)
         PackedDib frame;
         EXPECT_THROW(DecodeFits(b.bytes.data(), b.bytes.size(), frame), RunError);
     }
-    FitsSpec odd = Spec(8, 2, 2, 0, Ramp(4));
+    FitsPictureRecipe odd = Recipe(8, 2, 2, 0, Ramp(4));
     odd.bayer = "RGGBR";
     const std::string oddPath = dir.file("odd.fits");
     WriteFits(oddPath, odd);
@@ -301,7 +301,7 @@ TEST(FitsInput, AFolderReadsInNaturalOrderWithFrameTimesAndADamagedFileCostsItsF
     std::filesystem::create_directory(folder);
     const std::vector<std::string> dates{"2024-03-01T22:10:00.5", "", "2024-03-01T22:10:01.25"};
     for (size_t i = 0; i < 3; ++i) {
-        FitsSpec s = Spec(8, 4, 3, 0, Ramp(12, double(i)));
+        FitsPictureRecipe s = Recipe(8, 4, 3, 0, Ramp(12, double(i)));
         s.date = dates[i];
         WriteFits(folder + "/f" + std::to_string(2 * i + 8) + ".fit", s);  // f8, f10, f12
     }
