@@ -7,6 +7,7 @@
 // back through the project's own reader.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -650,6 +651,7 @@ TEST_F(RobustnessTest, DamagedAndUnusualImageFolders)
     WritePng(dir_ / "case" / "img2.png", 64, 48, 4);
     WritePng(folder("non-ascii") / "img2 кадр 木星.png", 64, 48, 1);
     WritePng(dir_ / "non-ascii" / "img2\xff\xfe.png", 64, 48, 3);
+    ASSERT_EQ(mkfifo((folder("named-pipe") / "img2.png").c_str(), 0600), 0);
     folder("other-files");
     for (const char* name : {"Thumbs.db", "desktop.ini", ".DS_Store", "._img2.png", "capture-settings.txt",
                              "IMG_0002.CR2", "IMG_0002.xmp"})
@@ -678,6 +680,9 @@ TEST_F(RobustnessTest, DamagedAndUnusualImageFolders)
          "img2.png", 2},
         {"text file", run("text-file"), 0, "1 file that is not a PNG, JPEG or FITS image was left out",
          "other files left out: 1", "", 2},
+        // Reading a pipe would wait for a writer for ever.
+        {"named pipe named like a picture", run("named-pipe"), 0,
+         "1 file that is not a PNG, JPEG or FITS image was left out", "other files left out: 1", "", 2},
         {"files that are not images", run("other-files"), 0, "7 files that are not PNG, JPEG or FITS images",
          "other files left out: 7", "", 2},
         {"names numbered frame1, frame2, frame10", run("natural-order"), 0, "frame10.png' is 30 × 20",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
 
 #include <csetjmp>
@@ -591,16 +592,18 @@ TEST(VideoImageFolder, ListsImagesOnlyInTheOrderAFileManagerShows)
         std::ofstream(dir.file(name)) << "x";
     fs::create_directory(dir.file("sub.jpg"));
     fs::create_directory_symlink(dir.file("sub.jpg"), dir.file("link-to-sub"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);  // reading it would wait for a writer
 
     const FolderListing listing = ListImageFolder(dir.path().string());
     const std::vector<std::string>& listed = listing.names;
     EXPECT_EQ(listed.size(), 7u);
-    EXPECT_EQ(listing.otherFiles, 9u) << "hidden and non-image files counted, folders not";
+    EXPECT_EQ(listing.otherFiles, 10u) << "hidden, non-image and non-regular files counted, folders not";
     auto position = [&](const std::string& n) {
         return std::find(listed.begin(), listed.end(), n) - listed.begin();
     };
     EXPECT_EQ(position("sub.jpg"), ptrdiff_t(listed.size()));
     EXPECT_EQ(position("link-to-sub"), ptrdiff_t(listed.size()));
+    EXPECT_EQ(position("pipe.png"), ptrdiff_t(listed.size()));
     // In every locale: case ignored, digits compared by value, and a fixed
     // order for names that differ only in case.
     EXPECT_LT(position("a.jpe"), position("B.jpeg"));
@@ -776,6 +779,24 @@ TEST(VideoImageFolder, AFileThatCannotBeReadFailsTheSource)
     } catch (const RunError& e) {
         EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
         EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+}
+
+// A named pipe put in place of a picture after the folder was listed is
+// refused at once by its kind, not waited on.
+TEST(VideoImageFolder, ANamedPipeInPlaceOfAPictureIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
+    ASSERT_EQ(mkfifo(dir.file("1.png").c_str(), 0600), 0);
+    ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
+    ASSERT_TRUE(source.readFrame(0));
+    try {
+        source.readFrame(1);
+        ADD_FAILURE() << "read";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
+        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
     }
 }
 

@@ -1,10 +1,11 @@
 #include "video/images/ImageFileDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "frame/RunError.h"
@@ -15,24 +16,37 @@ namespace tessavo {
 
 namespace {
 
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 /// Reads the whole file at `path` into `bytes`; returns the system's reason
-/// on failure, empty on success.
+/// on failure, empty on success. Only a regular file is read: a named pipe
+/// or a device put in the folder would block the run for ever or never end,
+/// so it is opened without waiting and refused by its kind. The size is the
+/// open file's own, so a file swapped after the listing cannot lie about it.
 std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::generic_category().message(errno);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return error.message();
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::ferror(file.get()) ? std::generic_category().message(errno) : "the file ended early";
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::generic_category().message(errno);
+    if (!S_ISREG(status.st_mode))
+        return "it is not a regular file";
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::generic_category().message(errno);
+        if (got == 0)
+            return "the file ended early";
+        done += static_cast<size_t>(got);
+    }
     return {};
 }
 

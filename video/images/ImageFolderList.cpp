@@ -151,8 +151,10 @@ FolderListing ListImageFolder(const std::string& folder)
         std::error_code kindError;
         if (it->is_directory(kindError))
             continue;
+        // Only a regular file (or a link to one) is a picture: a named pipe
+        // or a device with a picture's name would block the run when read.
         std::string name = it->path().filename().string();
-        if (IsImageName(name))
+        if (IsImageName(name) && it->is_regular_file(kindError))
             listing.names.push_back(std::move(name));
         else
             ++listing.otherFiles;

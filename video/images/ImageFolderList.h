@@ -9,11 +9,11 @@
 
 namespace tessavo {
 
-/// The names (no folder part) of the image files of `folder`: those whose
-/// extension is .png, .jpg, .jpeg, .jpe or .jfif in any case, hidden ones
-/// (a leading dot: .DS_Store, ._x.jpg) left out, sorted by SortFrameNames in
-/// the user's locale; with the number of other entries that are not folders
-/// (".", ".." and subfolders, also through symbolic links, are not counted).
+/// The names (no folder part) of the image files of `folder`: the regular
+/// files (also through symbolic links) whose name IsImageName, sorted by
+/// SortFrameNames in the user's locale; with the number of other entries
+/// that are not folders, named pipes and devices among them (".", ".." and
+/// subfolders, also through symbolic links, are not counted).
 /// The files are still decoded by their content. Throws RunError naming the
 /// folder and the system's reason when it cannot be listed.
 FolderListing ListImageFolder(const std::string& folder);
