@@ -205,6 +205,18 @@ QString FaultWords(FrameState state)
     return QString();
 }
 
+/// " (N): 3, 17, 20 и ещё M."
+QString IndexList(const FrameIndexes& frames)
+{
+    QStringList indexes;
+    for (const uint32_t index : frames.shown)
+        indexes << QString::number(index);
+    return QStringLiteral(" (") + QString::number(frames.count) + QStringLiteral("): ") +
+           indexes.join(QStringLiteral(", ")) +
+           (frames.more() > 0 ? QStringLiteral(" и ещё ") + QString::number(frames.more()) : QString()) +
+           QStringLiteral(".");
+}
+
 QString FileList(const std::vector<std::string>& files)
 {
     QString list;
@@ -317,15 +329,12 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped, const ResultNotes
                 QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
     // Which frames the output lacks, or holds repaired: their indexes in the
     // source, the first of each kind.
-    for (const FaultGroup& group : SummariseFaults(outcome.frameFaults)) {
-        QStringList indexes;
-        for (const uint32_t index : group.shown)
-            indexes << QString::number(index);
-        text += QStringLiteral("\n") + FaultWords(group.state) + QStringLiteral(" (") +
-                QString::number(group.count) + QStringLiteral("): ") + indexes.join(QStringLiteral(", ")) +
-                (group.more() > 0 ? QStringLiteral(" и ещё ") + QString::number(group.more()) : QString()) +
-                QStringLiteral(".");
-    }
+    for (const FaultGroup& group : SummariseFaults(outcome.frameFaults))
+        text += QStringLiteral("\n") + FaultWords(group.state) + IndexList(group);
+    if (const FrameIndexes held = SummariseHeldCentres(outcome.frames); held.count > 0)
+        text += QStringLiteral("\nКадры без объекта (ни один пиксель не достиг порога) записаны с центром "
+                               "последнего хорошего кадра") +
+                IndexList(held) + QStringLiteral(" Их отбрасывает флажок у поля «К.падения ярк. для дропа».");
     if (outcome.otherFilesLeftOut > 0)
         text += QStringLiteral("\nФайлов, не являющихся изображениями PNG, JPEG или FITS, пропущено: ") +
                 QString::number(outcome.otherFilesLeftOut) + QStringLiteral(".");

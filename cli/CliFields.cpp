@@ -30,7 +30,7 @@ OptionWords WordsOf(Field field)
 OptionWords WordsOf(Switch option)
 {
     switch (option) {
-    case Switch::PerChannel: return {"per-channel", "three 8-bit AVIs, one per colour channel"};
+    case Switch::PerChannel: return {"per-channel", "three 8-bit outputs, one per colour channel"};
     case Switch::DropOutOfBounds: return {"drop-out-of-bounds", "drop frames whose crop window leaves the frame"};
     case Switch::DropOnFall: return {"drop-on-fall", "drop frames marked for a fall in brightness"};
     case Switch::FullFrame: return {"full-frame", "no tracking: fixed window, dropping by total brightness"};

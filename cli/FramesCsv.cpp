@@ -36,7 +36,8 @@ std::string VerdictWord(FrameVerdict verdict)
 
 namespace {
 
-constexpr const char* kHeader = "frame,centerX,centerY,windowSum,marked,dropped,state,quality,verdict\n";
+constexpr const char* kHeader =
+    "frame,centerX,centerY,windowSum,marked,dropped,state,quality,verdict,centerHeld\n";
 
 void WriteRow(std::ostream& out, const FrameRecord& r)
 {
@@ -48,7 +49,10 @@ void WriteRow(std::ostream& out, const FrameRecord& r)
     out << (r.dropped ? 1 : 0) << ',' << StateWord(r.state) << ',';
     if (r.quality)
         out << QualityNumber(*r.quality);
-    out << ',' << VerdictWord(r.verdict) << '\n';
+    out << ',' << VerdictWord(r.verdict) << ',';
+    if (r.state == FrameState::Whole || r.state == FrameState::Concealed)
+        out << (r.centerHeld ? 1 : 0);
+    out << '\n';
 }
 
 }  // namespace

@@ -10,13 +10,15 @@
 namespace tessavo::cli {
 
 /// One row per position of the source:
-/// frame,centerX,centerY,windowSum,marked,dropped,state,quality,verdict.
+/// frame,centerX,centerY,windowSum,marked,dropped,state,quality,verdict,centerHeld.
 /// `frame` is the frame's index in the source; the centre is in frame-buffer
 /// coordinates, rows from the bottom; `dropped` is the drop rules' decision;
 /// `state` is "ok", "concealed" (kept), or for a frame left out untracked (no
 /// centre, dropped 1) "damaged", "skipped" (an empty marker) or
 /// "other-size"; `quality` is the frame's quality where the run measured it
-/// (empty otherwise); `verdict` is VerdictWord's.
+/// (empty otherwise); `verdict` is VerdictWord's; `centerHeld` is 1 for a
+/// tracked frame in which nothing reached the threshold, whose centre is the
+/// last accepted frame's (empty for a frame left out untracked).
 /// The log's word for a frame's state.
 std::string StateWord(FrameState state);
 

@@ -1,5 +1,7 @@
 #include "cli/RunReport.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
@@ -64,7 +66,7 @@ const char* FaultWords(FrameState state)
 
 }  // namespace
 
-std::string FaultIndexes(const FaultGroup& group)
+std::string FaultIndexes(const FrameIndexes& group)
 {
     std::string text;
     for (const uint32_t index : group.shown)
@@ -97,20 +99,45 @@ std::string QualityText(const QualitySummary& q)
     return text;
 }
 
+OutputKind KindOfOutput(const std::string& path)
+{
+    if (path.ends_with(".ser"))
+        return OutputKind::Ser;
+    if (path.ends_with(".avi"))
+        return OutputKind::Avi;
+    return OutputKind::Pictures;
+}
+
+std::string WrittenCount(const std::vector<std::string>& files)
+{
+    const struct {
+        OutputKind kind;
+        const char* one;
+        const char* many;
+    } kinds[] = {{OutputKind::Avi, "AVI", "AVIs"},
+                 {OutputKind::Ser, "SER file", "SER files"},
+                 {OutputKind::Pictures, "folder of pictures", "folders of pictures"}};
+    std::string text;
+    for (const auto& kind : kinds) {
+        const auto count = std::count_if(files.begin(), files.end(),
+                                         [&](const std::string& file) { return KindOfOutput(file) == kind.kind; });
+        if (count > 0)
+            text +=
+                (text.empty() ? "" : " and ") + std::to_string(count) + ' ' + (count == 1 ? kind.one : kind.many);
+    }
+    return text.empty() ? "nothing" : text;
+}
+
 std::string ResultText(const RunOutcome& outcome)
 {
     std::string text;
     switch (outcome.result) {
     case RunResult::OutputWritten: {
-        // Video files end in their format's extension; a folder of pictures
-        // has none of its own.
-        const std::string first = outcome.filesWritten.empty() ? std::string() : outcome.filesWritten[0];
-        if (first.ends_with(".ser"))
-            text = "SER created";
-        else if (first.empty() || first.ends_with(".avi"))
-            text = "AVI created";
-        else
-            text = "Pictures created";
+        const OutputKind kind =
+            outcome.filesWritten.empty() ? OutputKind::Avi : KindOfOutput(outcome.filesWritten[0]);
+        text = kind == OutputKind::Ser   ? "SER created"
+               : kind == OutputKind::Avi ? "AVI created"
+                                         : "Pictures created";
         break;
     }
     case RunResult::NothingWritten: text = "AVI not created: no frame was written"; break;

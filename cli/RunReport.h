@@ -3,12 +3,26 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "run/FaultSummary.h"
 #include "run/RunOutcome.h"
 #include "video/TimeNames.h"
 
 namespace tessavo::cli {
+
+/// What a file a run wrote is, by its name: an AVI (".avi"), a SER file
+/// (".ser"), or a folder of pictures (no extension of its own).
+enum class OutputKind {
+    Avi,
+    Ser,
+    Pictures
+};
+OutputKind KindOfOutput(const std::string& path);
+
+/// How many of each kind `files` holds: "3 AVIs", "1 SER file",
+/// "2 folders of pictures", "2 AVIs and 1 SER file"; "nothing" when empty.
+std::string WrittenCount(const std::vector<std::string>& files);
 
 /// "AVI created" ("SER created", "Pictures created" for a folder of them),
 /// "AVI not created: no frame was written", "Error\n'FILE':
@@ -31,7 +45,7 @@ std::string FaultText(const FrameFault& fault);
 
 /// The indexes a fault group shows, "3, 17, 20", then "and N more" for the
 /// rest.
-std::string FaultIndexes(const FaultGroup& group);
+std::string FaultIndexes(const FrameIndexes& group);
 
 /// One line for a failure that ended a run: a setting named by its option,
 /// a file and frame with the library's reason.

@@ -85,6 +85,9 @@ std::string Summary(const tessavo::RunOutcome& outcome, const std::string& timeN
             << ")\n";
     if (outcome.otherFilesLeftOut > 0)
         out << "other files left out: " << outcome.otherFilesLeftOut << '\n';
+    if (const tessavo::FrameIndexes held = tessavo::SummariseHeldCentres(outcome.frames); held.count > 0)
+        out << "frames without the object, kept at the last centre: " << held.count << " ("
+            << tessavo::cli::FaultIndexes(held) << "); --drop-on-fall drops them\n";
     if (outcome.quality)
         out << tessavo::cli::QualityText(*outcome.quality);
     if (outcome.qualityLost)
@@ -146,9 +149,10 @@ private:
 /// One input's run. With `several` inputs its progress is not drawn (the
 /// bars of runs going on at once would overwrite each other) and its summary
 /// is one line. With a report asked for, its row of the index goes to
-/// `indexRow` when one is given. Returns the exit status of the input alone.
+/// `indexRow` when one is given, and the files it wrote to `written`. Returns
+/// the exit status of the input alone.
 int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, bool several, Console& console,
-             tessavo::report::IndexRow* indexRow = nullptr)
+             tessavo::report::IndexRow* indexRow = nullptr, std::vector<std::string>* written = nullptr)
 {
     using namespace tessavo;
     const bool quiet = options.quiet || several;
@@ -263,6 +267,8 @@ int RunInput(tessavo::cli::CliOptions options, tessavo::MediaBackend& media, boo
     if (!errors.empty())
         console.Err(errors);
     console.Out(several ? SummaryLine(input, outcome, timeName) : Summary(outcome, timeName));
+    if (written)
+        *written = outcome.filesWritten;
     return status;
 }
 
@@ -277,6 +283,7 @@ int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
     std::atomic<size_t> next{0};
     std::atomic<size_t> succeeded{0};
     std::atomic<size_t> notStarted{0};
+    std::vector<std::vector<std::string>> written(runs.size());  // each slot filled by its input's thread
     const auto work = [&](tessavo::MediaBackend& media) {
         for (size_t i; (i = next.fetch_add(1)) < runs.size();) {
             if (stopRequested.load()) {
@@ -287,7 +294,7 @@ int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
             const std::string input = runs[i].input;
             int status = 1;
             try {
-                status = RunInput(std::move(runs[i]), media, true, console, &index[i]);
+                status = RunInput(std::move(runs[i]), media, true, console, &index[i], &written[i]);
             } catch (const std::exception& error) {
                 console.Err("tessavo-cli: '" + input + "': " + error.what() + '\n');
                 console.Out(input + ": not run: " + error.what() + '\n');
@@ -305,10 +312,13 @@ int RunSeveral(std::vector<tessavo::cli::CliOptions> runs,
 
     const size_t failed = runs.size() - succeeded.load() - notStarted.load();
     std::string total = "total: " + std::to_string(runs.size()) + " inputs, " + std::to_string(succeeded.load()) +
-                        " AVIs created, " + std::to_string(failed) + " failed";
+                        " created, " + std::to_string(failed) + " failed";
     if (notStarted.load() > 0)
         total += ", " + std::to_string(notStarted.load()) + " not started";
-    console.Out(total + '\n');
+    std::vector<std::string> allWritten;
+    for (const std::vector<std::string>& files : written)
+        allWritten.insert(allWritten.end(), files.begin(), files.end());
+    console.Out(total + "; written: " + tessavo::cli::WrittenCount(allWritten) + '\n');
     return succeeded.load() == runs.size() ? 0 : 1;
 }
 

@@ -15,13 +15,21 @@ std::vector<FaultGroup> SummariseFaults(const std::vector<FrameFault>& faults)
         for (const FrameFault& fault : faults) {
             if (fault.state != state)
                 continue;
-            if (group.count++ < kFaultIndexesShown)
-                group.shown.push_back(fault.facts.frame.value_or(0));
+            group.Add(fault.facts.frame.value_or(0));
         }
         if (group.count > 0)
             groups.push_back(std::move(group));
     }
     return groups;
+}
+
+FrameIndexes SummariseHeldCentres(const std::vector<FrameRecord>& frames)
+{
+    FrameIndexes held;
+    for (const FrameRecord& record : frames)
+        if (record.centerHeld && (record.verdict == FrameVerdict::Kept || record.verdict == FrameVerdict::Pending))
+            held.Add(record.frameIndex);
+    return held;
 }
 
 }  // namespace tessavo

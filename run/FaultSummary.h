@@ -15,20 +15,37 @@ namespace tessavo {
 /// are only counted.
 inline constexpr size_t kFaultIndexesShown = 20;
 
-/// The faults of one kind.
-struct FaultGroup {
-    FrameState state = FrameState::Damaged;
-    uint32_t count = 0;  ///< faults of this state in the run, ≥ 1
+/// Frames of one kind, as a report lists them.
+struct FrameIndexes {
+    uint32_t count = 0;  ///< frames of the kind in the run
     /// The source indexes of the first kFaultIndexesShown of them, in the
-    /// source's order (a fault without an index counts as frame 0).
+    /// source's order.
     std::vector<uint32_t> shown;
-    /// Faults of this state beyond those shown.
+    /// Frames of the kind beyond those shown.
     uint32_t more() const { return count - static_cast<uint32_t>(shown.size()); }
+    void Add(uint32_t index)
+    {
+        if (count++ < kFaultIndexesShown)
+            shown.push_back(index);
+    }
+};
+
+/// The faults of one kind (count ≥ 1; a fault without an index counts as
+/// frame 0).
+struct FaultGroup : FrameIndexes {
+    FrameState state = FrameState::Damaged;
 };
 
 /// One group for each state that occurs in `faults`, in the order Damaged,
 /// OtherSize, Concealed, Skipped; a state without faults has no group. Empty
 /// when there are no faults.
 std::vector<FaultGroup> SummariseFaults(const std::vector<FrameFault>& faults);
+
+/// The frames written, or kept for a choice by quality the run did not get
+/// to, whose centre was held at the last accepted frame's because nothing
+/// reached the threshold (FrameRecord::centerHeld): crops of where the object
+/// was, not of the object. A drop on a fall leaves such a frame out, as its
+/// brightness fell to nothing.
+FrameIndexes SummariseHeldCentres(const std::vector<FrameRecord>& frames);
 
 }  // namespace tessavo

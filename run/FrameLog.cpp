@@ -12,6 +12,7 @@ FrameRecord MakeFrameRecord(uint32_t frameIndex, const TrackerState* tracked, Fr
         record.centerY = tracked->centerY;
         record.windowSum = tracked->windowSum;
         record.marked = tracked->dropFrame;
+        record.centerHeld = tracked->centerHeld;
     }
     record.verdict = verdict;
     record.dropped = verdict == FrameVerdict::DroppedOnFall || verdict == FrameVerdict::DroppedOutOfBounds ||

@@ -38,7 +38,10 @@ struct FrameRecord {
     int32_t centerX = 0;
     int32_t centerY = 0;
     int64_t windowSum = 0;
-    bool marked = false;            ///< the tracker's dropFrame
+    bool marked = false;  ///< the tracker's dropFrame
+    /// The tracker's centerHeld: nothing reached the threshold (thick cloud),
+    /// so the centre is the last accepted frame's.
+    bool centerHeld = false;
     bool wholeFrameSearch = false;  ///< the tracker searched the whole frame for it, not the search window
     bool dropped = false;           ///< the crop stage's decision
     /// Whole and Concealed frames were tracked; the others hold no centre,

@@ -65,6 +65,7 @@ void FindCentre(const DibView& frame, Area area, uint32_t threshold, BrightSpot&
         sx += static_cast<int64_t>(moments.sumX);
         sy += int64_t{moments.count} * y;
     }
+    spot.found = n > 0;
     spot.centerX = n ? static_cast<int32_t>(sx / n) : 0;
     spot.centerY = n ? static_cast<int32_t>(sy / n) : 0;
 }

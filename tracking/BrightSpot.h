@@ -6,7 +6,8 @@
 /// the bottom row. A pixel reaches the threshold when its brightness (B + G + R
 /// for 8-bit colour; see RowKernelSet for the other sample formats) ≥ threshold
 /// (so every pixel does when the threshold is 0 or less). Means truncate
-/// toward zero; no pixel reaching the threshold gives the centre (0, 0).
+/// toward zero; no pixel reaching the threshold gives the centre (0, 0) and
+/// `found` false.
 ///
 /// The window sum adds the brightness of the pixels that reach the threshold
 /// inside the crop window of the centre (CropWindow.h), clipped to the frame:
@@ -30,6 +31,7 @@ struct BrightSpot {
     int32_t centerX = 0;
     int32_t centerY = 0;
     int64_t windowSum = 0;
+    bool found = false;  ///< a pixel of the searched area reached the threshold
     /// Windowed search: false when a pixel that reaches the threshold lies on
     /// an outermost column or row of the (clipped) search window that is not
     /// also the frame's own edge, so the object may reach beyond the window

@@ -42,8 +42,11 @@ int32_t SearchOrigin(int32_t last, int32_t cropSize, int32_t margin)
 
 void Store(TrackerState& state, const BrightSpot& spot)
 {
-    state.centerX = spot.centerX;
-    state.centerY = spot.centerY;
+    // A frame with nothing over the threshold has no mean position; the
+    // last accepted centre is the best guess of where the object is.
+    state.centerHeld = !spot.found;
+    state.centerX = spot.found ? spot.centerX : state.lastX;
+    state.centerY = spot.found ? spot.centerY : state.lastY;
     state.windowSum = spot.windowSum;
 }
 

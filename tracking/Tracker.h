@@ -12,7 +12,10 @@
 /// the threshold on one of its outer columns or rows that is not the frame's
 /// edge) or when the window sum drops below lastSum × fallFactor. A frame
 /// whose sum is below lastSum × dropFallFactor is marked (dropFrame) and
-/// leaves the memory unchanged.
+/// leaves the memory unchanged. A frame in which no pixel reaches the
+/// threshold where it was searched last (thick cloud) has no centre of its
+/// own: it keeps the last accepted frame's (centerHeld), so that its crop
+/// stays where the object was rather than at the frame's corner.
 ///
 /// Full-frame mode: the centre is fixed at ((cropWidth − 1) / 2,
 /// (cropHeight − 1) / 2), whose crop window is the frame when the crop has the

@@ -20,6 +20,9 @@ struct TrackerState {
     int64_t lastSum = 0;       ///< window sum of the last accepted frame
     int64_t referenceSum = 0;  ///< full-frame mode: total of the last frame not marked
     bool dropFrame = false;    ///< the current frame fell too far in brightness
+    /// No pixel of the current frame reached the threshold (thick cloud):
+    /// its centre is held at the last accepted frame's.
+    bool centerHeld = false;
 };
 
 /// The state a run starts from: nothing remembered, and the first frame

@@ -18,10 +18,10 @@ def main(argv):
     with open(argv[1], newline="") as f:
         rows = list(csv.DictReader(f))
     with open(argv[2], "w", newline="") as f:
-        f.write("frame,centerX,centerY,windowSum,marked,dropped,state,quality,verdict\n")
+        f.write("frame,centerX,centerY,windowSum,marked,dropped,state,quality,verdict,centerHeld\n")
         for r in rows:
             q = float(r["quality"]) * float(r["cloudFactor"]) ** 2 + noise * rnd.gauss(0, 1)
-            f.write("%s,%s,%s,0,0,0,ok,%.6f,kept\n" % (r["frame"], r["centerX"], r["centerY"], q))
+            f.write("%s,%s,%s,0,0,0,ok,%.6f,kept,0\n" % (r["frame"], r["centerX"], r["centerY"], q))
 
 
 if __name__ == "__main__":

@@ -80,6 +80,18 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
     qualityLost.qualityLost =
         RunError::Input(ErrorKind::TemporaryFile, "/out", std::nullopt, "Odd reason").facts();
 
+    // Frames behind thick cloud, written with the last centre; the one
+    // dropped on its fall is not among them.
+    RunOutcome held = created;
+    for (const auto& [index, verdict] : {std::pair{3u, FrameVerdict::Kept}, std::pair{4u, FrameVerdict::Kept},
+                                         std::pair{5u, FrameVerdict::DroppedOnFall}}) {
+        FrameRecord record;
+        record.frameIndex = index;
+        record.centerHeld = true;
+        record.verdict = verdict;
+        held.frames.push_back(record);
+    }
+
     const struct {
         const char* name;
         const RunOutcome& outcome;
@@ -100,6 +112,10 @@ TEST(WindowReport, ResultsAndFailuresReadInRussian)
          QStringLiteral("AVI created\n«/out/xg.avi»\n«/out/xb.avi»\nЗапись отменена: сжатие для «/out/xr.avi» не "
                         "выбрано, этот файл не записан")},
         {"per channel", planes, QStringLiteral("AVI created\n«/out/xr.avi»\n«/out/xg.avi»\n«/out/xb.avi»")},
+        {"centres held", held,
+         QStringLiteral("AVI created\nКадры без объекта (ни один пиксель не достиг порога) записаны с центром "
+                        "последнего хорошего кадра (2): 3, 4. Их отбрасывает флажок у поля «К.падения ярк. для "
+                        "дропа».")},
         {"chosen by quality", chosen, QStringLiteral("AVI created\nПо качеству оставлено 16 из 61 кадра.")},
         {"quality lost", qualityLost,
          QStringLiteral("AVI created\nКачество кадров не измерено: не удалось записать или прочитать временный "

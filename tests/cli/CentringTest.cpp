@@ -135,10 +135,15 @@ TEST_F(Centring, TheTrueCentreSitsOnTheCropsMiddleAndStaysThere)
             const DecodedFrame expected = ExpectedCrop(input[i], cx, cy, c.crop, c.crop);
             ASSERT_EQ(output[i].width, c.crop);
             ASSERT_TRUE(output[i].bytes == expected.bytes) << "the crop is not the frame's pixels at their place";
-            if (truth[i][3] == "1")
-                continue;  // behind a cloud: no planet to centre
             const double dx = std::stod(truth[i][1]) - (cx - (c.crop - 1) / 2) - middle;
             const double dy = std::stod(truth[i][2]) - (cy - (c.crop - 1) / 2) - middle;
+            if (truth[i][3] == "1") {
+                // Behind a cloud there may be no planet to centre on: the
+                // crop stays where it was a few frames before, never at the
+                // frame's corner, so a stacker aligning on it is not thrown.
+                EXPECT_LE(std::hypot(dx, dy), 6.0) << "a clouded frame's crop left the planet";
+                continue;
+            }
             sumX += dx;
             sumY += dy;
             sumDistance += std::hypot(dx, dy);

@@ -436,7 +436,8 @@ TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
         const ChildResult run = Cli(args);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_NE(run.err.find("broken.avi"), std::string::npos) << run.err;
-        EXPECT_NE(run.out.find("total: 4 inputs, 3 AVIs created, 1 failed"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("total: 4 inputs, 3 created, 1 failed; written: 3 AVIs"), std::string::npos)
+            << run.out;
         for (const char* name : {"a", "b", "c"}) {
             SCOPED_TRACE(name);
             // One line per input, naming it, its result and its output.
@@ -448,6 +449,33 @@ TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
                       ReadAll(dir_ / "alone" / (std::string(name) + ".csv")));
         }
         EXPECT_FALSE(fs::exists(out / "broken_crop.avi"));
+    }
+}
+
+// The total names what the inputs wrote, whatever the output's kind.
+TEST_F(CliTest, SeveralInputsTotalNamesWhatWasWritten)
+{
+    const std::vector<std::string> inputs = {Sample(64, 48, 4, 1, "a.avi").string(),
+                                             Sample(64, 48, 4, 2, "b.avi").string()};
+    const struct {
+        std::vector<std::string> options;
+        const char* written;
+    } cases[] = {
+        {{"--codec", "ser"}, "written: 2 SER files"},
+        {{"--codec", "png"}, "written: 2 folders of pictures"},
+        {{"--per-channel"}, "written: 6 AVIs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const fs::path out = dir_ / ("out-" + std::to_string(&c - cases));
+        std::vector<std::string> args = inputs;
+        args.insert(args.end(), {"--crop-width", "16", "--crop-height", "16", "-o", out.string()});
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ChildResult run = Cli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("total: 2 inputs, 2 created, 0 failed; " + std::string(c.written)),
+                  std::string::npos)
+            << run.out;
     }
 }
 
@@ -548,7 +576,7 @@ TEST_F(CliTest, InterruptStopsEveryJobAndStartsNoMoreInputs)
     EXPECT_EQ(run.exitCode, 1) << "an input was not run";
     const std::string& summary = run.out;
     EXPECT_NE(summary.find(inputs[2].string() + ": not started: stopped"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("2 AVIs created, 0 failed, 1 not started"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("2 created, 0 failed, 1 not started; written: 2 AVIs"), std::string::npos) << summary;
     for (const fs::path& output : {firstOut, secondOut}) {
         SCOPED_TRACE(output.string());
         const size_t frames = test::DecodeVideo(output).size();

@@ -594,6 +594,11 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"short raw chunk at frame 20", avi("short-chunk.avi"), 0, "decoding frame 20 of",
          "frames damaged: 1 (20)", "", 39},
         {"header counts 30 of 40 frames", avi("header-30.avi"), 0, "", "40 of 40", "", 40},
+        // Frame 28 of the sample lies behind thick cloud: nothing reaches the
+        // threshold, so it keeps the last centre (not the frame's corner).
+        {"thick cloud", avi("long.avi"), 0, "", "frames without the object, kept at the last centre: 1 (28)", "",
+         40},
+        {"thick cloud, drops on a fall", avi("long.avi") + " --drop-on-fall", 0, "", "frames dropped: 1", "", 39},
         {"second RIFF part beyond the header's count", avi("avix.avi"), 0, "", "9 of 9", "", 9},
         {"empty chunk for a dropped frame", avi("empty-marker.avi"), 0, "", "empty markers skipped: 1 (3)", "", 5},
         {"unknown FourCC", avi("unknown-fourcc.avi"), 1, "unknown codec (FourCC 'ZZZZ')", "", "unknown-fourcc.avi",

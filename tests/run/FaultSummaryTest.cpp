@@ -43,6 +43,12 @@ std::vector<uint32_t> Indexes(uint32_t count, uint32_t first = 0, uint32_t step 
     return indexes;
 }
 
+struct ExpectedGroup {
+    FrameState state;
+    uint32_t count;
+    std::vector<uint32_t> shown;
+};
+
 TEST(FaultSummary, KindsInTheirOrderWithCountsAndTheFirstTwentyIndexes)
 {
     using S = FrameState;
@@ -55,7 +61,7 @@ TEST(FaultSummary, KindsInTheirOrderWithCountsAndTheFirstTwentyIndexes)
     const struct {
         const char* name;
         std::vector<std::pair<S, uint32_t>> faults;
-        std::vector<FaultGroup> expected;
+        std::vector<ExpectedGroup> expected;
     } cases[] = {
         {"no faults", {}, {}},
         {"kinds in the fixed order, not the order they happened in",
@@ -82,6 +88,41 @@ TEST(FaultSummary, KindsInTheirOrderWithCountsAndTheFirstTwentyIndexes)
             EXPECT_EQ(groups[i].more(), c.expected[i].count - c.expected[i].shown.size());
         }
     }
+}
+
+// Frames whose centre was held (nothing reached the threshold) are counted
+// when they reach the output, or would have but for a stop before the
+// choice by quality; a drop or the choice leaves them out of the count.
+TEST(FaultSummary, HeldCentresCountOnlyTheFramesWrittenOrAwaitingTheChoice)
+{
+    using V = FrameVerdict;
+    const struct {
+        uint32_t frame;
+        bool held;
+        V verdict;
+    } frames[] = {{0, false, V::Kept},
+                  {1, true, V::Kept},
+                  {2, true, V::DroppedOnFall},
+                  {3, true, V::Pending},
+                  {4, true, V::LeftOutByQuality},
+                  {5, true, V::DroppedOutOfBounds},
+                  {6, false, V::DroppedOnFall},
+                  {7, true, V::Kept}};
+    std::vector<FrameRecord> records;
+    for (const auto& f : frames) {
+        FrameRecord record;
+        record.frameIndex = f.frame;
+        record.centerHeld = f.held;
+        record.verdict = f.verdict;
+        records.push_back(record);
+    }
+    const FrameIndexes held = SummariseHeldCentres(records);
+    EXPECT_EQ(held.count, 3u);
+    EXPECT_EQ(held.shown, (std::vector<uint32_t>{1, 3, 7}));
+
+    std::vector<FrameRecord> many(kFaultIndexesShown + 5, records[1]);
+    EXPECT_EQ(SummariseHeldCentres(many).count, kFaultIndexesShown + 5);
+    EXPECT_EQ(SummariseHeldCentres(many).more(), 5u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -162,6 +164,20 @@ TEST(TrackingTracker, DecisionTable)
          false},
         {"window sum 600 against 1000 x 0,6: marked", false, 0.3f, 0.6f, {w600, f700}, 60, 60, 600, true},
         {"window sum 601 against 1000 x 0,6: accepted", false, 0.3f, 0.6f, {w601, f700}, 60, 60, 601, false},
+        // Thick cloud: nothing reaches the threshold anywhere. The frame has
+        // no centre of its own and keeps the last accepted one, so its crop
+        // stays on the object's place; its sum of 0 marks it.
+        {"following, nothing anywhere: the last accepted centre, marked", false, 0.3f, 0.6f, {}, 50, 50, 0, true},
+        {"following, only pixels below the threshold: the last accepted centre",
+         false,
+         0.3f,
+         0.6f,
+         {{60, 60, 99}, {150, 150, 99}},
+         50,
+         50,
+         0,
+         true},
+        {"searching, nothing anywhere: the last accepted centre, marked", true, 0.3f, 0.6f, {}, 50, 50, 0, true},
         {"window sum exactly 1000 x 0,5: not fallen and not marked",
          false,
          0.5f,
@@ -193,6 +209,9 @@ TEST(TrackingTracker, DecisionTable)
         EXPECT_EQ(state.centerY, row.centerY);
         EXPECT_EQ(state.windowSum, row.windowSum);
         EXPECT_EQ(state.dropFrame, row.marked);
+        const bool nothingReaches =
+            std::all_of(row.pixels.begin(), row.pixels.end(), [](const Lit& p) { return p.brightness < 100; });
+        EXPECT_EQ(state.centerHeld, nothingReaches);
         if (row.marked) {
             // The memory stays with the last accepted frame.
             EXPECT_EQ(state.lastX, 50);
@@ -218,7 +237,7 @@ TEST(TrackingTracker, DecisionTable)
 //   that is the frame's own edge: the window's result, P itself;
 // - P on an outer column or row: the whole frame's result, the mean of P
 //   and F;
-// - P outside the window: nothing found, (0, 0).
+// - P outside the window: nothing found, the last centre held.
 enum class Seen {
     Inside,
     OnEdge,
@@ -288,10 +307,13 @@ TEST(TrackingTracker, SearchWindowWidensTheCropWindowOfTheLastCentre)
         const PackedDib frame = Frame(401, 300, {{p.probeX, p.probeY, 300}, {400, 0, 300}});
         TrackFrame(state, settings, frame.view(), 5);
 
-        const int32_t x = p.seen == Seen::Inside ? p.probeX : p.seen == Seen::OnEdge ? (p.probeX + 400) / 2 : 0;
-        const int32_t y = p.seen == Seen::Inside ? p.probeY : p.seen == Seen::OnEdge ? p.probeY / 2 : 0;
+        const int32_t x = p.seen == Seen::Inside   ? p.probeX
+                          : p.seen == Seen::OnEdge ? (p.probeX + 400) / 2
+                                                   : p.lastX;
+        const int32_t y = p.seen == Seen::Inside ? p.probeY : p.seen == Seen::OnEdge ? p.probeY / 2 : p.lastY;
         EXPECT_EQ(state.centerX, x);
         EXPECT_EQ(state.centerY, y);
+        EXPECT_EQ(state.centerHeld, p.seen == Seen::Outside);
         EXPECT_FALSE(state.dropFrame);
     }
 }
@@ -432,14 +454,15 @@ TEST(TrackingTracker, FallFactorAtOrBelowZeroKeepsTheWindowedResult)
         EXPECT_EQ(state.lastSum, 700);
 
         // The object leaves the search window: the empty window encloses
-        // nothing, its result stands and is marked; the whole frame is not
-        // searched.
+        // nothing, its result stands (no centre of its own: the last
+        // accepted one) and is marked; the whole frame is not searched.
         for (uint32_t i = 1; i <= 3; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             const PackedDib moved = Frame(200, 200, {{150, 150, 700}});
             TrackFrame(state, settings, moved.view(), i);
-            EXPECT_EQ(state.centerX, 0);
-            EXPECT_EQ(state.centerY, 0);
+            EXPECT_EQ(state.centerX, 50);
+            EXPECT_EQ(state.centerY, 50);
+            EXPECT_TRUE(state.centerHeld);
             EXPECT_EQ(state.windowSum, 0);
             EXPECT_TRUE(state.dropFrame);
             EXPECT_FALSE(state.needFullSearch);
