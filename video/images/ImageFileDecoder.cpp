@@ -20,19 +20,25 @@ struct FileClose {
 };
 
 /// Reads the whole file at `path` into `bytes`; returns the system's reason
-/// on failure, empty on success.
-std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+/// on failure, with its errno in `code` (0 when the file just ended early),
+/// empty on success.
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int& code)
 {
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
+    code = errno;
     if (!file)
-        return std::generic_category().message(errno);
+        return std::generic_category().message(code);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
+    code = error.value();
     if (error)
         return error.message();
     bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::ferror(file.get()) ? std::generic_category().message(errno) : "the file ended early";
+    code = 0;
+    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        code = std::ferror(file.get()) ? errno : 0;
+        return code != 0 ? std::generic_category().message(code) : "the file ended early";
+    }
     return {};
 }
 
@@ -51,8 +57,9 @@ bool IsJpeg(const uint8_t* data, size_t size)
 
 std::optional<int64_t> ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
 {
-    if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
-        throw RunError::Input(ErrorKind::ReadFrame, path, index, reason);
+    int code = 0;
+    if (std::string reason = ReadWholeFile(path, file_, code); !reason.empty())
+        throw RunError::Input(ErrorKind::ReadFrame, path, index, reason, code);
     return decode(index, path, file_.data(), file_.size(), frame);
 }
 
