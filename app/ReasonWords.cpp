@@ -110,13 +110,28 @@ QString LibraryErrorWords(int code)
     return Words::tr("ошибка FFmpeg %1").arg(code);
 }
 
+QString LibraryReasonWords(const std::string& reason)
+{
+    // The readers that pass a library's words without the code name it
+    // exactly by those words: what strerror and av_strerror give for it.
+    for (const CodeWords& entry : kSystemErrors)
+        if (reason == std::generic_category().message(entry.code))
+            return Words::tr(entry.words);
+    for (const CodeWords& entry : kFfmpegErrors) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        if (av_strerror(entry.code, text, sizeof text) == 0 && reason == text)
+            return Words::tr(entry.words);
+    }
+    return QString::fromStdString(reason);
+}
+
 QString ReasonWords(const ErrorFacts& facts)
 {
     if (facts.error > 0)
         return SystemErrorWords(facts.error);
     if (facts.error < 0)
         return LibraryErrorWords(facts.error);
-    return QString::fromStdString(facts.reason);
+    return LibraryReasonWords(facts.reason);
 }
 
 }  // namespace tessavo

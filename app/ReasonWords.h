@@ -20,8 +20,13 @@ QString SystemErrorWords(int error);
 /// English.
 QString LibraryErrorWords(int code);
 
+/// A reason given as words alone (a reader that does not pass the code, a
+/// writer's library reason): our words where it is exactly the system's or
+/// FFmpeg's words for one of the codes above, else `reason` as it is.
+QString LibraryReasonWords(const std::string& reason);
+
 /// The reason of `facts`: the words for its code (ErrorFacts::error) where it
-/// has one, else the reader's own words as they are; empty when neither.
+/// has one, else LibraryReasonWords of its reason; empty when it has none.
 QString ReasonWords(const ErrorFacts& facts);
 
 }  // namespace tessavo

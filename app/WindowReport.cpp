@@ -210,7 +210,7 @@ QString WriterFailureText(const WriterFailure& failure)
     if (failure.error != 0)
         doing += QStringLiteral(": ") + SystemWords(failure.error);
     else if (!failure.reason.empty())
-        doing += QStringLiteral(": ") + Text(failure.reason);
+        doing += QStringLiteral(": ") + LibraryReasonWords(failure.reason);
     return Quoted(failure.path) + QStringLiteral(": ") + doing;
 }
 

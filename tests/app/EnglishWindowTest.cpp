@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 extern "C" {
@@ -359,10 +360,24 @@ TEST(ReasonWords, SystemAndFfmpegCodesInRussianByDefault)
         EXPECT_EQ(FailureMessage(std::make_exception_ptr(RunError(facts))),
                   QStringLiteral("не удалось открыть «/in/a.avi»: ") + words);
     }
-    // Without a code the reader's own words stand.
+    // Without a code: the library's exact words for a known code are ours,
+    // the reader's own words stand.
     ErrorFacts plain;
     plain.reason = "it holds no video stream";
     EXPECT_EQ(ReasonWords(plain), QStringLiteral("it holds no video stream"));
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    ASSERT_EQ(av_strerror(AVERROR_INVALIDDATA, text, sizeof text), 0);
+    plain.reason = text;
+    EXPECT_EQ(ReasonWords(plain), QStringLiteral("недопустимые данные во входном файле"));
+    EXPECT_EQ(LibraryReasonWords(std::strerror(ENOSPC)), QStringLiteral("на диске нет места"));
+    EXPECT_EQ(LibraryReasonWords("reading its index: " + std::string(text)),
+              QString::fromStdString("reading its index: " + std::string(text)));
+    RunOutcome writer;
+    writer.result = RunResult::Error;
+    writer.writerFailure = FailureAt(WriterStep::Frame, "/out/x.avi", 3, "avcodec_send_frame", text);
+    EXPECT_EQ(ResultMessage(writer),
+              QStringLiteral(
+                  "Error\n«/out/x.avi»: не удалось записать файл: недопустимые данные во входном файле"));
 }
 
 TEST_F(English, SystemAndFfmpegCodesInEnglish)
