@@ -8,18 +8,54 @@
 
 #include <algorithm>
 
+#include "app/Words.h"
+
 namespace tessavo {
 namespace {
 
-/// The description without the English word on keeping pixels, which the
-/// row says in its own column.
-QString Description(const CodecInfo& codec)
+/// The engine's description without its English word on keeping pixels,
+/// which the row says in its own column.
+QString EngineDescription(const CodecInfo& codec)
 {
     std::string text = codec.description.empty() ? codec.name : codec.description;
     for (const std::string suffix : {" (lossless)", " (lossy)"})
         if (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
             text.erase(text.size() - suffix.size());
     return QString::fromStdString(text);
+}
+
+struct KnownCodec {
+    const char* name;
+    const char* description;  ///< Russian source text of Words::tr
+};
+
+// Every codec the engine offers (video/Media.cpp, video/avi/CodecRegistry.cpp),
+// described in the window's language rather than in the engine's English.
+constexpr KnownCodec kKnownCodecs[] = {
+    {"raw", QT_TRANSLATE_NOOP("Words", "Без сжатия (полные кадры)")},
+    {"ser", QT_TRANSLATE_NOOP("Words", "SER, отсчёты камеры как есть")},
+    {"tiff", QT_TRANSLATE_NOOP("Words", "Картинки TIFF в папке, 8 или 16 бит")},
+    {"fits", QT_TRANSLATE_NOOP("Words", "Картинки FITS в папке, 8 или 16 бит, со временем каждого кадра")},
+    {"png", QT_TRANSLATE_NOOP("Words", "Картинки PNG в папке, 8 или 16 бит")},
+    {"ffv1", QT_TRANSLATE_NOOP("Words", "FFV1, видеокодек FFmpeg № 1")},
+    {"ffvhuff", QT_TRANSLATE_NOOP("Words", "Huffyuv в варианте FFmpeg")},
+    {"magicyuv", QT_TRANSLATE_NOOP("Words", "Видео MagicYUV")},
+    {"utvideo", QT_TRANSLATE_NOOP("Words", "Ut Video")},
+    {"huffyuv", QT_TRANSLATE_NOOP("Words", "Huffyuv / HuffYUV")},
+    {"libx264rgb", QT_TRANSLATE_NOOP("Words", "H.264 (libx264) в RGB")},
+    {"mjpeg", QT_TRANSLATE_NOOP("Words", "MJPEG (каждый кадр — картинка JPEG)")},
+    {"mpeg4", QT_TRANSLATE_NOOP("Words", "MPEG-4, часть 2")},
+    {"libx264", QT_TRANSLATE_NOOP("Words", "H.264 (libx264)")},
+};
+
+/// The codec's description in the window's language; a codec the window
+/// does not know keeps the engine's words.
+QString Description(const CodecInfo& codec)
+{
+    for (const KnownCodec& known : kKnownCodecs)
+        if (codec.name == known.name)
+            return Words::tr(known.description);
+    return EngineDescription(codec);
 }
 
 }  // namespace
@@ -36,7 +72,7 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& pu
     std::stable_partition(codecs_.begin(), codecs_.end(),
                           [](const CodecInfo& c) { return IsPictureCodec(c.name); });
 
-    setWindowTitle(QStringLiteral("Сжатие видео"));
+    setWindowTitle(Words::tr("Сжатие видео"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto* line = new QLabel(purpose, this);
@@ -45,14 +81,14 @@ CodecDialog::CodecDialog(const std::vector<CodecInfo>& codecs, const QString& pu
 
     list_ = new QTreeWidget(this);
     list_->setColumnCount(3);
-    list_->setHeaderLabels({QStringLiteral("Кодек"), QStringLiteral("Качество"), QStringLiteral("Описание")});
+    list_->setHeaderLabels({Words::tr("Кодек"), Words::tr("Качество"), Words::tr("Описание")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     for (const CodecInfo& codec : codecs_) {
         auto* row = new QTreeWidgetItem(list_);
         row->setText(0, QString::fromStdString(codec.name));
-        row->setText(1, codec.lossless ? QStringLiteral("без потерь") : QStringLiteral("с потерями"));
+        row->setText(1, codec.lossless ? Words::tr("без потерь") : Words::tr("с потерями"));
         row->setText(2, Description(codec));
     }
     for (int column = 0; column < 3; ++column)

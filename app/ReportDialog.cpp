@@ -10,13 +10,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/Words.h"
 #include "report/ReportRender.h"
 
 namespace tessavo {
 
 ReportDialog::ReportDialog(report::ReportFacts facts, QWidget* parent) : QDialog(parent), facts_(std::move(facts))
 {
-    setWindowTitle(QStringLiteral("Отчёт о прогоне"));
+    setWindowTitle(Words::tr("Отчёт о прогоне"));
     const report::ReportImage image = report::RenderReport(facts_);
     picture_ =
         QImage(image.pixels.data(), image.width, image.height, image.stride, QImage::Format_ARGB32_Premultiplied)
@@ -25,7 +26,7 @@ ReportDialog::ReportDialog(report::ReportFacts facts, QWidget* parent) : QDialog
     view_->setAlignment(Qt::AlignCenter);
     view_->setMinimumSize(160, 120);
     view_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    save_ = new QPushButton(QStringLiteral("Сохранить…"), this);
+    save_ = new QPushButton(Words::tr("Сохранить…"), this);
     connect(save_, &QPushButton::clicked, this, &ReportDialog::ChooseAndSave);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -59,18 +60,18 @@ QString ReportDialog::Save(const QString& path) const
     if (!failure)
         return QString();
     if (*failure == report::WriteFailure::UnknownFormat)
-        return QStringLiteral("Отчёт сохраняется как PNG, SVG или PDF: имя файла «%1» должно кончаться на .png, "
-                              ".svg или .pdf.")
+        return Words::tr("Отчёт сохраняется как PNG, SVG или PDF: имя файла «%1» должно кончаться на .png, "
+                         ".svg или .pdf.")
             .arg(path);
-    return QStringLiteral("Не удалось записать отчёт в файл «%1».").arg(path);
+    return Words::tr("Не удалось записать отчёт в файл «%1».").arg(path);
 }
 
 void ReportDialog::ChooseAndSave()
 {
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"),
+    QString path = QFileDialog::getSaveFileName(this, Words::tr("Сохранить отчёт"),
                                                 QFileInfo(QString::fromStdString(facts_.input.name)).baseName() +
-                                                    QStringLiteral("_отчёт.png"),
+                                                    Words::tr("_отчёт.png"),
                                                 QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"), &filter);
     if (path.isEmpty())
         return;
@@ -81,7 +82,7 @@ void ReportDialog::ChooseAndSave()
                                                            : QStringLiteral(".png");
     const QString failure = Save(path);
     if (!failure.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Отчёт"), failure);
+        QMessageBox::warning(this, Words::tr("Отчёт"), failure);
 }
 
 }  // namespace tessavo

@@ -25,6 +25,7 @@
 #include "app/WindowFields.h"
 #include "app/WindowPreview.h"
 #include "app/WindowReport.h"
+#include "app/Words.h"
 
 namespace tessavo {
 namespace {
@@ -128,7 +129,7 @@ void TForm1::BitBtn1Click()
     Image4->setPicture(QImage());
     Image3->update();
     Image4->update();
-    SetCaption(Label10, QStringLiteral("Дроп:"));
+    SetCaption(Label10, Words::tr("Дроп:"));
     ReportButton->setEnabled(false);
     ProgressBar1->setValue(0);
     SetCaption(Label13, QString());
@@ -270,7 +271,7 @@ void TForm1::KeepReport(const RunOutcome& outcome)
                                 : state_.chosenVideoFile.value_or(std::string());
         lastReport_ = std::make_unique<report::ReportFacts>(
             report::FactsOfRun(outcome, state_.settings, *crops_,
-                               {std::move(input), runTime.count(), changedAtStart_, ReportWordsInRussian()}));
+                               {std::move(input), runTime.count(), changedAtStart_, ReportWordsOfWindow()}));
     }
     crops_.reset();
     ReportButton->setEnabled(lastReport_ != nullptr);
@@ -301,8 +302,7 @@ void TForm1::ShowResults(bool stopped)
     }
     // Stop, or Cancel in the codec chooser, ends the inputs not yet begun.
     if (controls_->moreInputs())
-        text +=
-            QStringLiteral("\n\nНе обработано входов: ") + QString::number(qulonglong(controls_->queuedCount()));
+        text += Words::tr("\n\nНе обработано входов: ") + QString::number(qulonglong(controls_->queuedCount()));
     ShowText(text);
 }
 

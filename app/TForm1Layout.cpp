@@ -6,6 +6,7 @@
 
 #include "app/Placeholders.h"
 #include "app/TForm1.h"
+#include "app/Words.h"
 #include "run/SettingsTable.h"
 
 namespace tessavo {
@@ -40,7 +41,7 @@ QFont WindowFont(int pixelHeight, bool bold)
         probe.setPixelSize(11);
         probe.setBold(true);
         // The widest caption for its place: Label4 is 157 pixels wide.
-        const QString caption = QStringLiteral("Имя результирующего avi");
+        const QString caption = Words::tr("Имя результирующего avi");
         for (const int s : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
             probe.setStretch(s);
             if (QFontMetrics(probe).horizontalAdvance(caption) <= 157)
@@ -133,44 +134,43 @@ void TForm1::CreateComponents()
     // check boxes and buttons are created after them and stay on top of all.
     Image1 = MakeImage(this, "Image1", 16, 16, 640, 480);
     Image2 = MakeImage(this, "Image2", 672, 16, 240, 180);
-    Label1 = MakeLabel(this, "Label1", 112, 504, 85, 13, QStringLiteral("Ширина кропа"));
-    Label2 = MakeLabel(this, "Label2", 112, 544, 84, 13, QStringLiteral("Высота кропа"));
-    Label3 = MakeLabel(this, "Label3", 200, 504, 61, 13, QStringLiteral("К.яркости"));
-    Label4 = MakeLabel(this, "Label4", 416, 504, 157, 13, QStringLiteral("Имя результирующего avi"));
+    Label1 = MakeLabel(this, "Label1", 112, 504, 85, 13, Words::tr("Ширина кропа"));
+    Label2 = MakeLabel(this, "Label2", 112, 544, 84, 13, Words::tr("Высота кропа"));
+    Label3 = MakeLabel(this, "Label3", 200, 504, 61, 13, Words::tr("К.яркости"));
+    Label4 = MakeLabel(this, "Label4", 416, 504, 157, 13, Words::tr("Имя результирующего avi"));
     Label5 = MakeLabel(this, "Label5", 416, 552, 11, 20, QStringLiteral("0"));
-    Label6 = MakeLabel(this, "Label6", 200, 544, 80, 13, QStringLiteral("Кадров в сек"));
-    Label7 = MakeLabel(this, "Label7", 288, 504, 55, 13, QStringLiteral("К.поиска"));
-    Label8 = MakeLabel(this, "Label8", 288, 544, 91, 13, QStringLiteral("К.падения ярк."));
+    Label6 = MakeLabel(this, "Label6", 200, 544, 80, 13, Words::tr("Кадров в сек"));
+    Label7 = MakeLabel(this, "Label7", 288, 504, 55, 13, Words::tr("К.поиска"));
+    Label8 = MakeLabel(this, "Label8", 288, 544, 91, 13, Words::tr("К.падения ярк."));
     Image3 = MakeImage(this, "Image3", 672, 208, 153, 139);
     Image4 = MakeImage(this, "Image4", 672, 400, 105, 105);
-    Label9 = MakeLabel(this, "Label9", 232, 592, 155, 13, QStringLiteral("К.падения ярк. для дропа"));
-    Label10 = MakeLabel(this, "Label10", 512, 592, 36, 13, QStringLiteral("Дроп:"));
+    Label9 = MakeLabel(this, "Label9", 232, 592, 155, 13, Words::tr("К.падения ярк. для дропа"));
+    Label10 = MakeLabel(this, "Label10", 512, 592, 36, 13, Words::tr("Дроп:"));
     Label11 = MakeLabel(this, "Label11", 368, 504, 41, 13, QStringLiteral("Jpg\\Png"));
-    Label12 = MakeLabel(this, "Label12", 672, 544, 81, 13, QStringLiteral("Лучшие, %"));
+    Label12 = MakeLabel(this, "Label12", 672, 544, 81, 13, Words::tr("Лучшие, %"));
 
     Edit1 = MakeEdit(this, "Edit1", 112, 520, 57, 21, DefaultText(Field::CropWidth));
     Edit2 = MakeEdit(this, "Edit2", 112, 560, 57, 21, DefaultText(Field::CropHeight));
     Edit3 = MakeEdit(this, "Edit3", 200, 520, 33, 21, DefaultText(Field::BrightnessFactor));
-    BitBtn1 = MakeButton(this, "BitBtn1", 16, 504, 73, 25, QStringLiteral("&Старт"), StartGlyph());
+    BitBtn1 = MakeButton(this, "BitBtn1", 16, 504, 73, 25, Words::tr("&Старт"), StartGlyph());
     Edit4 = MakeEdit(this, "Edit4", 416, 520, 241, 21, InitialOutputStem());
     Edit5 = MakeEdit(this, "Edit5", 200, 560, 81, 21, DefaultText(Field::FramesPerSecond));
     Edit6 = MakeEdit(this, "Edit6", 288, 520, 81, 21, DefaultText(Field::SearchFactor));
     Edit7 = MakeEdit(this, "Edit7", 288, 560, 81, 21, DefaultText(Field::FallFactor));
-    CheckBox1 = MakeCheckBox(this, "CheckBox1", 16, 536, 97, 17, QStringLiteral("Поканально"));
-    BitBtn2 = MakeButton(this, "BitBtn2", 16, 560, 73, 25, QStringLiteral("С&топ"), StopGlyph());
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", 16, 536, 97, 17, Words::tr("Поканально"));
+    BitBtn2 = MakeButton(this, "BitBtn2", 16, 560, 73, 25, Words::tr("С&топ"), StopGlyph());
     Edit8 = MakeEdit(this, "Edit8", 240, 520, 41, 21, QString());
-    CheckBox2 = MakeCheckBox(this, "CheckBox2", 16, 592, 201, 17, QStringLiteral("Дроп при выходе за границы"));
+    CheckBox2 = MakeCheckBox(this, "CheckBox2", 16, 592, 201, 17, Words::tr("Дроп при выходе за границы"));
     Edit9 = MakeEdit(this, "Edit9", 416, 592, 81, 21, DefaultText(Field::DropFallFactor));
     CheckBox3 = MakeCheckBox(this, "CheckBox3", 392, 592, 17, 17, QString());
-    CheckBox4 =
-        MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17, QStringLiteral("Полн.кадр с дропом по сумм.ярк-и"));
+    CheckBox4 = MakeCheckBox(this, "CheckBox4", 416, 573, 241, 17, Words::tr("Полн.кадр с дропом по сумм.ярк-и"));
     CheckBox5 = MakeCheckBox(this, "CheckBox5", 376, 520, 25, 17, QString());
-    CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, QStringLiteral("Дебайер"));
+    CheckBox6 = MakeCheckBox(this, "CheckBox6", 672, 520, 145, 17, Words::tr("Дебайер"));
     Edit10 = MakeEdit(this, "Edit10", 672, 560, 57, 21, DefaultText(Field::BestFrames));
-    ReportButton = MakeButton(this, "ReportButton", 744, 557, 81, 25, QStringLiteral("&Отчёт"), QIcon());
+    ReportButton = MakeButton(this, "ReportButton", 744, 557, 81, 25, Words::tr("&Отчёт"), QIcon());
     ReportButton->setEnabled(false);
     BitBtn3 = MakeButton(this, "BitBtn3", 658, 520, 13, 21, QStringLiteral("…"), QIcon());
-    BitBtn3->setToolTip(QStringLiteral("Папка и имя результата"));
+    BitBtn3->setToolTip(Words::tr("Папка и имя результата"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(672, 592, 240, 13);
@@ -182,14 +182,14 @@ void TForm1::CreateComponents()
     Label16 = MakeLabel(this, "Label16", 916, 400, 12, 13, QStringLiteral("B"));
 
     // No parent: a parented dialog would join the window's focus chain.
-    OpenDialog1 = new QFileDialog(nullptr, QStringLiteral("Исходный avi"));
+    OpenDialog1 = new QFileDialog(nullptr, Words::tr("Исходный avi"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     // Several captures may be chosen at once: each makes a run of its own.
     OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setNameFilters(
-        {QStringLiteral("Видео и снимки (*.avi *.ser *.mp4 *.mov *.mkv *.png *.jpg *.jpeg *.fit *.fits)"),
-         QStringLiteral("Все файлы (*)")});
+        {Words::tr("Видео и снимки (*.avi *.ser *.mp4 *.mov *.mkv *.png *.jpg *.jpeg *.fit *.fits)"),
+         Words::tr("Все файлы (*)")});
     // Wide enough for the name, size, type and date columns.
     OpenDialog1->resize(860, 520);
 

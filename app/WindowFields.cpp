@@ -1,6 +1,7 @@
 #include "app/WindowFields.h"
 
 #include "app/TForm1.h"
+#include "app/Words.h"
 
 namespace tessavo {
 
@@ -47,16 +48,16 @@ std::string FieldText(TForm1& form, Field field)
 QString CaptionOf(Field field)
 {
     switch (field) {
-    case Field::CropWidth: return QStringLiteral("Ширина кропа");
-    case Field::CropHeight: return QStringLiteral("Высота кропа");
-    case Field::BrightnessFactor: return QStringLiteral("К.яркости");
-    case Field::OutputStem: return QStringLiteral("Имя результирующего avi");
-    case Field::FramesPerSecond: return QStringLiteral("Кадров в сек");
-    case Field::SearchFactor: return QStringLiteral("К.поиска");
-    case Field::FallFactor: return QStringLiteral("К.падения ярк.");
-    case Field::Threshold: return QStringLiteral("Порог");
-    case Field::DropFallFactor: return QStringLiteral("К.падения ярк. для дропа");
-    case Field::BestFrames: return QStringLiteral("Лучшие, %");
+    case Field::CropWidth: return Words::tr("Ширина кропа");
+    case Field::CropHeight: return Words::tr("Высота кропа");
+    case Field::BrightnessFactor: return Words::tr("К.яркости");
+    case Field::OutputStem: return Words::tr("Имя результирующего avi");
+    case Field::FramesPerSecond: return Words::tr("Кадров в сек");
+    case Field::SearchFactor: return Words::tr("К.поиска");
+    case Field::FallFactor: return Words::tr("К.падения ярк.");
+    case Field::Threshold: return Words::tr("Порог");
+    case Field::DropFallFactor: return Words::tr("К.падения ярк. для дропа");
+    case Field::BestFrames: return Words::tr("Лучшие, %");
     }
     return QString();
 }
@@ -64,12 +65,12 @@ QString CaptionOf(Field field)
 QString CaptionOf(Switch option)
 {
     switch (option) {
-    case Switch::PerChannel: return QStringLiteral("Поканально");
-    case Switch::DropOutOfBounds: return QStringLiteral("Дроп при выходе за границы");
-    case Switch::DropOnFall: return QStringLiteral("К.падения ярк. для дропа");
-    case Switch::FullFrame: return QStringLiteral("Полн.кадр с дропом по сумм.ярк-и");
+    case Switch::PerChannel: return Words::tr("Поканально");
+    case Switch::DropOutOfBounds: return Words::tr("Дроп при выходе за границы");
+    case Switch::DropOnFall: return Words::tr("К.падения ярк. для дропа");
+    case Switch::FullFrame: return Words::tr("Полн.кадр с дропом по сумм.ярк-и");
     case Switch::ImageFolderInput: return QStringLiteral("Jpg\\Png");
-    case Switch::Debayer: return QStringLiteral("Дебайер");
+    case Switch::Debayer: return Words::tr("Дебайер");
     case Switch::SkipQuality:
     case Switch::BestFirst: return QString();
     }

@@ -5,6 +5,7 @@
 #include "app/DibImage.h"
 #include "app/Overlay.h"
 #include "app/TForm1.h"
+#include "app/Words.h"
 #include "frame/RunError.h"
 
 namespace tessavo {
@@ -162,7 +163,7 @@ void WindowPreview::Present()
     if (shown.progressNew) {
         // frameIndex + 1 in 64 bits: the last index of a 2^32-frame count
         // still prints as a plain count.
-        TForm1::SetCaption(form_.Label5, QString::number(shown.progressShown) + QStringLiteral(" из ") +
+        TForm1::SetCaption(form_.Label5, QString::number(shown.progressShown) + Words::tr(" из ") +
                                              QString::number(shown.progressCount));
         form_.ShowRunProgress(shown.progressShown, shown.progressCount);
     }

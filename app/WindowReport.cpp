@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "app/ReasonWords.h"
 #include "app/WindowFields.h"
+#include "app/Words.h"
 #include "run/FaultSummary.h"
 #include "run/PrepareRun.h"
 #include "run/SettingsText.h"
@@ -20,7 +23,20 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-QString Quoted(const std::string& file) { return QStringLiteral("«") + Text(file) + QStringLiteral("»"); }
+QString Quoted(const std::string& file) { return Words::tr("«%1»", "a name quoted").arg(Text(file)); }
+
+/// "Caption: «text» — needed".
+QString FieldWithText(const QString& caption, const std::string& text, const QString& needed)
+{
+    return Words::tr("%1: «%2» — %3", "a field's caption, its text and what it needed")
+        .arg(caption, Text(text), needed);
+}
+
+/// A number with the window's decimal point.
+QString Decimal(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), Words::tr(",", "the decimal point"));
+}
 
 QString Size(const ErrorFacts& f)
 {
@@ -30,70 +46,68 @@ QString Size(const ErrorFacts& f)
 QString Expected(FieldProblem problem)
 {
     switch (problem) {
-    case FieldProblem::NotInteger: return QStringLiteral("не целое число");
-    case FieldProblem::IntegerOutOfRange: return QStringLiteral("целое число вне 32-битного диапазона");
-    case FieldProblem::NotDecimal: return QStringLiteral("не десятичное число");
-    case FieldProblem::DecimalOutOfRange: return QStringLiteral("число вне диапазона 32-битного float");
-    case FieldProblem::CannotMakeEven: return QStringLiteral("размер кропа, который нельзя сделать чётным");
-    case FieldProblem::NotPositive: return QStringLiteral("нужно целое число не меньше 1");
-    case FieldProblem::NotBestChoice: return QStringLiteral("нужен процент больше 0 и не больше 100");
+    case FieldProblem::NotInteger: return Words::tr("не целое число");
+    case FieldProblem::IntegerOutOfRange: return Words::tr("целое число вне 32-битного диапазона");
+    case FieldProblem::NotDecimal: return Words::tr("не десятичное число");
+    case FieldProblem::DecimalOutOfRange: return Words::tr("число вне диапазона 32-битного float");
+    case FieldProblem::CannotMakeEven: return Words::tr("размер кропа, который нельзя сделать чётным");
+    case FieldProblem::NotPositive: return Words::tr("нужно целое число не меньше 1");
+    case FieldProblem::NotBestChoice: return Words::tr("нужен процент больше 0 и не больше 100");
     }
     return QString();
 }
 
 QString WithReason(QString line, const ErrorFacts& f)
 {
-    return f.reason.empty() ? line : line + QStringLiteral(": ") + Text(f.reason);
+    const QString reason = ReasonWords(f);
+    return reason.isEmpty() ? line : line + QStringLiteral(": ") + reason;
 }
 
 QString FrameOf(const ErrorFacts& f)
 {
-    QString where = f.frame ? QStringLiteral("кадр ") + QString::number(*f.frame) : QString();
+    QString where = f.frame ? Words::tr("кадр ") + QString::number(*f.frame) : QString();
     if (!f.file.empty())
-        where += (where.isEmpty() ? QStringLiteral("файл ") : QStringLiteral(" файла ")) + Quoted(f.file);
+        where += (where.isEmpty() ? Words::tr("файл ") : Words::tr(" файла ")) + Quoted(f.file);
     return where;
 }
 
 QString FactsMessage(const ErrorFacts& f)
 {
     switch (f.kind) {
-    case ErrorKind::OpenInput: return WithReason(QStringLiteral("не удалось открыть ") + Quoted(f.file), f);
-    case ErrorKind::ListFolder:
-        return WithReason(QStringLiteral("не удалось прочитать папку ") + Quoted(f.file), f);
-    case ErrorKind::ReadFrame: return WithReason(QStringLiteral("не удалось прочитать ") + FrameOf(f), f);
-    case ErrorKind::DecodeFrame: return WithReason(QStringLiteral("не удалось декодировать ") + FrameOf(f), f);
+    case ErrorKind::OpenInput: return WithReason(Words::tr("не удалось открыть ") + Quoted(f.file), f);
+    case ErrorKind::ListFolder: return WithReason(Words::tr("не удалось прочитать папку ") + Quoted(f.file), f);
+    case ErrorKind::ReadFrame: return WithReason(Words::tr("не удалось прочитать ") + FrameOf(f), f);
+    case ErrorKind::DecodeFrame: return WithReason(Words::tr("не удалось декодировать ") + FrameOf(f), f);
     case ErrorKind::NoMemory:
-        return WithReason(QStringLiteral("не хватает памяти") +
-                              (f.width || f.height ? QStringLiteral(" для кадра ") + Size(f) : QString()),
+        return WithReason(Words::tr("не хватает памяти") +
+                              (f.width || f.height ? Words::tr(" для кадра ") + Size(f) : QString()),
                           f);
-    case ErrorKind::FrameTooLarge: return QStringLiteral("кадр ") + Size(f) + QStringLiteral(" больше 4 ГиБ");
+    case ErrorKind::FrameTooLarge: return Words::tr("кадр ") + Size(f) + Words::tr(" больше 4 ГиБ");
     case ErrorKind::StartThreads:
-        return WithReason(QStringLiteral("не удалось запустить потоки декодирования ") + Quoted(f.file), f);
-    case ErrorKind::Setting: return WithReason(QStringLiteral("недопустимое значение"), f);
+        return WithReason(Words::tr("не удалось запустить потоки декодирования ") + Quoted(f.file), f);
+    case ErrorKind::Setting: return WithReason(Words::tr("недопустимое значение"), f);
     case ErrorKind::CropEmpty:
-        return QStringLiteral("размер кропа ") + Size(f) +
-               QStringLiteral(" пуст: ширина и высота должны быть не меньше 1");
+        return Words::tr("размер кропа ") + Size(f) + Words::tr(" пуст: ширина и высота должны быть не меньше 1");
     case ErrorKind::CropSideTooLarge:
-        return QStringLiteral("размер кропа ") + Size(f) +
-               QStringLiteral(" больше, чем допускает AVI: ширина и высота не больше ") + QString::number(f.limit);
+        return Words::tr("размер кропа ") + Size(f) +
+               Words::tr(" больше, чем допускает AVI: ширина и высота не больше ") + QString::number(f.limit);
     case ErrorKind::CropTooManyBytes:
-        return QStringLiteral("кроп ") + Size(f) + QStringLiteral(" занимает ") + QString::number(f.bytes) +
-               QStringLiteral(" байт — больше, чем вмещает кадр AVI (4 ГиБ)");
+        return Words::tr("кроп ") + Size(f) + Words::tr(" занимает ") + QString::number(f.bytes) +
+               Words::tr(" байт — больше, чем вмещает кадр AVI (4 ГиБ)");
     case ErrorKind::OutputIsInput:
-        return QStringLiteral("результат ") + Quoted(f.file) + QStringLiteral(" — это исходное видео ") +
-               Quoted(f.other) + QStringLiteral(": выберите другое имя");
+        return Words::tr("результат ") + Quoted(f.file) + Words::tr(" — это исходное видео ") + Quoted(f.other) +
+               Words::tr(": выберите другое имя");
     case ErrorKind::NoPixels:
-        return QStringLiteral("кадры ") + Quoted(f.file) + QStringLiteral(" размером ") + Size(f) +
-               QStringLiteral(": вырезать нечего");
+        return Words::tr("кадры ") + Quoted(f.file) + Words::tr(" размером ", "the frames of a file are") +
+               Size(f) + Words::tr(": вырезать нечего");
     case ErrorKind::OtherFrameSize:
-        return FrameOf(f) + QStringLiteral(" размером ") + Size(f) + QStringLiteral(", а кадры обработки — ") +
+        return FrameOf(f) + Words::tr(" размером ", "a frame is") + Size(f) + Words::tr(", а кадры обработки — ") +
                QString::number(f.expectedWidth) + QStringLiteral(" × ") + QString::number(f.expectedHeight);
     case ErrorKind::TemporaryFile:
-        return WithReason(QStringLiteral("не удалось записать или прочитать временный файл в папке ") +
-                              Quoted(f.file),
+        return WithReason(Words::tr("не удалось записать или прочитать временный файл в папке ") + Quoted(f.file),
                           f);
     }
-    return Text(f.reason);
+    return ReasonWords(f);
 }
 
 }  // namespace
@@ -103,14 +117,21 @@ QString FailureMessage(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const FieldError& e) {
-        return CaptionOf(e.field()) + QStringLiteral(": «") + Text(e.text()) + QStringLiteral("» — ") +
-               Expected(e.problem());
+        return FieldWithText(CaptionOf(e.field()), e.text(), Expected(e.problem()));
     } catch (const RunError& e) {
         return FactsMessage(e.facts());
+    } catch (const std::bad_alloc&) {
+        return SystemErrorWords(ENOMEM);
+    } catch (const std::system_error& e) {
+        // The standard library's system errors carry the errno.
+        const std::error_category& category = e.code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return SystemErrorWords(e.code().value());
+        return QString::fromLocal8Bit(e.what());
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("неизвестная ошибка");
+        return Words::tr("неизвестная ошибка");
     }
 }
 
@@ -129,39 +150,41 @@ int RussianCountForm(uint64_t count)
 
 namespace {
 
+/// Whether the window's language counts as Russian does (three forms of a
+/// word after a number) or as English does (one item and the others).
+bool RussianCounting() { return WindowLanguageCode() == QStringLiteral("ru"); }
+
+int CountForm(uint64_t count)
+{
+    if (RussianCounting())
+        return RussianCountForm(count);
+    return count == 1 ? 0 : 2;
+}
+
 QString FramesWord(uint64_t count)
 {
-    static const QString forms[] = {QStringLiteral("кадр"), QStringLiteral("кадра"), QStringLiteral("кадров")};
-    return forms[RussianCountForm(count)];
+    const QString forms[] = {Words::tr("кадр", "after 1, 21 …"), Words::tr("кадра", "after 2, 3, 4, 22 …"),
+                             Words::tr("кадров", "after 0, 5 … 20, 25 …")};
+    return forms[CountForm(count)];
 }
 
 /// "из M кадров": after "из" the word is genitive, singular only for 1, 21 …
 QString OfFrames(uint64_t count)
 {
-    const bool singular = count % 10 == 1 && count % 100 != 11;
-    return QStringLiteral("из ") + QString::number(count) +
-           (singular ? QStringLiteral(" кадра") : QStringLiteral(" кадров"));
+    const bool singular = RussianCounting() ? count % 10 == 1 && count % 100 != 11 : count == 1;
+    return Words::tr("из ") + QString::number(count) +
+           (singular ? Words::tr(" кадра", "of 1 frame") : Words::tr(" кадров", "of several frames"));
 }
 
-/// The system's error after a writer's failure, in Russian where it is one
-/// of the usual ones, else in the system's own words.
+/// The system's error after a writer's failure: a writer opens a file in a
+/// folder, so a refusal is one to write and a missing entry is the folder.
 QString SystemWords(int error)
 {
-    static const std::pair<int, const char*> known[] = {
-        {EACCES, "нет прав на запись"},
-        {ENOSPC, "на диске нет места"},
-        {ENOENT, "нет такой папки"},
-        {EROFS, "файловая система только для чтения"},
-        {EFBIG, "файл слишком велик для этой файловой системы"},
-        {EDQUOT, "превышена квота диска"},
-        {EIO, "ошибка ввода-вывода"},
-        {EISDIR, "это папка"},
-        {ENOMEM, "не хватает памяти"},
-    };
-    for (const auto& [number, russian] : known)
-        if (error == number)
-            return QString::fromUtf8(russian);
-    return Text(std::generic_category().message(error));
+    if (error == EACCES)
+        return Words::tr("нет прав на запись");
+    if (error == ENOENT)
+        return Words::tr("нет такой папки");
+    return SystemErrorWords(error);
 }
 
 /// A writer's failure: the file, what it was doing, and the system's words;
@@ -170,24 +193,24 @@ QString WriterFailureText(const WriterFailure& failure)
 {
     QString doing;
     switch (failure.step) {
-    case WriterStep::Cancelled: doing = QStringLiteral("сжатие не выбрано"); break;
+    case WriterStep::Cancelled: doing = Words::tr("сжатие не выбрано"); break;
     case WriterStep::CodecUnavailable:
-        doing = QStringLiteral("сжатие ") + Quoted(failure.detail) + QStringLiteral(" недоступно");
+        doing = Words::tr("сжатие ") + Quoted(failure.detail) + Words::tr(" недоступно");
         break;
     case WriterStep::SampleDepth:
-        doing = QString::number(failure.number) + QStringLiteral("-битные кадры не записываются в этот формат");
+        doing = QString::number(failure.number) + Words::tr("-битные кадры не записываются в этот формат");
         break;
-    case WriterStep::FrameSize: doing = QStringLiteral("кадр такого размера не помещается в AVI"); break;
-    case WriterStep::Create: doing = QStringLiteral("не удалось создать файл"); break;
+    case WriterStep::FrameSize: doing = Words::tr("кадр такого размера не помещается в AVI"); break;
+    case WriterStep::Create: doing = Words::tr("не удалось создать файл"); break;
     case WriterStep::Header:
-    case WriterStep::Frame: doing = QStringLiteral("не удалось записать файл"); break;
+    case WriterStep::Frame: doing = Words::tr("не удалось записать файл"); break;
     case WriterStep::Complete:
-    case WriterStep::CutBack: doing = QStringLiteral("не удалось завершить файл"); break;
+    case WriterStep::CutBack: doing = Words::tr("не удалось завершить файл"); break;
     }
     if (failure.error != 0)
         doing += QStringLiteral(": ") + SystemWords(failure.error);
     else if (!failure.reason.empty())
-        doing += QStringLiteral(": ") + Text(failure.reason);
+        doing += QStringLiteral(": ") + LibraryReasonWords(failure.reason);
     return Quoted(failure.path) + QStringLiteral(": ") + doing;
 }
 
@@ -195,10 +218,10 @@ QString WriterFailureText(const WriterFailure& failure)
 QString FaultWords(FrameState state)
 {
     switch (state) {
-    case FrameState::Damaged: return QStringLiteral("Повреждённые кадры пропущены");
-    case FrameState::OtherSize: return QStringLiteral("Пропущены кадры другого размера");
-    case FrameState::Concealed: return QStringLiteral("Повреждённые кадры исправлены декодером и оставлены");
-    case FrameState::Skipped: return QStringLiteral("Пустые метки кадров, потерянных при съёмке");
+    case FrameState::Damaged: return Words::tr("Повреждённые кадры пропущены");
+    case FrameState::OtherSize: return Words::tr("Пропущены кадры другого размера");
+    case FrameState::Concealed: return Words::tr("Повреждённые кадры исправлены декодером и оставлены");
+    case FrameState::Skipped: return Words::tr("Пустые метки кадров, потерянных при съёмке");
     case FrameState::Whole:
     case FrameState::End: break;
     }
@@ -213,7 +236,7 @@ QString IndexList(const FrameIndexes& frames)
         indexes << QString::number(index);
     return QStringLiteral(" (") + QString::number(frames.count) + QStringLiteral("): ") +
            indexes.join(QStringLiteral(", ")) +
-           (frames.more() > 0 ? QStringLiteral(" и ещё ") + QString::number(frames.more()) : QString()) +
+           (frames.more() > 0 ? Words::tr(" и ещё ") + QString::number(frames.more()) : QString()) +
            QStringLiteral(".");
 }
 
@@ -231,17 +254,16 @@ QString CreatedWord(const std::vector<std::string>& files)
     const bool ser = !files.empty() && std::all_of(files.begin(), files.end(), [](const std::string& file) {
         return QString::fromStdString(file).endsWith(QStringLiteral(".ser"), Qt::CaseInsensitive);
     });
-    return ser ? QStringLiteral("SER created") : QStringLiteral("AVI created");
+    return ser ? Words::tr("SER created") : Words::tr("AVI created");
 }
 
 QString SizeWords(uint64_t bytes)
 {
     if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" байт");
+        return QString::number(bytes) + Words::tr(" байт");
     const bool mega = bytes >= 1024 * 1024;
     const double value = double(bytes) / (mega ? 1024.0 * 1024.0 : 1024.0);
-    return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
-           (mega ? QStringLiteral(" МБ") : QStringLiteral(" КБ"));
+    return Decimal(value, 1) + (mega ? Words::tr(" МБ") : Words::tr(" КБ"));
 }
 
 /// The files written: with their sizes when the notes have them, else only
@@ -270,20 +292,20 @@ QString Totals(const RunOutcome& outcome)
         quality += frame.verdict == FrameVerdict::LeftOutByQuality;
         unread += frame.verdict == FrameVerdict::NotRead;
     }
-    QString text = QStringLiteral("\nКадров прочитано: ") + QString::number(outcome.framesProcessed) +
-                   QStringLiteral(", записано: ") + QString::number(written) + QStringLiteral(", отброшено: ") +
+    QString text = Words::tr("\nКадров прочитано: ") + QString::number(outcome.framesProcessed) +
+                   Words::tr(", записано: ") + QString::number(written) + Words::tr(", отброшено: ") +
                    QString::number(outcome.droppedCount);
     QStringList causes;
-    const std::pair<uint32_t, const char*> byCause[] = {{outside, "за границей кадра"},
-                                                        {fall, "падение яркости"},
-                                                        {quality, "по качеству"},
-                                                        {unread, "не прочитаны"}};
+    const std::pair<uint32_t, QString> byCause[] = {{outside, Words::tr("за границей кадра")},
+                                                    {fall, Words::tr("падение яркости")},
+                                                    {quality, Words::tr("по качеству")},
+                                                    {unread, Words::tr("не прочитаны")}};
     for (const auto& [count, cause] : byCause)
         if (count > 0)
-            causes << QString::fromUtf8(cause) + QStringLiteral(" — ") + QString::number(count);
+            causes << cause + QStringLiteral(" — ") + QString::number(count);
     if (!causes.isEmpty())
         text += QStringLiteral(" (") + causes.join(QStringLiteral(", ")) + QStringLiteral(")");
-    return text + QStringLiteral(".\nПорог: ") + QString::number(outcome.threshold) + QStringLiteral(".");
+    return text + Words::tr(".\nПорог: ") + QString::number(outcome.threshold) + QStringLiteral(".");
 }
 
 }  // namespace
@@ -294,64 +316,63 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped, const ResultNotes
     const bool cancelled = outcome.writerFailure && outcome.writerFailure->step == WriterStep::Cancelled;
     switch (outcome.result) {
     case RunResult::OutputWritten: text = CreatedWord(outcome.filesWritten) + WrittenList(outcome, notes); break;
-    case RunResult::NothingWritten: text = QStringLiteral("AVI не создан: не записано ни одного кадра"); break;
+    case RunResult::NothingWritten: text = Words::tr("AVI не создан: не записано ни одного кадра"); break;
     case RunResult::Error:
         if (cancelled) {
             // Cancelling the codec chooser is the user's choice, not a fault.
             const QString which =
                 notes.keptExisting
-                    ? QStringLiteral("файл ") + Quoted(*notes.keptExisting) + QStringLiteral(" не заменён")
-                    : QStringLiteral("сжатие для ") + Quoted(outcome.writerFailure->path) +
-                          QStringLiteral(" не выбрано");
+                    ? Words::tr("файл ") + Quoted(*notes.keptExisting) + Words::tr(" не заменён")
+                    : Words::tr("сжатие для ") + Quoted(outcome.writerFailure->path) + Words::tr(" не выбрано");
             if (outcome.filesWritten.empty())
-                text = QStringLiteral("Запись отменена: ") + which;
+                text = Words::tr("Запись отменена: ") + which;
             else
                 text = CreatedWord(outcome.filesWritten) +
                        (notes.fileSizes ? WrittenList(outcome, notes) : FileList(outcome.filesWritten)) +
-                       QStringLiteral("\nЗапись отменена: ") + which + QStringLiteral(", этот файл не записан");
+                       Words::tr("\nЗапись отменена: ") + which + Words::tr(", этот файл не записан");
         } else {
-            text = QStringLiteral("Error");
+            text = Words::tr("Error");
             if (outcome.writerFailure)
                 text += QStringLiteral("\n") + WriterFailureText(*outcome.writerFailure);
         }
         break;
-    case RunResult::Failed:
-        text = QStringLiteral("Обработка остановлена: ") + FailureMessage(outcome.failure);
-        break;
+    case RunResult::Failed: text = Words::tr("Обработка остановлена: ") + FailureMessage(outcome.failure); break;
     case RunResult::Cancelled: return QString();
     }
     if (stopped && outcome.result != RunResult::Failed && !outcome.sourceExhausted &&
         outcome.framesProcessed < outcome.frameCount)
-        text += QStringLiteral("\nостановлено после ") + QString::number(outcome.framesProcessed) +
+        text += Words::tr("\nостановлено после ") + QString::number(outcome.framesProcessed) +
                 QStringLiteral(" ") + OfFrames(outcome.frameCount);
     if (outcome.sourceExhausted)
-        text += QStringLiteral("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
-                QStringLiteral(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
+        text += Words::tr("\nВ источнике заявлено кадров: ") + QString::number(outcome.frameCount) +
+                Words::tr(", прочитано: ") + QString::number(outcome.framesProcessed) + QStringLiteral(".");
     // Which frames the output lacks, or holds repaired: their indexes in the
     // source, the first of each kind.
     for (const FaultGroup& group : SummariseFaults(outcome.frameFaults))
         text += QStringLiteral("\n") + FaultWords(group.state) + IndexList(group);
     if (const FrameIndexes held = SummariseHeldCentres(outcome.frames); held.count > 0)
-        text += QStringLiteral("\nКадры без объекта (ни один пиксель не достиг порога) записаны с центром "
-                               "последнего хорошего кадра") +
-                IndexList(held) + QStringLiteral(" Их отбрасывает флажок у поля «К.падения ярк. для дропа».");
+        text += Words::tr("\nКадры без объекта (ни один пиксель не достиг порога) записаны с центром "
+                          "последнего хорошего кадра") +
+                IndexList(held) +
+                Words::tr(" Их отбрасывает флажок у поля %1.", "the drop-on-fall box's caption, quoted")
+                    .arg(Words::tr("«%1»", "a name quoted").arg(CaptionOf(Switch::DropOnFall)));
     if (outcome.otherFilesLeftOut > 0)
-        text += QStringLiteral("\nФайлов, не являющихся изображениями PNG, JPEG или FITS, пропущено: ") +
+        text += Words::tr("\nФайлов, не являющихся изображениями PNG, JPEG или FITS, пропущено: ") +
                 QString::number(outcome.otherFilesLeftOut) + QStringLiteral(".");
     if (outcome.qualityLost)
-        text += QStringLiteral("\nКачество кадров не измерено: ") + FactsMessage(*outcome.qualityLost);
+        text += Words::tr("\nКачество кадров не измерено: ") + FactsMessage(*outcome.qualityLost);
     if (outcome.quality && outcome.quality->cutOff)
-        text += QStringLiteral("\nПо качеству оставлено ") + QString::number(outcome.quality->keptByQuality) +
+        text += Words::tr("\nПо качеству оставлено ") + QString::number(outcome.quality->keptByQuality) +
                 QStringLiteral(" ") + OfFrames(outcome.quality->measured) + QStringLiteral(".");
     if (const auto& depth = outcome.measuredDepth)
-        text += QStringLiteral("\nГлубина отсчётов: в заголовке %1 бит, в первых кадрах (%2) занято %3 бит; "
-                               "8-битный вывод масштабирован по %3 битам.")
+        text += Words::tr("\nГлубина отсчётов: в заголовке %1 бит, в первых кадрах (%2) занято %3 бит; "
+                          "8-битный вывод масштабирован по %3 битам.")
                     .arg(depth->claimed)
                     .arg(depth->frames)
                     .arg(depth->measured);
     if (notes.identicalPlanes && !outcome.filesWritten.empty())
-        text += QStringLiteral("\nВ кадрах один отсчёт на пиксель (монохромные или мозаика): файлы каналов "
-                               "одинаковы.");
+        text += Words::tr("\nВ кадрах один отсчёт на пиксель (монохромные или мозаика): файлы каналов "
+                          "одинаковы.");
     // Nothing to count after a failure, or a Start cancelled before any file.
     if (notes.fileSizes && outcome.result != RunResult::Failed && !(cancelled && outcome.filesWritten.empty()))
         text += Totals(outcome);
@@ -365,7 +386,7 @@ QString BatchMessage(const std::vector<std::pair<std::string, QString>>& results
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
         text += Quoted(QFileInfo(Text(input)).fileName().toStdString()) + QStringLiteral(": ") +
-                (result.isEmpty() ? QStringLiteral("отменено") : result);
+                (result.isEmpty() ? Words::tr("отменено") : result);
     }
     return text;
 }
@@ -376,15 +397,14 @@ QString SpeedText(uint64_t done, uint64_t count, double seconds)
         return QString();
     const double rate = double(done) / seconds;
     const auto left = static_cast<uint64_t>(double(count > done ? count - done : 0) / rate + 0.5);
-    return QString::number(rate, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
-           QStringLiteral(" кадр/с, осталось ") + QString::number(left / 60) + QStringLiteral(":") +
+    return Decimal(rate, 1) + Words::tr(" кадр/с, осталось ") + QString::number(left / 60) + QStringLiteral(":") +
            QStringLiteral("%1").arg(left % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString DropSummary(int32_t dropped)
 {
     const uint64_t magnitude = dropped < 0 ? uint64_t(0) - uint64_t(int64_t{dropped}) : uint64_t(dropped);
-    return QStringLiteral("Дроп: ") + QString::number(dropped) + QStringLiteral(" ") + FramesWord(magnitude);
+    return Words::tr("Дроп: ") + QString::number(dropped) + QStringLiteral(" ") + FramesWord(magnitude);
 }
 
 namespace {
@@ -392,7 +412,7 @@ namespace {
 /// The caption's field with its text and what it needed.
 QString FieldRefusal(Field field, const std::string& text, const QString& needed)
 {
-    return CaptionOf(field) + QStringLiteral(": «") + Text(text) + QStringLiteral("» — ") + needed;
+    return FieldWithText(CaptionOf(field), text, needed);
 }
 
 /// The output stem's folder: "dir/name" writes in dir, "dir/" in dir. An
@@ -401,18 +421,17 @@ QString OutputRefusal(const std::string& stem)
 {
     const QString stemText = QString::fromStdString(stem);
     if (stemText.trimmed().isEmpty())
-        return FieldRefusal(Field::OutputStem, stem, QStringLiteral("имя не задано"));
+        return FieldRefusal(Field::OutputStem, stem, Words::tr("имя не задано"));
     const QString folder = QFileInfo(stemText).absolutePath();
     const QFileInfo info(folder);
-    const QString where = QStringLiteral("папка ") + Quoted(QDir::toNativeSeparators(folder).toStdString()) +
-                          QStringLiteral(" из поля «") + CaptionOf(Field::OutputStem) + QStringLiteral("»");
+    const QString quoted = Quoted(QDir::toNativeSeparators(folder).toStdString());
+    const QString caption = CaptionOf(Field::OutputStem);
     if (info.exists() && !info.isDir())
-        return Quoted(QDir::toNativeSeparators(folder).toStdString()) + QStringLiteral(" из поля «") +
-               CaptionOf(Field::OutputStem) + QStringLiteral("» — это файл, а не папка");
+        return Words::tr("%1 из поля «%2» — это файл, а не папка").arg(quoted, caption);
     if (!info.exists())
-        return where + QStringLiteral(" не существует");
+        return Words::tr("папка %1 из поля «%2» не существует").arg(quoted, caption);
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return where + QStringLiteral(" закрыта для записи");
+        return Words::tr("папка %1 из поля «%2» закрыта для записи").arg(quoted, caption);
     return QString();
 }
 
@@ -435,7 +454,7 @@ QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts, 
             case Field::FramesPerSecond: ReadFrameRate(text); break;
             case Field::SearchFactor:
                 if (ReadDecimalField(field, text) < 0)
-                    return FieldRefusal(field, text, QStringLiteral("нужно число не меньше 0"));
+                    return FieldRefusal(field, text, Words::tr("нужно число не меньше 0"));
                 break;
             case Field::BrightnessFactor:
             case Field::FallFactor:
@@ -454,37 +473,36 @@ QString RefusalAtStart(const std::vector<std::pair<Field, std::string>>& texts, 
     return OutputRefusal(stem);
 }
 
-QString NotStartedMessage(const QString& refusal) { return QStringLiteral("Обработка не начата: ") + refusal; }
+QString NotStartedMessage(const QString& refusal) { return Words::tr("Обработка не начата: ") + refusal; }
 
 QString CropLargerThanFrameQuestion(const RunPlan& plan)
 {
-    return QStringLiteral("Кроп ") + QString::number(plan.cropWidth) + QStringLiteral(" × ") +
-           QString::number(plan.cropHeight) + QStringLiteral(" больше кадра ") + QString::number(plan.frameWidth) +
-           QStringLiteral(" × ") + QString::number(plan.frameHeight) +
-           QStringLiteral(": окно кропа не поместится в кадр, и кадры с флажком «") +
-           CaptionOf(Switch::DropOutOfBounds) + QStringLiteral("» будут отброшены. Продолжить?");
+    return Words::tr("Кроп %1 × %2 больше кадра %3 × %4: окно кропа не поместится в кадр, и кадры с флажком «%5» "
+                     "будут отброшены. Продолжить?")
+        .arg(QString::number(plan.cropWidth), QString::number(plan.cropHeight), QString::number(plan.frameWidth),
+             QString::number(plan.frameHeight), CaptionOf(Switch::DropOutOfBounds));
 }
 
 QString ReplaceQuestion(const std::vector<std::string>& existing)
 {
     if (existing.size() == 1)
-        return QStringLiteral("Файл ") + Quoted(existing[0]) + QStringLiteral(" уже существует. Заменить?");
+        return Words::tr("Файл ") + Quoted(existing[0]) + Words::tr(" уже существует. Заменить?");
     QString names;
     for (const std::string& file : existing)
         names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + Quoted(file);
-    return QStringLiteral("Файлы ") + names + QStringLiteral(" уже существуют. Заменить?");
+    return Words::tr("Файлы ") + names + Words::tr(" уже существуют. Заменить?");
 }
 
 QString CodecPurpose(const std::string& outputPath, std::optional<Plane> plane)
 {
-    QString line = QStringLiteral("Сжатие для ") + QFileInfo(QString::fromStdString(outputPath)).fileName();
+    QString line = Words::tr("Сжатие для ") + QFileInfo(QString::fromStdString(outputPath)).fileName();
     if (plane)
-        line += *plane == Plane::Red     ? QStringLiteral(" — красный канал")
-                : *plane == Plane::Green ? QStringLiteral(" — зелёный канал")
-                                         : QStringLiteral(" — синий канал");
+        line += *plane == Plane::Red     ? Words::tr(" — красный канал")
+                : *plane == Plane::Green ? Words::tr(" — зелёный канал")
+                                         : Words::tr(" — синий канал");
     return line;
 }
 
-QString ImageFolderDialogTitle() { return QStringLiteral("Папка с кадрами Jpg\\Png"); }
+QString ImageFolderDialogTitle() { return Words::tr("Папка с кадрами Jpg\\Png"); }
 
 }  // namespace tessavo

@@ -1,8 +1,9 @@
 #pragma once
 /// @file The window's words: the result message, the drop summary, the
-/// questions and the dialogs' captions, in Russian. "AVI created", "SER
-/// created" and "Error" are the window's own result words and stand as they
-/// are; the reason after them is Russian.
+/// questions and the dialogs' captions, in the window's language (Russian,
+/// English where its translation is installed: Language.h). "AVI created",
+/// "SER created" and "Error" are the window's own result words and stand as
+/// they are in both; the reason after them is in the window's language.
 
 #include <QString>
 

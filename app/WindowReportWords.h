@@ -1,5 +1,5 @@
 #pragma once
-/// @file The run report's words in the window's Russian, and the settings
+/// @file The run report's words in the window's language, and the settings
 /// that differ from the defaults named by the window's captions.
 
 #include <string>
@@ -12,7 +12,7 @@ namespace tessavo {
 
 class TForm1;
 
-report::ReportWords ReportWordsInRussian();
+report::ReportWords ReportWordsOfWindow();
 
 /// The window's settings that differ from the defaults, as (caption, value),
 /// as its fields and boxes stand now. Called at Start, so that a report

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/QtRussian.h"
+#include "app/Language.h"
 #include "app/RememberedSettings.h"
 #include "app/TForm1.h"
 #include "video/Media.h"
@@ -26,14 +26,16 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessavo"));
     QApplication::setApplicationVersion(QStringLiteral(TESSAVO_VERSION));
-    tessavo::InstallQtRussian(app);
+    tessavo::InstallLanguage(app, tessavo::LanguageOfEnvironment());
     // --help and --version answer on the terminal, as the manual page lists
     // them; anything else is the input a file manager passes.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Центровка планеты в каждом кадре видео."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("Words", "Центровка планеты в каждом кадре видео."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("Видео, картинка или папка картинок."),
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+                                 QCoreApplication::translate("Words", "Видео, картинка или папка картинок."),
                                  QStringLiteral("[INPUT]"));
     parser.process(app);
     try {

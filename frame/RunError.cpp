@@ -70,11 +70,18 @@ RunError::RunError(ErrorKind kind, std::string reason) : RunError(Input(kind, {}
 
 RunError RunError::Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame, std::string reason)
 {
+    return Input(kind, std::move(file), frame, std::move(reason), 0);
+}
+
+RunError RunError::Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame, std::string reason,
+                         int error)
+{
     ErrorFacts facts;
     facts.kind = kind;
     facts.file = std::move(file);
     facts.frame = frame;
     facts.reason = std::move(reason);
+    facts.error = error;
     return RunError(std::move(facts));
 }
 

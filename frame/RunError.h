@@ -35,7 +35,11 @@ struct ErrorFacts {
     std::string file;               ///< the file or folder concerned, as given; may be empty
     std::optional<uint32_t> frame;  ///< 0-based index of the frame in its source
     std::string reason;             ///< the library's or the reader's own words; may be empty
-    int64_t width = 0;              ///< sizes in pixels, where the kind has them
+    /// The code behind `reason`, for a front end to word in its own
+    /// language: > 0 the system's error (an errno value), < 0 FFmpeg's
+    /// (an AVERROR value, which for a system error is −errno); 0 none known.
+    int error = 0;
+    int64_t width = 0;  ///< sizes in pixels, where the kind has them
     int64_t height = 0;
     int64_t limit = 0;          ///< CropSideTooLarge: the largest side
     uint64_t bytes = 0;         ///< CropTooManyBytes: what the crop takes
@@ -56,6 +60,9 @@ public:
 
     /// A failure to read a frame or open a file: the commonest shape.
     static RunError Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame, std::string reason);
+    /// The same with the code behind the reason (ErrorFacts::error).
+    static RunError Input(ErrorKind kind, std::string file, std::optional<uint32_t> frame, std::string reason,
+                          int error);
 
     const ErrorFacts& facts() const { return facts_; }
 

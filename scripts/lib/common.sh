@@ -13,7 +13,7 @@ TESSAVO_PACKAGES=(
   build-essential cmake pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libturbojpeg0-dev libpng-dev libdeflate-dev libtiff-dev libcfitsio-dev
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev
   ffmpeg libtiff-tools python3-astropy

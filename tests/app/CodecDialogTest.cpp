@@ -34,10 +34,10 @@ TEST(CodecDialog, RowsShowNameAndLosslessnessAndTheLineSaysWhatFor)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 4);
     const char* const rows[][3] = {
-        {"raw", "без потерь", "Uncompressed"},
-        {"ffv1", "без потерь", "FFV1"},
-        {"libx264rgb", "без потерь", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 RGB"},
-        {"libx264", "с потерями", "libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10"},
+        {"raw", "без потерь", "Без сжатия (полные кадры)"},
+        {"ffv1", "без потерь", "FFV1, видеокодек FFmpeg № 1"},
+        {"libx264rgb", "без потерь", "H.264 (libx264) в RGB"},
+        {"libx264", "с потерями", "H.264 (libx264)"},
     };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)

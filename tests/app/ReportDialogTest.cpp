@@ -18,7 +18,7 @@ namespace {
 report::ReportFacts SmallRun()
 {
     report::ReportFacts facts;
-    facts.words = ReportWordsInRussian();
+    facts.words = ReportWordsOfWindow();
     facts.input.name = "/снимки/юпитер.ser";
     for (uint32_t i = 0; i < 20; ++i) {
         FrameRecord record;

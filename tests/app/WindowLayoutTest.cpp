@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
-#include "app/QtRussian.h"
+#include "app/Language.h"
 #include "app/RememberedSettings.h"
 #include "app/TForm1.h"
 #include "app/WindowFields.h"
@@ -294,7 +294,8 @@ TEST(Window, LargePicturesFitTheirViewsPlaces)
 // from its Russian translations.
 TEST(Window, QtsOwnWordsAreRussian)
 {
-    ASSERT_TRUE(InstallQtRussian(*QCoreApplication::instance())) << "qt6-translations-l10n is not installed";
+    ASSERT_TRUE(InstallLanguage(*QCoreApplication::instance(), Language::Russian))
+        << "qt6-translations-l10n is not installed";
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

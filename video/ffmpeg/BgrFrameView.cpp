@@ -87,7 +87,7 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
     av_frame_unref(&source);
     av_frame_unref(&target);
     if (const int r = av_frame_ref(&source, &frame); r < 0)
-        throw RunError(ErrorKind::DecodeFrame, "av_frame_ref: " + AvErrorText(r));
+        throw RunError::Input(ErrorKind::DecodeFrame, {}, std::nullopt, "av_frame_ref: " + AvErrorText(r), r);
     target.buf[0] = av_buffer_create(buffer.pixels(), static_cast<size_t>(buffer.header().biSizeImage), KeepBuffer,
                                      nullptr, 0);
     if (!target.buf[0])
@@ -120,7 +120,7 @@ DibView BgrFrameView::view(const AVFrame& frame, PackedDib& buffer)
     av_frame_unref(&source);
     av_frame_unref(&target);
     if (r < 0)
-        throw RunError(ErrorKind::DecodeFrame, "sws_scale_frame: " + AvErrorText(r));
+        throw RunError::Input(ErrorKind::DecodeFrame, {}, std::nullopt, "sws_scale_frame: " + AvErrorText(r), r);
     return buffer.view();
 }
 

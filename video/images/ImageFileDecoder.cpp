@@ -17,22 +17,29 @@ namespace tessavo {
 namespace {
 
 /// Reads the whole file at `path` into `bytes`; returns the system's reason
-/// on failure, empty on success. Only a regular file is read: a named pipe
-/// or a device put in the folder would block the run for ever or never end,
-/// so it is opened without waiting and refused by its kind. The size is the
-/// open file's own, so a file swapped after the listing cannot lie about it.
-std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+/// on failure, with its errno in `code` (0 when the file is not a regular
+/// one or just ended early), empty on success. Only a regular file is read:
+/// a named pipe or a device put in the folder would block the run for ever
+/// or never end, so it is opened without waiting and refused by its kind.
+/// The size is the open file's own, so a file swapped after the listing
+/// cannot lie about it.
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int& code)
 {
+    code = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::generic_category().message(errno);
+    if (fd < 0) {
+        code = errno;
+        return std::generic_category().message(code);
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return std::generic_category().message(errno);
+    if (::fstat(fd, &status) != 0) {
+        code = errno;
+        return std::generic_category().message(code);
+    }
     if (!S_ISREG(status.st_mode))
         return "it is not a regular file";
     bytes.resize(static_cast<size_t>(status.st_size));
@@ -41,8 +48,10 @@ std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
         const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return std::generic_category().message(errno);
+        if (got < 0) {
+            code = errno;
+            return std::generic_category().message(code);
+        }
         if (got == 0)
             return "the file ended early";
         done += static_cast<size_t>(got);
@@ -65,8 +74,9 @@ bool IsJpeg(const uint8_t* data, size_t size)
 
 std::optional<int64_t> ImageFileDecoder::decode(uint32_t index, const std::string& path, PackedDib& frame)
 {
-    if (std::string reason = ReadWholeFile(path, file_); !reason.empty())
-        throw RunError::Input(ErrorKind::ReadFrame, path, index, reason);
+    int code = 0;
+    if (std::string reason = ReadWholeFile(path, file_, code); !reason.empty())
+        throw RunError::Input(ErrorKind::ReadFrame, path, index, reason, code);
     return decode(index, path, file_.data(), file_.size(), frame);
 }
 

@@ -160,7 +160,7 @@ FolderListing ListImageFolder(const std::string& folder)
             ++listing.otherFiles;
     }
     if (error)
-        throw RunError::Input(ErrorKind::ListFolder, folder, std::nullopt, error.message());
+        throw RunError::Input(ErrorKind::ListFolder, folder, std::nullopt, error.message(), error.value());
     SortFrameNames(listing.names, UserLocale());
     return listing;
 }

@@ -15,9 +15,10 @@
 namespace tessavo {
 namespace {
 
-RunError OpenError(const std::string& path, std::string reason)
+/// `error`: the errno behind `reason`, 0 for a reason of our own.
+RunError OpenError(const std::string& path, std::string reason, int error = 0)
 {
-    return RunError::Input(ErrorKind::OpenInput, path, std::nullopt, std::move(reason));
+    return RunError::Input(ErrorKind::OpenInput, path, std::nullopt, std::move(reason), error);
 }
 
 /// The hook a test sets (MappedCaptureTestHook.h); empty otherwise.
@@ -34,20 +35,20 @@ MappedCapture::MappedCapture(const std::string& path) : path_(path)
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
-        throw OpenError(path_, std::strerror(error));
+        throw OpenError(path_, std::strerror(error), error);
     }
     // The destructor does not run for a constructor that throws.
-    const auto fail = [this](std::string reason) {
+    const auto fail = [this](std::string reason, int error = 0) {
         watch_ = MappingGuard::Watch();
         if (bytes_)
             munmap(const_cast<uint8_t*>(bytes_), static_cast<size_t>(size_));
         ::close(fd_);
-        return OpenError(path_, std::move(reason));
+        return OpenError(path_, std::move(reason), error);
     };
     struct stat info {};
     if (fstat(fd_, &info) != 0) {
         const int error = errno;
-        throw fail(std::strerror(error));
+        throw fail(std::strerror(error), error);
     }
     // Only a regular file's size says how far a mapping of it reaches.
     if (!S_ISREG(info.st_mode))
@@ -65,7 +66,7 @@ MappedCapture::MappedCapture(const std::string& path) : path_(path)
     void* map = mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
     if (map == MAP_FAILED) {
         const int error = errno;
-        throw fail(std::string("mmap: ") + std::strerror(error));
+        throw fail(std::string("mmap: ") + std::strerror(error), error);
     }
     bytes_ = static_cast<const uint8_t*>(map);
     // The frames are read in order, each once.

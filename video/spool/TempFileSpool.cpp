@@ -50,6 +50,7 @@ void TempFileSpool::Fail(int error) const
     facts.kind = ErrorKind::TemporaryFile;
     facts.file = folder_;
     facts.reason = error ? std::strerror(error) : "the file ended early";
+    facts.error = error;
     throw RunError(facts);
 }
 
