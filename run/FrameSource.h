@@ -89,7 +89,8 @@ public:
     virtual std::optional<HeaderUndercount> headerUndercount() const { return std::nullopt; }
 
     /// Frames the source promises: the number of listed folder entries, a
-    /// SER header's count, or an AVI file's best estimate so far. A file may hold more than its
+    /// SER header's count (the whole frames its file holds, when more), or
+    /// an AVI file's best estimate so far. A file may hold more than its
     /// header says: the count then grows as the frames are read, and the run
     /// goes on while index < frameCount().
     virtual uint32_t frameCount() const = 0;
