@@ -96,6 +96,9 @@ std::string Summary(const tessavo::RunOutcome& outcome, const std::string& timeN
         out << "sample depth: " << int(depth->measured) << " bits, measured on the first " << depth->frames
             << (depth->frames == 1 ? " frame" : " frames") << " (the header claims " << int(depth->claimed)
             << "); 8-bit outputs are scaled by it\n";
+    if (const auto& count = outcome.headerUndercount)
+        out << "frames beyond the header's count: the header counts " << count->counted << ", the file holds "
+            << count->held << "; all were read\n";
     for (size_t i = 0; i < outcome.filesWritten.size(); ++i) {
         out << "written: " << outcome.filesWritten[i];
         if (i < outcome.framesInFiles.size())

@@ -32,6 +32,13 @@ struct MeasuredDepth {
     uint32_t frames = 0;   ///< how many frames were measured, from the first
 };
 
+/// A capture whose header counts fewer frames than its file holds whole:
+/// the source reads every frame the file holds.
+struct HeaderUndercount {
+    uint32_t counted = 0;  ///< the frames the header counts
+    uint32_t held = 0;     ///< the whole frames the file holds, more than `counted`
+};
+
 /// What a position of a source held, as the last readFrame found it.
 enum class FrameState {
     Whole,      ///< a picture, decoded without a fault
@@ -77,8 +84,13 @@ public:
     /// its header (MeasuredDepth); nullopt when the header was taken.
     virtual std::optional<MeasuredDepth> measuredDepth() const { return std::nullopt; }
 
+    /// Set when the source found more frames in its file than the file's
+    /// header counts, and reads them all (HeaderUndercount); nullopt otherwise.
+    virtual std::optional<HeaderUndercount> headerUndercount() const { return std::nullopt; }
+
     /// Frames the source promises: the number of listed folder entries, a
-    /// SER header's count, or an AVI file's best estimate so far. A file may hold more than its
+    /// SER header's count (the whole frames its file holds, when more), or
+    /// an AVI file's best estimate so far. A file may hold more than its
     /// header says: the count then grows as the frames are read, and the run
     /// goes on while index < frameCount().
     virtual uint32_t frameCount() const = 0;

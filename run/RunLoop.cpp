@@ -19,8 +19,10 @@ void CloseRun(RunState& run, RunOutcome& outcome)
     outcome.framesInFiles.clear();
     if (run.totalAhead)
         run.totalAhead->Forget();
-    if (run.source)
+    if (run.source) {
         outcome.measuredDepth = run.source->measuredDepth();
+        outcome.headerUndercount = run.source->headerUndercount();
+    }
     run.source.reset();
     for (auto& writer : run.writers) {
         if (writer->framesWritten() > 0) {

@@ -111,6 +111,9 @@ struct RunOutcome {
     /// The source's samples were scaled by their measured depth, not the
     /// one their header claims (FrameSource::measuredDepth).
     std::optional<MeasuredDepth> measuredDepth;
+    /// The source's header counted fewer frames than its file held; all
+    /// were read (FrameSource::headerUndercount).
+    std::optional<HeaderUndercount> headerUndercount;
     uint32_t otherFilesLeftOut = 0;  ///< image folder: entries that are not PNG, JPEG or FITS images
     std::vector<std::string> filesWritten;
     /// Frames in each file of filesWritten, in the same order: what a reader

@@ -226,6 +226,15 @@ TEST(WindowReport, AMeasuredSampleDepthIsSaid)
                              "кадрах (8) занято 12 бит; 8-битный вывод масштабирован по 12 битам."));
 }
 
+TEST(WindowReport, AHeaderThatCountsTooFewFramesIsSaid)
+{
+    RunOutcome outcome;
+    outcome.result = RunResult::OutputWritten;
+    outcome.headerUndercount = HeaderUndercount{3, 5};
+    EXPECT_EQ(ResultMessage(outcome),
+              QStringLiteral("AVI created\nВ заголовке указано кадров: 3, в файле их 5; прочитаны все."));
+}
+
 TEST(WindowReport, CountsTakeTheirRussianForm)
 {
     const struct {

@@ -5,6 +5,8 @@
 //                       and JPEGs (grey, colour, progressive, a cut tail)
 //   OUT/avi-reader/     small AVIs from the project's own writer: raw 24-bit
 //                       and 8-bit, compressed, and a capture never completed
+//   OUT/ser-reader/     small SER captures (SerSeeds.cpp)
+//   OUT/fits-reader/    small FITS pictures (FitsSeeds.cpp)
 // Usage: fuzz-seeds OUT
 
 #include <cstdint>
@@ -25,6 +27,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "FitsSeeds.h"
+#include "SerSeeds.h"
 #include "frame/PackedDib.h"
 #include "video/avi/CAVIFile.h"
 #include "video/avi/CodecRegistry.h"
@@ -285,6 +289,8 @@ int main(int argc, char** argv)
         SettingsSeeds(out / "settings-text");
         ImageSeeds(out / "image-decoder");
         AviSeeds(out / "avi-reader");
+        tessavo::fuzz::SerSeeds(out / "ser-reader");
+        tessavo::fuzz::FitsSeeds(out / "fits-reader");
     } catch (const std::exception& e) {
         std::cerr << "fuzz-seeds: " << e.what() << "\n";
         return 1;

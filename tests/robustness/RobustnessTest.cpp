@@ -33,6 +33,8 @@
 #include "frame/PackedDib.h"
 #include "video/avi/CAVIFile.h"
 #include "video/Media.h"
+#include "video/ser/SerHeader.h"
+#include "video/ser/SerReader.h"
 
 namespace tessavo {
 namespace {
@@ -609,6 +611,112 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"single PNG image", avi("single.png"), 0, "", "1 of 1", "", 1},
     };
     RunCases(cases, [&](const std::string& args) { return Cli(args); });
+}
+
+// ------------------------------------------------------------- SER input
+
+/// What a SER capture's trailer holds, eight bytes a frame.
+enum class SerTimes {
+    None,
+    Rising,      ///< in 2022, a thirtieth of a second apart
+    Zero,        ///< a writer's "no times"
+    Decreasing,  ///< the rising ones backwards
+    Samples,     ///< bytes such as a frame's samples hold, far outside any sane date
+};
+
+int64_t SerTime(int i) { return 638000000000000000 + 333333 * int64_t(i); }
+
+/// A 64 × 48 mono 8-bit SER capture of `frames` frames of Picture()'s
+/// square whose header counts `counted`, then `partial` bytes of one more
+/// frame and a trailer of `timed` times (0: none).
+std::vector<uint8_t> SerCapture(int frames, int counted, SerTimes times, int timed = 0, size_t partial = 0)
+{
+    SerHeader header;
+    header.width = 64;
+    header.height = 48;
+    header.pixelDepth = 8;
+    header.frameCount = counted;
+    const auto start = header.bytes();
+    std::vector<uint8_t> b(start.begin(), start.end());
+    for (int i = 0; i < frames; ++i) {
+        const std::vector<uint8_t> bgr = Picture(64, 48, i);
+        for (size_t p = 0; p < bgr.size(); p += 3)
+            b.push_back(bgr[p]);
+    }
+    b.insert(b.end(), partial, 0x55);
+    for (int i = 0; times != SerTimes::None && i < timed; ++i) {
+        uint64_t time = uint64_t(SerTime(i));
+        if (times == SerTimes::Zero)
+            time = 0;
+        else if (times == SerTimes::Decreasing)
+            time = uint64_t(SerTime(timed - i));
+        else if (times == SerTimes::Samples)
+            time = 0x1124101c1c1c1819 + uint64_t(i);
+        for (int k = 0; k < 8; ++k)
+            b.push_back(uint8_t(time >> (8 * k)));
+    }
+    return b;
+}
+
+/// The times of a SER output's trailer, each as the input held it: none
+/// without a trailer.
+std::vector<int64_t> OutputTimes(const fs::path& ser)
+{
+    SerReader reader(ser.string());
+    std::vector<int64_t> times;
+    for (uint32_t i = 0; reader.hasTrailer() && i < reader.wholeFrames(); ++i)
+        times.push_back(reader.frameTime(i).value_or(-1));
+    return times;
+}
+
+// The header's frame count and the trailer of times are claims the bytes
+// must bear out: whole frames past the count are read and said, and an
+// output's trailer holds the input's times or none, never samples.
+TEST_F(RobustnessTest, SerCapturesWhoseCountOrTrailerDoNotFit)
+{
+    struct SerCase {
+        Case run;
+        std::vector<uint8_t> bytes;
+        std::vector<int64_t> outputTimes;
+    };
+    std::vector<int64_t> rising, zeros(6, 0);
+    for (int i = 0; i < 6; ++i)
+        rising.push_back(SerTime(i));
+    const std::string undercount = "frames beyond the header's count: the header counts 4, the file holds 6";
+    const std::vector<SerCase> cases = {
+        {{"trailer that fits its frames", "", 0, "", "6 of 6", "", 6},
+         SerCapture(6, 6, SerTimes::Rising, 6),
+         rising},
+        {{"trailer of zeros", "", 0, "", "6 of 6", "", 6}, SerCapture(6, 6, SerTimes::Zero, 6), zeros},
+        {{"trailer of sample bytes", "", 0, "", "6 of 6", "", 6}, SerCapture(6, 6, SerTimes::Samples, 6), {}},
+        {{"times going back", "", 0, "", "6 of 6", "", 6}, SerCapture(6, 6, SerTimes::Decreasing, 6), {}},
+        {{"header counts 4 of 6 frames, no trailer", "", 0, "", undercount, "", 6},
+         SerCapture(6, 4, SerTimes::None),
+         {}},
+        {{"header counts 4 of 6 frames, trailer for 6", "", 0, "", undercount, "", 6},
+         SerCapture(6, 4, SerTimes::Rising, 6),
+         rising},
+        {{"a partial frame after the counted ones", "", 0, "", "6 of 6", "", 6},
+         SerCapture(6, 6, SerTimes::None, 0, 64 * 48 / 2),
+         {}},
+        {{"header counts 8, the file holds 6", "", 0, "", "6 of 8 promised", "", 6},
+         SerCapture(6, 8, SerTimes::None),
+         {}},
+    };
+    std::vector<Case> runs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "capture-" + std::to_string(i);
+        WriteBytes(dir_ / (name + ".ser"), cases[i].bytes);
+        runs.push_back(cases[i].run);
+        runs.back().args = In(name + ".ser") + " -q --codec ser -o " + In(name + "-out") + " " + kCrop;
+    }
+    RunCases(runs, [&](const std::string& args) { return Cli(args); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].run.name);
+        const fs::path output = dir_ / ("capture-" + std::to_string(i) + "-out.ser");
+        ASSERT_TRUE(fs::exists(output));
+        EXPECT_EQ(OutputTimes(output), cases[i].outputTimes);
+    }
 }
 
 // ------------------------------------------------------ image-folder input

@@ -254,6 +254,25 @@ std::vector<uint8_t> WithCard(std::vector<uint8_t> bytes, const std::string& key
     return bytes;
 }
 
+// Some writers leave out the padding of the last record: cfitsio reads
+// whole records, so such a file must reach it padded, and decode as the
+// padded file does.
+TEST(FitsInput, AFileWithoutItsLastPaddingDecodesAsThePaddedOne)
+{
+    TempDir dir;
+    const std::string path = dir.file("padded.fits");
+    WriteFits(path, Recipe(16, 6, 4, 0, Ramp(24, 100, 300)));
+    const std::vector<uint8_t> padded = ReadBytes(path);
+    ASSERT_EQ(padded.size(), 2u * 2880);
+    PackedDib whole, unpadded;
+    DecodeFits(padded.data(), padded.size(), whole);
+    // Exactly as long as the header and the samples (a block of its own:
+    // under AddressSanitizer a read past it is caught).
+    const std::vector<uint8_t> cut(padded.begin(), padded.begin() + 2880 + 48);
+    ASSERT_NO_THROW(DecodeFits(cut.data(), cut.size(), unpadded));
+    EXPECT_EQ(Upright(unpadded), Upright(whole));
+}
+
 TEST(FitsInput, DamagedAndHostileFilesAreRefusedBeforeAnyLargeAllocation)
 {
     TempDir dir;
@@ -268,8 +287,12 @@ TEST(FitsInput, DamagedAndHostileFilesAreRefusedBeforeAnyLargeAllocation)
     };
     std::vector<uint8_t> cut(good.begin(), good.begin() + 2880 + 1000);
     std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 1200);
+    // Longer than the samples, shorter than the header and the samples: a
+    // check against the file's length alone let cfitsio read past its end.
+    std::vector<uint8_t> cutAfterHeader(good.begin(), good.begin() + 64 * 48 * 2 + 100);
     for (const Bad& b :
          {Bad{"cut in its data", cut}, Bad{"cut in its header", headerOnly},
+          Bad{"samples as long as the file, not after its header", cutAfterHeader},
           Bad{"2^31 − 1 columns", WithCard(good, "NAXIS1", "2147483647")},
           Bad{"a width past 32 bits", WithCard(good, "NAXIS1", "99999999999")},
           Bad{"a negative height", WithCard(good, "NAXIS2", "-48")},

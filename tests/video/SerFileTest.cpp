@@ -32,14 +32,26 @@ namespace {
 using test::TempDir;
 using test::TrackedCentre;
 
+/// What a trailer's eight bytes a frame hold.
+enum class Times {
+    Plausible,   ///< TimeOf(i): rising, in 2022
+    Zero,        ///< all 0: a writer's "no times"
+    Decreasing,  ///< TimeOf(−i)
+    Samples,     ///< bytes as a frame's samples hold them (0x1124101c1c1c1819 …), far outside any sane date
+};
+
 struct SerCapture {
     int32_t colourId = 0;
     int32_t depth = 8;
     bool bigEndianData = false;
     int32_t flag = 0;
     bool trailer = false;
-    uint32_t framesWritten = 3;  ///< fewer than `frames`: the capture was cut short
-    uint32_t frames = 3;
+    uint32_t framesWritten =
+        3;                ///< fewer than `frames`: the capture was cut short; more: the header counts too few
+    uint32_t frames = 3;  ///< the header's count
+    Times times = Times::Plausible;
+    uint32_t trailerTimes = 0;  ///< with `trailer`: times written, framesWritten when 0
+    uint32_t partial = 0;       ///< bytes of one more frame after the whole ones, before any trailer
 };
 
 constexpr int32_t kWidth = 48, kHeight = 40;
@@ -99,10 +111,19 @@ std::vector<uint8_t> MakeSer(const SerCapture& c)
                         b.push_back(uint8_t(v >> 8));
                     }
                 }
-    if (c.trailer)
-        for (uint32_t i = 0; i < c.framesWritten; ++i)
-            for (int k = 0; k < 8; ++k)
-                b.push_back(uint8_t(uint64_t(TimeOf(i)) >> (8 * k)));
+    b.insert(b.end(), c.partial, 0x55);
+    const uint32_t times = c.trailerTimes > 0 ? c.trailerTimes : c.framesWritten;
+    for (uint32_t i = 0; c.trailer && i < times; ++i) {
+        uint64_t time = uint64_t(TimeOf(i));
+        if (c.times == Times::Zero)
+            time = 0;
+        else if (c.times == Times::Decreasing)
+            time = uint64_t(TimeOf(times - i));
+        else if (c.times == Times::Samples)
+            time = 0x1124101c1c1c1819 + i;
+        for (int k = 0; k < 8; ++k)
+            b.push_back(uint8_t(time >> (8 * k)));
+    }
     return b;
 }
 
@@ -209,6 +230,81 @@ TEST(SerReader, TheBackendOpensSerByItsNameOrItsSignature)
         std::unique_ptr<VideoSource> source = MakeMediaBackend()->OpenVideoSource(path);
         ASSERT_NE(dynamic_cast<SerReader*>(source.get()), nullptr) << name;
         EXPECT_EQ(source->frameWidth(), kWidth);
+    }
+}
+
+// The header's count is a claim: the file's bytes say how many frames it
+// holds and whether times follow them. Bytes after the counted frames are
+// a trailer only when their size fits the frames and their times are
+// plausible; whole frames past the count are frames, said as such; no time
+// is ever made up of samples.
+TEST(SerReader, TheFileNotItsHeaderSaysHowManyFramesAndWhetherTimesFollow)
+{
+    struct Case {
+        const char* name;
+        SerCapture capture;
+        uint32_t frames;  ///< frameCount() and wholeFrames()
+        bool trailer;
+        std::optional<HeaderUndercount> undercount;
+    };
+    const Case cases[] = {
+        {"trailer that fits, plausible times", {0, 8, false, 0, true, 3, 3}, 3, true, std::nullopt},
+        {"trailer of zeros: kept, undated", {0, 8, false, 0, true, 3, 3, Times::Zero}, 3, true, std::nullopt},
+        {"trailer of samples", {0, 8, false, 0, true, 3, 3, Times::Samples}, 3, false, std::nullopt},
+        {"times going back", {0, 8, false, 0, true, 3, 3, Times::Decreasing}, 3, false, std::nullopt},
+        {"trailer cut short", {0, 8, false, 0, true, 3, 3, Times::Plausible, 2}, 3, false, std::nullopt},
+        {"two frames past the count, no trailer", {0, 8, false, 0, false, 4, 2}, 4, false, HeaderUndercount{2, 4}},
+        {"16-bit frames past the count", {0, 16, false, 0, false, 4, 3}, 4, false, HeaderUndercount{3, 4}},
+        {"frames past the count, then a trailer for all",
+         {100, 8, false, 0, true, 4, 2},
+         4,
+         true,
+         HeaderUndercount{2, 4}},
+        {"frames past the count, then a trailer for the counted",
+         {0, 8, false, 0, true, 4, 2, Times::Plausible, 2},
+         4,
+         false,
+         HeaderUndercount{2, 4}},
+        {"a header that counts none", {0, 8, false, 0, false, 3, 0}, 3, false, HeaderUndercount{0, 3}},
+        {"a partial frame past the count",
+         {0, 8, false, 0, false, 2, 2, Times::Plausible, 0, 700},
+         2,
+         false,
+         std::nullopt},
+        {"a whole and a partial frame past the count",
+         {8, 8, false, 0, false, 3, 2, Times::Plausible, 0, 700},
+         3,
+         false,
+         HeaderUndercount{2, 3}},
+        {"cut short", {0, 8, false, 0, false, 2, 4}, 4, false, std::nullopt},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("c.ser");
+        WriteFile(path, MakeSer(c.capture));
+        SerReader reader(path);
+        EXPECT_EQ(reader.frameCount(), c.frames);
+        EXPECT_EQ(reader.wholeFrames(), std::min(c.frames, c.capture.framesWritten));
+        EXPECT_EQ(reader.hasTrailer(), c.trailer);
+        const std::optional<HeaderUndercount> undercount = reader.headerUndercount();
+        ASSERT_EQ(undercount.has_value(), c.undercount.has_value());
+        if (undercount) {
+            EXPECT_EQ(undercount->counted, c.undercount->counted);
+            EXPECT_EQ(undercount->held, c.undercount->held);
+        }
+        for (uint32_t i = 0; i < reader.wholeFrames(); ++i) {
+            const std::optional<DibView> frame = reader.readFrame(i);
+            ASSERT_TRUE(frame) << "frame " << i;
+            const auto [x, y] = TrackedCentre(*frame);
+            EXPECT_EQ(x, DiscX(i)) << "frame " << i;
+            EXPECT_EQ(y, kHeight - 1 - DiscY(i)) << "frame " << i;
+            std::optional<int64_t> time;
+            if (c.trailer)
+                time = c.capture.times == Times::Zero ? 0 : TimeOf(i);
+            EXPECT_EQ(reader.frameTime(i), time) << "frame " << i;
+        }
+        EXPECT_FALSE(reader.readFrame(reader.wholeFrames()));
     }
 }
 

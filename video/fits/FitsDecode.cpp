@@ -13,6 +13,9 @@ namespace tessavo {
 
 namespace {
 
+/// The size of a FITS file's records (header and data blocks).
+constexpr size_t kFitsRecord = 2880;
+
 [[noreturn]] void Fail(std::string reason) { throw RunError(ErrorKind::DecodeFrame, std::move(reason)); }
 
 [[noreturn]] void FailWith(int status)
@@ -116,12 +119,17 @@ Shape ReadShape(fitsfile* file, size_t fileSize)
     shape.width = uint32_t(axes[0]);
     shape.height = uint32_t(axes[1]);
     shape.planes = uint32_t(axes[2]);
-    // The samples must lie in the file before any memory is asked for them:
-    // a header may claim anything. Each factor is below 2^31, the product
-    // of the first two below 2^62.
+    // The samples must lie in the file, after the header, before any memory
+    // is asked for them or cfitsio reads them: a header may claim anything,
+    // and cfitsio reads a memory file's records past its end unchecked.
+    // Each factor is below 2^31, the product of the first two below 2^62.
     const uint64_t pixels = uint64_t(shape.width) * shape.height;
     const uint64_t bytesPerSample = uint64_t(std::abs(shape.bitpix)) / 8;
-    if (pixels > fileSize || pixels * shape.planes * bytesPerSample > fileSize)
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    if (fits_get_hduaddrll(file, &headStart, &dataStart, &dataEnd, &status))
+        FailWith(status);
+    if (dataStart < 0 || uint64_t(dataStart) > fileSize || pixels > fileSize ||
+        pixels * shape.planes * bytesPerSample > fileSize - uint64_t(dataStart))
         Fail("the header promises " + std::to_string(shape.width) + " × " + std::to_string(shape.height) +
              " pixels, more than the file holds");
     shape.zero = NumberKey<double>(file, "BZERO", TDOUBLE).value_or(0.0);
@@ -233,9 +241,18 @@ FitsFacts DecodeFits(const uint8_t* data, size_t size, PackedDib& frame)
         Fail("no FITS signature (SIMPLE =)");
     int status = 0;
     fitsfile* raw = nullptr;
+    // cfitsio reads a memory file in whole 2880-byte records, the last one
+    // too, past the bytes it was given: a file whose last record is short
+    // (a writer that leaves out the padding) is read from a padded copy.
+    // The checks below still measure the file's own bytes.
+    std::vector<uint8_t> padded;
+    if (size % kFitsRecord != 0) {
+        padded.assign(data, data + size);
+        padded.resize((size / kFitsRecord + 1) * kFitsRecord, 0);
+    }
     // Opened read-only: cfitsio neither writes nor reallocates the bytes.
-    void* bytes = const_cast<uint8_t*>(data);
-    size_t length = size;
+    void* bytes = padded.empty() ? const_cast<uint8_t*>(data) : padded.data();
+    size_t length = padded.empty() ? size : padded.size();
     if (fits_open_memfile(&raw, "picture", READONLY, &bytes, &length, 0, nullptr, &status))
         FailWith(status);
     FitsFile file(raw);

@@ -6,6 +6,7 @@
 
 #include "frame/ByteOrder.h"
 #include "frame/RunError.h"
+#include "video/ser/SerExtent.h"
 
 namespace tessavo {
 
@@ -64,11 +65,12 @@ SerReader::SerReader(std::string path) : path_(std::move(path)), capture_(path_)
         !DibDescribable(uint32_t(header_.width), header_.height, layout_.bitCount()))
         throw OpenError(path_, "frames of " + std::to_string(header_.width) + " × " +
                                    std::to_string(header_.height) + " pixels are too large");
-    const uint64_t data = fileSize - kSerHeaderSize;
-    const uint64_t promised = uint64_t(uint32_t(header_.frameCount));
-    wholeFrames_ = frameBytes_ == 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(promised, data / frameBytes_));
-    hasTrailer_ = frameBytes_ != 0 && wholeFrames_ == promised && promised > 0 &&
-                  data >= promised * frameBytes_ + 8 * promised;
+    // The header's count is a claim like the others: the bytes after it
+    // decide how many frames there are and whether times follow them.
+    const SerExtent extent = FindSerExtent(capture_.bytes() + kSerHeaderSize, fileSize - kSerHeaderSize,
+                                           frameBytes_, uint32_t(header_.frameCount));
+    wholeFrames_ = extent.frames;
+    hasTrailer_ = extent.trailer;
     bigEndian_ = layout_.bytesPerSample == 2 && wholeFrames_ > 0 && decideBigEndian();
     if (header_.pixelDepth == 16 && wholeFrames_ > 0) {
         const uint32_t frames = std::min(wholeFrames_, kDepthFrames);
@@ -93,7 +95,14 @@ uint8_t SerReader::measureDepth(uint32_t frames) const
     return bits;
 }
 
-uint32_t SerReader::frameCount() const { return static_cast<uint32_t>(header_.frameCount); }
+uint32_t SerReader::frameCount() const { return std::max(uint32_t(header_.frameCount), wholeFrames_); }
+
+std::optional<HeaderUndercount> SerReader::headerUndercount() const
+{
+    if (wholeFrames_ <= uint32_t(header_.frameCount))
+        return std::nullopt;
+    return HeaderUndercount{uint32_t(header_.frameCount), wholeFrames_};
+}
 
 bool SerReader::decideBigEndian() const
 {
@@ -196,7 +205,8 @@ std::optional<int64_t> SerReader::frameTime(uint32_t index) const
 {
     if (!hasTrailer_ || index >= wholeFrames_)
         return std::nullopt;
-    const size_t at = kSerHeaderSize + size_t(uint32_t(header_.frameCount)) * frameBytes_ + 8 * size_t{index};
+    // The trailer follows the last whole frame: it fits their count.
+    const size_t at = kSerHeaderSize + size_t{wholeFrames_} * frameBytes_ + 8 * size_t{index};
     capture_.alsoRead(at + 8);
     return static_cast<int64_t>(LoadLe64(capture_.bytes() + at));
 }

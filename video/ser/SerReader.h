@@ -44,8 +44,12 @@ public:
     SerReader(const SerReader&) = delete;
     SerReader& operator=(const SerReader&) = delete;
 
-    /// The header's frame count, even when the file holds fewer whole frames.
+    /// The header's frame count, even when the file holds fewer whole
+    /// frames; the frames the file holds whole when there are more of them
+    /// (SerExtent: a header that counts too few).
     uint32_t frameCount() const override;
+    /// Set when the file holds more whole frames than its header counts.
+    std::optional<HeaderUndercount> headerUndercount() const override;
     int32_t frameWidth() const override { return header_.width; }
     int32_t frameHeight() const override { return header_.height; }
     void OpenFrameDecoder() override {}
@@ -63,7 +67,9 @@ public:
     /// ignored for frames converted whole (big-endian samples, RGB order).
     void willRead(const ReadHint& hint) override;
     CaptureFacts captureFacts() const override;
-    /// The trailer's time of frame `index`, when the file has a trailer.
+    /// The trailer's time of frame `index`, when the file has a trailer:
+    /// one whose size fits the frames and whose times are plausible
+    /// (FindSerExtent); 0 where the writer left a frame undated.
     std::optional<int64_t> frameTime(uint32_t index) const override;
     std::optional<MeasuredDepth> measuredDepth() const override { return measuredDepth_; }
 
@@ -73,7 +79,7 @@ public:
     const SerHeader& header() const { return header_; }
     const PixelLayout& layout() const { return layout_; }
     /// Frames whole in the file: fewer than the header's count when the
-    /// capture was cut short.
+    /// capture was cut short, more when the header counts too few.
     uint32_t wholeFrames() const { return wholeFrames_; }
     bool hasTrailer() const { return hasTrailer_; }
     /// 16-bit samples found big-endian (and swapped on reading).
