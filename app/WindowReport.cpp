@@ -371,7 +371,7 @@ QString ResultMessage(const RunOutcome& outcome, bool stopped, const ResultNotes
                     .arg(depth->frames)
                     .arg(depth->measured);
     if (const auto& count = outcome.headerUndercount)
-        text += QStringLiteral("\nВ заголовке указано кадров: %1, в файле их %2; прочитаны все.")
+        text += Words::tr("\nВ заголовке указано кадров: %1, в файле их %2; прочитаны все.")
                     .arg(count->counted)
                     .arg(count->held);
     if (notes.identicalPlanes && !outcome.filesWritten.empty())

@@ -1061,5 +1061,11 @@ Frames without the object (no pixel reached the threshold), written with the las
         <comment>the drop-on-fall box&apos;s caption, quoted</comment>
         <translation> The box by %1 drops them.</translation>
     </message>
+    <message>
+        <source>
+В заголовке указано кадров: %1, в файле их %2; прочитаны все.</source>
+        <translation>
+The header counts %1 frames, the file holds %2; all were read.</translation>
+    </message>
 </context>
 </TS>
