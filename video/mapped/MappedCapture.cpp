@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -78,7 +77,6 @@ MappedCapture::MappedCapture(const std::string& path) : path_(path)
 
 MappedCapture::~MappedCapture()
 {
-    populator_.reset();  // joined: nothing populates the mapping from here on
     watch_ = MappingGuard::Watch();
     if (bytes_)
         munmap(const_cast<uint8_t*>(bytes_), static_cast<size_t>(size_));
@@ -94,24 +92,10 @@ void MappedCapture::letGoBefore(uint64_t at)
     // 640 × 480.
     static const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const uint64_t to = at / page * page;
-    if (to < droppedTo_ + kMappingPieceLetGo)
-        return;
-    const auto letGo = [&] {
+    if (to >= droppedTo_ + kMappingPieceLetGo) {
         madvise(const_cast<uint8_t*>(bytes_) + droppedTo_, static_cast<size_t>(to - droppedTo_), MADV_DONTNEED);
-    };
-    // The populating thread must not enter the pages again once they are
-    // let go: nothing before `to` is populated from here on.
-    // The reader waits for the populate running, if any, only when it has
-    // found one running at its last reads too: resident memory stays within
-    // a few pieces of the frame read.
-    if (!populator_)
-        letGo();
-    else if (!populator_->letGo(to, letGo, letGoPutOff_ >= kLetGoPutOff)) {
-        ++letGoPutOff_;
-        return;
+        droppedTo_ = to;
     }
-    letGoPutOff_ = 0;
-    droppedTo_ = to;
 }
 
 const uint8_t* MappedCapture::read(ByteRange range)
@@ -141,22 +125,12 @@ void MappedCapture::expect(ByteRange range)
         // was no slower.
         madvise(const_cast<uint8_t*>(bytes_), static_cast<size_t>(size_), MADV_NORMAL);
         inParts_ = true;
-        // A reader that asks for parts reads only those: their pages are
-        // entered into the mapping ahead of it (PagePopulator). Without a
-        // thread it meets them itself, as a reader of whole frames does.
-        try {
-            populator_ = std::make_unique<PagePopulator>(bytes_, size_);
-        } catch (const std::system_error&) {}
     }
     const uint64_t from = range.at / page * page;
     const uint64_t to = std::min(size_, range.end());
     // Starts the reads and returns; a page the file no longer holds is
     // simply not read (no fault: nothing is touched).
     madvise(const_cast<uint8_t*>(bytes_) + from, static_cast<size_t>(to - from), MADV_WILLNEED);
-    // Then mapped, on the populating thread, once read (at once from the
-    // page cache).
-    if (populator_)
-        populator_->populate({from, to - from});
 }
 
 const uint8_t* MappedCapture::look(ByteRange range) const

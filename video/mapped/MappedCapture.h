@@ -9,11 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include <memory>
-
-#include "video/mapped/ByteRange.h"
 #include "video/mapped/MappingGuard.h"
-#include "video/mapped/PagePopulator.h"
 
 namespace tessavo {
 
@@ -24,6 +20,13 @@ namespace tessavo {
 /// Letting go in pieces of 4 MiB makes those calls rare, and holds at most
 /// this much more of the capture.
 constexpr size_t kMappingPieceLetGo = size_t{4} << 20;
+
+/// `size` bytes of a capture file from offset `at`.
+struct ByteRange {
+    uint64_t at = 0;
+    uint64_t size = 0;
+    uint64_t end() const { return at + size; }
+};
 
 /// One capture file, open and mapped whole while this object lives.
 ///
@@ -127,13 +130,8 @@ private:
     int fd_ = -1;
     const uint8_t* bytes_ = nullptr;
     uint64_t size_ = 0;
-    std::unique_ptr<PagePopulator> populator_;  ///< from the first expect(); joined before the watch goes
-    MappingGuard::Watch watch_;                 ///< cleared before the mapping goes
-    uint64_t droppedTo_ = 0;                    ///< the mapping's pages before this are let go
-    /// Reads in a row whose let-go found the populating thread at work and
-    /// was put off; at kLetGoPutOff the next one waits for it.
-    uint32_t letGoPutOff_ = 0;
-    static constexpr uint32_t kLetGoPutOff = 2;
+    MappingGuard::Watch watch_;     ///< cleared before the mapping goes
+    uint64_t droppedTo_ = 0;        ///< the mapping's pages before this are let go
     bool inParts_ = false;          ///< expect() has turned the reading in order off
     mutable uint64_t lastEnd_ = 0;  ///< where the bytes of the last read end
 };
