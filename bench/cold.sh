@@ -10,6 +10,7 @@
 #   WARM=1 bash bench/cold.sh          the same with the input left in the page cache
 #   OTHER_CLI=PATH bash bench/cold.sh  another build's tessavo-cli beside this one's, in the same runs
 #   ONLY=ser|hd|sd                     one input
+#   CLI_ARGS='--no-quality'            more options for every tessavo-cli run (the tracking and reading alone)
 #
 # Inputs (made once in out/bench/cold, BENCH_DIR overrides out/bench): an
 # 8-bit mono SER of 1920 × 1080 × 600, a raw 24-bit AVI of 1920 × 1080 × 300
@@ -42,7 +43,7 @@ warm=()
 measure() {
   local name="$1" input="$2" crop="$3"
   [ -z "$ONLY" ] || [ "$ONLY" = "$name" ] || return 0
-  local opts="-q --codec raw --crop-width $crop --crop-height $crop -o '$WORK/out'"
+  local opts="-q --codec raw --crop-width $crop --crop-height $crop -o '$WORK/out' ${CLI_ARGS:-}"
   local commands=("cat=cat '$input'" "cli=$CLI '$input' $opts")
   [ -n "${OTHER_CLI:-}" ] && commands+=("other=$OTHER_CLI '$input' $opts")
   # Every run starts without the output of the one before, and with nothing

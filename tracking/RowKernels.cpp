@@ -78,26 +78,6 @@ RowMoments RowCentreMoments(const uint8_t* row, uint32_t x0, uint32_t x1, uint16
     return moments;
 }
 
-/// Summed brightness of the pixels of columns [x0, x1) that reach `threshold`.
-TESSAVO_VECTOR_CLONES
-uint64_t RowSumAtThreshold(const uint8_t* row, uint32_t x0, uint32_t x1, uint16_t threshold)
-{
-    uint64_t total = 0;
-    for (uint32_t start = x0; start < x1;) {
-        // 765 × 2^22 still fits in 32 bits.
-        const auto end = static_cast<uint32_t>(std::min<uint64_t>(x1, uint64_t{start} + (1u << 22)));
-        uint32_t sum = 0;
-        for (uint32_t x = start; x < end; ++x) {
-            const uint8_t* p = row + 3 * size_t{x};
-            const auto v = static_cast<uint16_t>(p[0] + p[1] + p[2]);
-            sum += v >= threshold ? v : 0;
-        }
-        total += sum;
-        start = end;
-    }
-    return total;
-}
-
 /// Pixels of N samples of type T. Each kernel adds in 32-bit lanes, which
 /// vectorise well, over pieces short enough that the lanes cannot overflow.
 template <class T, unsigned N> struct Pixels {
@@ -304,7 +284,89 @@ bool MayReach(const uint8_t* row, uint32_t x, uint32_t end, uint16_t bound)
 {
     return RowByteMax(row + 3 * size_t{x}, 3 * size_t{end - x}) >= (uint32_t{bound} + 2) / 3;
 }
-/// 8-bit colour keeps its own kernels, stretch by stretch.
+/// Where each byte of a stretch of 8-bit colour pixels lies: 0xFFFF where a
+/// pixel's first (blue) byte is, 0 elsewhere, and that pixel's column in the
+/// stretch. A sum of the three bytes from every position, of which only those
+/// at a pixel's first byte are kept, forms each pixel's brightness from plain
+/// contiguous loads instead of every third byte, which vectorises far better.
+struct StretchLanes {
+    uint16_t first[3 * kBrightStretch];
+    uint16_t column[3 * kBrightStretch];
+};
+constexpr StretchLanes MakeStretchLanes()
+{
+    StretchLanes lanes{};
+    for (uint32_t i = 0; i < 3 * kBrightStretch; ++i) {
+        lanes.first[i] = i % 3 == 0 ? 0xFFFF : 0;
+        lanes.column[i] = static_cast<uint16_t>(i / 3);
+    }
+    return lanes;
+}
+constexpr StretchLanes kLanes = MakeStretchLanes();
+// A stretch's count, columns and summed brightness fit in 16-bit lanes.
+static_assert(kBrightStretch * 765 <= 0xFFFF && kBrightStretch * (kBrightStretch - 1) / 2 <= 0xFFFF);
+
+/// How many sums of three bytes from a stretch of `pixels` (1 …
+/// kBrightStretch) its kernels form. The sums that start a pixel stop at the
+/// last pixel's first byte, so that nothing past the stretch is read; a
+/// whole stretch with more of the area after it forms one sum for each of
+/// its bytes, reading two bytes past it: a whole number of vectors, with no
+/// loop for the rest (the sums that start no pixel count for nothing).
+size_t StretchSums(uint32_t pixels, bool areaGoesOn)
+{
+    return pixels == kBrightStretch && areaGoesOn ? 3 * size_t{kBrightStretch} : 3 * size_t{pixels} - 2;
+}
+
+/// RowCentreMoments of `sums` sums from `p`, its columns counted from the
+/// stretch's first. 16-bit lanes hold them: at most 64 pixels, and columns
+/// summing to at most 2016.
+[[gnu::always_inline]] inline RowMoments StretchMoments(const uint8_t* p, size_t sums, uint16_t bound)
+{
+    uint16_t count = 0, columns = 0;
+    for (size_t i = 0; i < sums; ++i) {
+        const auto v = static_cast<uint16_t>(p[i] + p[i + 1] + p[i + 2]);
+        const auto hit = static_cast<uint16_t>((v >= bound ? 0xFFFF : 0) & kLanes.first[i]);
+        count = static_cast<uint16_t>(count + (hit & 1));
+        columns = static_cast<uint16_t>(columns + (hit & kLanes.column[i]));
+    }
+    return RowMoments{count, columns};
+}
+
+/// The summed brightness of the pixels of `sums` sums from `p` that reach
+/// `bound`: at most 64 × 765, which fits in 16 bits.
+[[gnu::always_inline]] inline uint16_t StretchSum(const uint8_t* p, size_t sums, uint16_t bound)
+{
+    uint16_t sum = 0;
+    for (size_t i = 0; i < sums; ++i) {
+        const auto v = static_cast<uint16_t>(p[i] + p[i + 1] + p[i + 2]);
+        const auto hit = static_cast<uint16_t>((v >= bound ? 0xFFFF : 0) & kLanes.first[i]);
+        sum = static_cast<uint16_t>(sum + (v & hit));
+    }
+    return sum;
+}
+
+/// The stretch kernels of pixels [x, end) of an area that ends at `x1`; the
+/// whole stretches' loops have a fixed length, which the compiler unrolls.
+TESSAVO_VECTOR_CLONES
+RowMoments StretchMomentsBgr24(const uint8_t* row, uint32_t x, uint32_t end, uint32_t x1, uint16_t bound)
+{
+    const uint8_t* p = row + 3 * size_t{x};
+    if (StretchSums(end - x, end < x1) == 3 * kBrightStretch)
+        return StretchMoments(p, 3 * kBrightStretch, bound);
+    return StretchMoments(p, StretchSums(end - x, false), bound);
+}
+TESSAVO_VECTOR_CLONES
+uint16_t StretchSumBgr24(const uint8_t* row, uint32_t x, uint32_t end, uint32_t x1, uint16_t bound)
+{
+    const uint8_t* p = row + 3 * size_t{x};
+    if (StretchSums(end - x, end < x1) == 3 * kBrightStretch)
+        return StretchSum(p, 3 * kBrightStretch, bound);
+    return StretchSum(p, StretchSums(end - x, false), bound);
+}
+
+/// 8-bit colour keeps its own kernels, stretch by stretch. A stretch that
+/// may reach the bound is summed at once: one whose pixels all stay below it
+/// adds nothing all the same.
 uint64_t SumAtBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t threshold)
 {
     const uint16_t bound = Threshold16(threshold);
@@ -312,7 +374,7 @@ uint64_t SumAtBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t thres
     for (uint32_t x = x0; x < x1;) {
         const uint32_t end = x1 - x > kBrightStretch ? x + kBrightStretch : x1;
         if (MayReach(row, x, end, bound))
-            total += RowSumAtThreshold(row, x, end, bound);
+            total += StretchSumBgr24(row, x, end, x1, bound);
         x = end;
     }
     return total;
@@ -323,10 +385,10 @@ RowMoments BrightBgr24(const uint8_t* row, uint32_t x0, uint32_t x1, uint32_t th
     RowMoments moments;
     for (uint32_t x = x0; x < x1;) {
         const uint32_t end = x1 - x > kBrightStretch ? x + kBrightStretch : x1;
-        if (MayReach(row, x, end, bound) && RowMaxBrightness(row + 3 * size_t{x}, end - x) >= bound) {
-            const RowMoments stretch = RowCentreMoments(row, x, end, bound);
+        if (MayReach(row, x, end, bound)) {
+            const RowMoments stretch = StretchMomentsBgr24(row, x, end, x1, bound);
             moments.count += stretch.count;
-            moments.sumX += stretch.sumX;
+            moments.sumX += stretch.sumX + uint64_t{stretch.count} * x;
         }
         x = end;
     }

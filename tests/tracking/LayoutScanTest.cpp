@@ -234,26 +234,30 @@ TEST(TrackingLayoutScan, StretchKernelCountsOnlyItsOwnColumns)
 
 // A colour stretch is passed over when none of its bytes reaches a third of
 // the threshold: a pixel of brightness exactly T whose brightest channel is
-// ⌈T / 3⌉, the least it can be, must still be found and summed.
+// ⌈T / 3⌉, the least it can be, must still be found and summed. The rows are
+// exactly as long as their pixels: a whole stretch with more of the row after
+// it reads two bytes past itself, the row's last one must not.
 TEST(TrackingLayoutScan, ColourStretchesAreSkippedOnlyWhenNoPixelCanReach)
 {
     const RowKernelSet& kernels = RowKernelsFor(PixelLayout::Bgr24());
-    constexpr uint32_t kWidth = 150;  // two whole stretches and a short one
-    for (uint32_t t = 1; t <= 765; ++t)
-        for (const uint32_t x : {0u, 63u, 64u, 149u}) {
-            SCOPED_TRACE("threshold " + std::to_string(t) + ", column " + std::to_string(x));
-            std::vector<uint8_t> row(3 * kWidth, 0);
-            const uint32_t high = (t + 2) / 3, low = (t - high) / 2;
-            row[3 * x] = uint8_t(high);
-            row[3 * x + 1] = uint8_t(t - high - low);
-            row[3 * x + 2] = uint8_t(low);
-            const RowMoments found = kernels.brightStretchMoments(row.data(), 0, kWidth, t);
-            ASSERT_EQ(found.count, 1u);
-            ASSERT_EQ(found.sumX, x);
-            ASSERT_EQ(kernels.sumAtThreshold(row.data(), 0, kWidth, t), t);
-            ASSERT_EQ(kernels.brightStretchMoments(row.data(), 0, kWidth, t + 1).count, 0u);
-            ASSERT_EQ(kernels.sumAtThreshold(row.data(), 0, kWidth, t + 1), 0u);
-        }
+    // Two whole stretches and a short one; two whole ones ending the row.
+    for (const uint32_t kWidth : {150u, 128u})
+        for (uint32_t t = 1; t <= 765; ++t)
+            for (const uint32_t x : {0u, 63u, 64u, kWidth - 1}) {
+                SCOPED_TRACE("width " + std::to_string(kWidth) + ", threshold " + std::to_string(t) + ", column " +
+                             std::to_string(x));
+                std::vector<uint8_t> row(3 * kWidth, 0);
+                const uint32_t high = (t + 2) / 3, low = (t - high) / 2;
+                row[3 * x] = uint8_t(high);
+                row[3 * x + 1] = uint8_t(t - high - low);
+                row[3 * x + 2] = uint8_t(low);
+                const RowMoments found = kernels.brightStretchMoments(row.data(), 0, kWidth, t);
+                ASSERT_EQ(found.count, 1u);
+                ASSERT_EQ(found.sumX, x);
+                ASSERT_EQ(kernels.sumAtThreshold(row.data(), 0, kWidth, t), t);
+                ASSERT_EQ(kernels.brightStretchMoments(row.data(), 0, kWidth, t + 1).count, 0u);
+                ASSERT_EQ(kernels.sumAtThreshold(row.data(), 0, kWidth, t + 1), 0u);
+            }
 }
 
 }  // namespace
