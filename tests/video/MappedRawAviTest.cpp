@@ -306,6 +306,15 @@ const LayoutCase kLayoutCases[] = {
                        [](std::string& f) { Put32At(f, Ix00Entry(f, 1), Get32At(f, Ix00Entry(f, 0)) + 100); });
      },
      false, 4},
+    // FFmpeg makes a stream of every stream header before the data, in a
+    // strl list or not: the frame chunks are then another stream's than the
+    // video's (found by fuzz-mapped-avi).
+    {"stream_header_outside_its_list",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)),
+                       [](std::string& f) { f.replace(f.find("avih"), 4, "strh"); });
+     },
+     false, 0},
     // A chunk too short for a frame is a damaged frame, whether the index
     // agrees with the chunk's size or claims a whole frame for it: its bytes
     // end with the chunk, never run on into the next.

@@ -133,10 +133,12 @@ bool MappedRawAvi::readIndex()
         return false;
     const uint64_t riffEnd = std::min<uint64_t>(capture_.size(), 8 + uint64_t(LoadLe32(b + 4)));
     uint64_t idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
-    int streams = 0;
+    int streams = 0, streamLists = 0;
     bool layoutOk = false;
     bool formatRead = false;
-    // hdrl and its strl lists are walked as a tree; movi only located.
+    // The lists before movi are walked as a tree, as FFmpeg reads the
+    // header: each stream header (strh) there makes a stream, in a strl
+    // list or not. movi is only located; FFmpeg's header ends there.
     std::vector<uint64_t> ends{riffEnd};
     uint64_t at = 12;
     while (!ends.empty()) {
@@ -150,9 +152,10 @@ bool MappedRawAvi::readIndex()
         const uint64_t body = at + 8;
         if (body + size > capture_.size())
             return false;  // a chunk the file ends inside: FFmpeg's own reading decides
-        if (Is(c, "LIST") && size >= 4 && (Is(c + 8, "hdrl") || Is(c + 8, "strl"))) {
+        const bool header = !moviStart_;
+        if (header && Is(c, "LIST") && size >= 4 && !Is(c + 8, "movi")) {
             if (Is(c + 8, "strl"))
-                ++streams;
+                ++streamLists;
             ends.push_back(body + size);
             at = body + 4;
             continue;
@@ -163,8 +166,11 @@ bool MappedRawAvi::readIndex()
         } else if (Is(c, "idx1")) {
             idx1At = body;
             idx1Size = size;
-        } else if (Is(c, "strh") && size >= 8) {
-            layoutOk = streams == 1 && Is(b + body, "vids");
+        } else if (!header) {
+            // past the header: FFmpeg reads no stream's description there
+        } else if (Is(c, "strh")) {
+            ++streams;
+            layoutOk = streams == 1 && size >= 8 && Is(b + body, "vids");
         } else if (Is(c, "strf") && !formatRead) {
             // FFmpeg takes a stream's first format and passes over any
             // later one: so does this reader, so that the frames are never
@@ -177,7 +183,7 @@ bool MappedRawAvi::readIndex()
         }
         at = body + size + (size & 1);
     }
-    if (streams != 1 || !layoutOk || !moviStart_)
+    if (streams != 1 || streamLists != 1 || !layoutOk || !moviStart_)
         return false;
     bool indexed = false;
     if (indxAt) {
