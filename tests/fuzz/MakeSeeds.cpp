@@ -5,6 +5,7 @@
 //                       and JPEGs (grey, colour, progressive, a cut tail)
 //   OUT/avi-reader/     small AVIs from the project's own writer: raw 24-bit
 //                       and 8-bit, compressed, and a capture never completed
+//   OUT/mapped-avi/     uncompressed AVIs made byte by byte (MappedAviSeeds.h)
 // Usage: fuzz-seeds OUT
 
 #include <cstdint>
@@ -25,6 +26,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "MappedAviSeeds.h"
 #include "frame/PackedDib.h"
 #include "video/avi/CAVIFile.h"
 #include "video/avi/CodecRegistry.h"
@@ -280,11 +282,12 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_ERROR);
     try {
         const fs::path out = argv[1];
-        for (const char* target : {"settings-text", "image-decoder", "avi-reader"})
+        for (const char* target : {"settings-text", "image-decoder", "avi-reader", "mapped-avi"})
             fs::create_directories(out / target);
         SettingsSeeds(out / "settings-text");
         ImageSeeds(out / "image-decoder");
         AviSeeds(out / "avi-reader");
+        tessavo::fuzz::WriteMappedAviSeeds(out / "mapped-avi");
     } catch (const std::exception& e) {
         std::cerr << "fuzz-seeds: " << e.what() << "\n";
         return 1;
