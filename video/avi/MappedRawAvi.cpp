@@ -132,7 +132,26 @@ bool MappedRawAvi::readIndex()
     if (!Is(b, "RIFF") || !Is(b + 8, "AVI "))
         return false;
     const uint64_t riffEnd = std::min<uint64_t>(capture_.size(), 8 + uint64_t(LoadLe32(b + 4)));
-    uint64_t idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
+    IndexPlaces found;
+    if (!readHeader(riffEnd, found))
+        return false;
+    bool indexed = false;
+    if (found.indxAt) {
+        indexed = readOpenDml(found.indxAt, found.indxSize);
+    } else {
+        // idx1 lists the first RIFF part only: frames in parts after it (a
+        // capture that outgrew its first gigabyte without an OpenDML index)
+        // are found by FFmpeg's reading, which goes on to the end of the data.
+        if (riffEnd < capture_.size())
+            return false;
+        indexed = found.idx1At && readIdx1(found.idx1At, found.idx1Size);
+    }
+    return indexed && chunksMatchIndex();
+}
+
+bool MappedRawAvi::readHeader(uint64_t riffEnd, IndexPlaces& found)
+{
+    const uint8_t* b = capture_.bytes();
     int streams = 0, streamLists = 0;
     bool layoutOk = false;
     bool formatRead = false;
@@ -164,8 +183,8 @@ bool MappedRawAvi::readIndex()
             if (!moviStart_)
                 moviStart_ = body;
         } else if (Is(c, "idx1")) {
-            idx1At = body;
-            idx1Size = size;
+            found.idx1At = body;
+            found.idx1Size = size;
         } else if (!header) {
             // past the header: FFmpeg reads no stream's description there
         } else if (Is(c, "strh")) {
@@ -178,25 +197,12 @@ bool MappedRawAvi::readIndex()
             formatRead = true;
             layoutOk = layoutOk && readFormat(b + body, size);
         } else if (Is(c, "indx") && streams == 1) {
-            indxAt = body;
-            indxSize = size;
+            found.indxAt = body;
+            found.indxSize = size;
         }
         at = body + size + (size & 1);
     }
-    if (streams != 1 || streamLists != 1 || !layoutOk || !moviStart_)
-        return false;
-    bool indexed = false;
-    if (indxAt) {
-        indexed = readOpenDml(indxAt, indxSize);
-    } else {
-        // idx1 lists the first RIFF part only: frames in parts after it (a
-        // capture that outgrew its first gigabyte without an OpenDML index)
-        // are found by FFmpeg's reading, which goes on to the end of the data.
-        if (riffEnd < capture_.size())
-            return false;
-        indexed = idx1At && readIdx1(idx1At, idx1Size);
-    }
-    return indexed && chunksMatchIndex();
+    return streams == 1 && streamLists == 1 && layoutOk && moviStart_;
 }
 
 bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)

@@ -86,7 +86,16 @@ private:
         Grey,     ///< Palette of the 256 greys in order: B = G = R = the sample
     };
 
+    /// Where the header walk found the indexes' bodies (0: not found).
+    struct IndexPlaces {
+        uint64_t idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
+    };
+
     explicit MappedRawAvi(const std::string& path) : capture_(path) {}
+    /// Walks the header up to the data (movi), reading the stream's format
+    /// and noting where the data and the indexes lie; false when the file
+    /// is not one stream of a layout this reader serves.
+    bool readHeader(uint64_t riffEnd, IndexPlaces& found);
     bool readFormat(const uint8_t* strf, uint64_t size);
     bool chunksMatchIndex() const;
     DibView convert(const uint8_t* stored);
