@@ -5,6 +5,7 @@
 //                       and JPEGs (grey, colour, progressive, a cut tail)
 //   OUT/avi-reader/     small AVIs from the project's own writer: raw 24-bit
 //                       and 8-bit, compressed, and a capture never completed
+//   OUT/mapped-avi/     uncompressed AVIs made byte by byte (MappedAviSeeds.h)
 //   OUT/ser-reader/     small SER captures (SerSeeds.cpp)
 //   OUT/fits-reader/    small FITS pictures (FitsSeeds.cpp)
 // Usage: fuzz-seeds OUT
@@ -27,6 +28,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "MappedAviSeeds.h"
 #include "FitsSeeds.h"
 #include "SerSeeds.h"
 #include "frame/PackedDib.h"
@@ -284,11 +286,12 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_ERROR);
     try {
         const fs::path out = argv[1];
-        for (const char* target : {"settings-text", "image-decoder", "avi-reader"})
+        for (const char* target : {"settings-text", "image-decoder", "avi-reader", "mapped-avi"})
             fs::create_directories(out / target);
         SettingsSeeds(out / "settings-text");
         ImageSeeds(out / "image-decoder");
         AviSeeds(out / "avi-reader");
+        tessavo::fuzz::MappedAviSeeds(out / "mapped-avi");
         tessavo::fuzz::SerSeeds(out / "ser-reader");
         tessavo::fuzz::FitsSeeds(out / "fits-reader");
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -338,6 +339,48 @@ std::vector<size_t> VideoChunks(const std::vector<uint8_t>& b)
     return chunks;
 }
 
+/// Where the first chunk named `id` begins (its header), searched in order
+/// through every list of `b` between `begin` and `end`; 0 for none.
+size_t FindChunk(const std::vector<uint8_t>& b, const std::string& id, size_t begin = 12,
+                 size_t end = std::string::npos)
+{
+    end = std::min(end, b.size());
+    for (size_t at = begin; at + 8 <= end;) {
+        const std::string name(reinterpret_cast<const char*>(&b[at]), 4);
+        const uint32_t size = LittleEndian32(b, at + 4);
+        if (name == id)
+            return at;
+        if (name == "LIST" || name == "RIFF")
+            if (const size_t inner = FindChunk(b, id, at + 12, at + 8 + size))
+                return inner;
+        at += 8 + size + (size & 1);
+    }
+    return 0;
+}
+
+/// Where the fields (tag, flags, offset, size) of idx1's entry `k` begin.
+size_t Idx1Entry(const std::vector<uint8_t>& b, size_t k) { return FindChunk(b, "idx1") + 8 + 16 * k; }
+
+/// idx1's offsets counted from the file's start instead of the "movi" tag,
+/// as some writers count them.
+void MakeIdx1Absolute(std::vector<uint8_t>& b)
+{
+    const std::string text(b.begin(), b.end());
+    const uint32_t movi = static_cast<uint32_t>(text.find("movi"));
+    const size_t idx1 = FindChunk(b, "idx1");
+    for (size_t k = 0; k < LittleEndian32(b, idx1 + 4) / 16; ++k)
+        PutLittleEndian32(b, Idx1Entry(b, k) + 8, LittleEndian32(b, Idx1Entry(b, k) + 8) + movi);
+}
+
+/// Copies the AVI at `from` to `to` as `edit` changes its bytes.
+void EditAvi(const fs::path& from, const fs::path& to, const std::function<void(std::vector<uint8_t>&)>& edit)
+{
+    const std::string text = ReadText(from);
+    std::vector<uint8_t> b(text.begin(), text.end());
+    edit(b);
+    WriteBytes(to, b);
+}
+
 /// Copies the AVI at `from` to `to` with its video chunk `n` cut to `keep`
 /// bytes, as a USB drop-out leaves it, and without the index, which no
 /// longer fits: a crashed capture's shape.
@@ -559,6 +602,53 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
            " -vf select='not(eq(n\\,3))' -fps_mode passthrough -c:v rawvideo "
            "-pix_fmt bgr24 " +
            In("empty-marker.avi"));
+    // Indexes that do not describe the data, in uncompressed captures of
+    // FFmpeg's writer (an idx1 index for one RIFF part, filler in the
+    // header): entries for one chunk, entries in reverse order counted from
+    // the file's start, an entry pointing at a frame chunk's header written
+    // into the header's filler.
+    Ffmpeg("-i " + In("sample.avi") + " -c:v rawvideo -pix_fmt bgr24 " + In("ffmpeg-raw.avi"));
+    const fs::path raw = dir_ / "ffmpeg-raw.avi";
+    EditAvi(raw, dir_ / "idx1-frame-0-six-times.avi", [](std::vector<uint8_t>& b) {
+        for (size_t k = 1; k < 6; ++k)
+            PutLittleEndian32(b, Idx1Entry(b, k) + 8, LittleEndian32(b, Idx1Entry(b, 0) + 8));
+    });
+    EditAvi(raw, dir_ / "idx1-reversed.avi", [](std::vector<uint8_t>& b) {
+        MakeIdx1Absolute(b);
+        for (size_t k = 0; k < 3; ++k)
+            std::swap_ranges(b.begin() + static_cast<long>(Idx1Entry(b, k)),
+                             b.begin() + static_cast<long>(Idx1Entry(b, k) + 16),
+                             b.begin() + static_cast<long>(Idx1Entry(b, 5 - k)));
+    });
+    EditAvi(raw, dir_ / "idx1-into-header.avi", [](std::vector<uint8_t>& b) {
+        const size_t junk = FindChunk(b, "JUNK");
+        ASSERT_NE(junk, 0u) << "the header holds filler";
+        std::copy_n("00dc", 4, b.begin() + static_cast<long>(junk + 8));
+        PutLittleEndian32(b, junk + 12, LittleEndian32(b, Idx1Entry(b, 0) + 12));
+        MakeIdx1Absolute(b);
+        PutLittleEndian32(b, Idx1Entry(b, 2) + 8, static_cast<uint32_t>(junk + 8));
+    });
+    // Frame 2's chunk cut to 100 bytes, the rest of its place filler, while
+    // the index still claims a whole frame there.
+    EditAvi(raw, dir_ / "short-chunk-indexed.avi", [](std::vector<uint8_t>& b) {
+        const size_t chunk = VideoChunks(b).at(2);
+        const uint32_t size = LittleEndian32(b, chunk + 4);
+        PutLittleEndian32(b, chunk + 4, 100);
+        std::copy_n("JUNK", 4, b.begin() + static_cast<long>(chunk + 8 + 100));
+        PutLittleEndian32(b, chunk + 8 + 104, size - 100 - 8);
+    });
+    // A second format, for rows stored top row first, in the header's filler.
+    EditAvi(raw, dir_ / "two-formats.avi", [](std::vector<uint8_t>& b) {
+        const size_t strf = FindChunk(b, "strf");
+        const size_t junk = FindChunk(b, "JUNK");
+        ASSERT_TRUE(strf && junk > strf && LittleEndian32(b, strf + 4) == 40 && LittleEndian32(b, junk + 4) > 56);
+        const uint32_t junkSize = LittleEndian32(b, junk + 4);
+        std::copy_n(b.begin() + static_cast<long>(strf), 48, b.begin() + static_cast<long>(junk));
+        PutLittleEndian32(b, junk + 16,
+                          static_cast<uint32_t>(-static_cast<int32_t>(LittleEndian32(b, junk + 16))));
+        std::copy_n("JUNK", 4, b.begin() + static_cast<long>(junk + 48));
+        PutLittleEndian32(b, junk + 52, junkSize - 48);
+    });
     PatchAvi(sample, dir_ / "unknown-fourcc.avi", [](std::vector<uint8_t>& b, const AviHeaderFields& f) {
         for (size_t at : {f.strh + 4, f.strf + 16})  // fccHandler, biCompression
             for (int i = 0; i < 4; ++i)
@@ -603,6 +693,15 @@ TEST_F(RobustnessTest, DamagedAndUnusualAviFiles)
         {"thick cloud, drops on a fall", avi("long.avi") + " --drop-on-fall", 0, "", "frames dropped: 1", "", 39},
         {"second RIFF part beyond the header's count", avi("avix.avi"), 0, "", "9 of 9", "", 9},
         {"empty chunk for a dropped frame", avi("empty-marker.avi"), 0, "", "empty markers skipped: 1 (3)", "", 5},
+        // FFmpeg's reading, which the run follows, gives the first frame only
+        // for the first two, and reads the data in order for the third.
+        {"idx1 lists frame 0 six times", avi("idx1-frame-0-six-times.avi"), 0, "", "1 of 6 promised", "", 1},
+        {"idx1 reversed, offsets from the file's start", avi("idx1-reversed.avi"), 0, "", "1 of 6 promised", "",
+         1},
+        {"idx1 entry in the header", avi("idx1-into-header.avi"), 0, "", "6 of 6", "", 6},
+        {"100-byte chunk indexed as a whole frame", avi("short-chunk-indexed.avi"), 0, "decoding frame 2 of",
+         "frames damaged: 1 (2)", "", 5},
+        {"two formats in the stream", avi("two-formats.avi"), 0, "", "6 of 6", "", 6},
         {"unknown FourCC", avi("unknown-fourcc.avi"), 1, "unknown codec (FourCC 'ZZZZ')", "", "unknown-fourcc.avi",
          0},
         {"MP4", avi("video.mp4"), 0, "", "6 of 6", "", 6},

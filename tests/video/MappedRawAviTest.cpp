@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "AviTestAccess.h"
 #include "TextFiles.h"
@@ -14,6 +15,7 @@
 #include "video/avi/AviDecoder.h"
 #include "video/avi/AviFrameSource.h"
 #include "video/avi/CAVIFile.h"
+#include "video/ffmpeg/BgrFrameView.h"
 #include "video/ffmpeg/FfmpegHandles.h"
 #include "video/avi/MappedRawAvi.h"
 
@@ -104,10 +106,76 @@ std::string ByFfmpeg(const TempDir& dir, int32_t width, int32_t height, const st
     return path;
 }
 
+uint32_t Get32At(const std::string& file, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | uint8_t(file.at(at + size_t(i)));
+    return value;
+}
+
+void Put32At(std::string& file, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        file.at(at + size_t(i)) = char(value >> (8 * i));
+}
+
+/// Rewrites the file at `path` as `edit` changes its bytes; returns `path`.
+std::string Edited(const std::string& path, const std::function<void(std::string&)>& edit)
+{
+    std::string bytes = ReadText(path);
+    edit(bytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
+/// Where the fields of entry `k` begin: idx1's tag, flags, offset and
+/// size; ix00's offset and size.
+size_t Idx1Entry(const std::string& file, size_t k) { return file.rfind("idx1") + 8 + 16 * k; }
+size_t Ix00Entry(const std::string& file, size_t k) { return file.rfind("ix00") + 8 + 24 + 8 * k; }
+
+/// idx1's offsets counted from the file's start instead of the "movi" tag,
+/// as some writers count them.
+void MakeIdx1Absolute(std::string& file)
+{
+    const uint32_t movi = uint32_t(file.find("movi"));
+    for (size_t k = 0; k < kFrames; ++k)
+        Put32At(file, Idx1Entry(file, k) + 8, Get32At(file, Idx1Entry(file, k) + 8) + movi);
+}
+
+/// Contents whose frame 1 is a chunk of 100 bytes: a frame cut short.
+RawAviContents WithShortFrame1(bool openDml)
+{
+    RawAviContents avi = Contents(41, 7, 24);
+    avi.frames[1].resize(100);
+    avi.openDml = openDml;
+    return avi;
+}
+
+/// A second format chunk after the stream's first: a copy of it as
+/// `change` leaves its body.
+std::string WithSecondFormat(const std::string& path, const std::function<void(std::string& body)>& change)
+{
+    return Edited(path, [&change](std::string& file) {
+        const size_t strf = file.find("strf");
+        const uint32_t size = Get32At(file, strf + 4);
+        std::string body = file.substr(strf + 8, size);
+        change(body);
+        std::string chunk = "strf    " + body + std::string(body.size() & 1, '\0');
+        Put32At(chunk, 4, uint32_t(body.size()));
+        file.insert(strf + 8 + size + (size & 1), chunk);
+        // The lists around it grow by as much: RIFF, hdrl and strl.
+        for (size_t at : {size_t{4}, size_t{16}, file.find("strl") - 4})
+            Put32At(file, at, Get32At(file, at) + uint32_t(chunk.size()));
+    });
+}
+
 struct LayoutCase {
     const char* name;
     Make make;
-    bool mapped;  ///< served from the mapping; otherwise left to FFmpeg
+    bool mapped;             ///< served from the mapping; otherwise left to FFmpeg
+    int pictures = kFrames;  ///< pictures FFmpeg's reading gives
+    int damagedAt = -1;      ///< the one position FFmpeg's reading finds damaged, if any
 };
 
 const LayoutCase kLayoutCases[] = {
@@ -174,11 +242,166 @@ const LayoutCase kLayoutCases[] = {
      },
      true},
     {"rgb555", [](const TempDir& d) { return ByHand(d, Contents(40, 6, 16)); }, false},
+    // Indexes that do not describe the data. An entry pointing into the
+    // header or into another frame is no frame; several entries for one
+    // chunk or entries out of order make FFmpeg read the file the index's
+    // way. All are left to FFmpeg, whose frames the source gives.
+    {"idx1_lists_frame_0_four_times",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)), [](std::string& f) {
+             for (size_t k = 1; k < kFrames; ++k)
+                 Put32At(f, Idx1Entry(f, k) + 8, Get32At(f, Idx1Entry(f, 0) + 8));
+         });
+     },
+     false, 1},
+    {"idx1_entry_inside_frame_0",
+     [](const TempDir& d) {
+         // Frame 0's bytes hold what looks like a frame chunk's header.
+         RawAviContents avi = Contents(41, 7, 24);
+         const uint32_t frameBytes = uint32_t(avi.frames[0].size());
+         std::copy_n("00db", 4, avi.frames[0].begin() + 100);
+         for (int i = 0; i < 4; ++i)
+             avi.frames[0][104 + size_t(i)] = uint8_t(frameBytes >> (8 * i));
+         return Edited(ByHand(d, avi), [](std::string& f) {
+             Put32At(f, Idx1Entry(f, 1) + 8, Get32At(f, Idx1Entry(f, 0) + 8) + 8 + 100);
+         });
+     },
+     false, 4},
+    {"idx1_reversed_absolute_offsets",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)), [](std::string& f) {
+             MakeIdx1Absolute(f);
+             for (size_t k = 0; k < kFrames / 2; ++k)
+                 for (size_t field = 0; field < 16; field += 4) {
+                     const uint32_t first = Get32At(f, Idx1Entry(f, k) + field);
+                     Put32At(f, Idx1Entry(f, k) + field, Get32At(f, Idx1Entry(f, kFrames - 1 - k) + field));
+                     Put32At(f, Idx1Entry(f, kFrames - 1 - k) + field, first);
+                 }
+         });
+     },
+     false, 1},
+    {"idx1_entry_in_the_header",
+     [](const TempDir& d) {
+         // A frame chunk's header in the bytes after the format's.
+         RawAviContents avi = Contents(41, 7, 24);
+         avi.palette = {'0' | '0' << 8 | 'd' << 16 | uint32_t('b') << 24, uint32_t(avi.frames[0].size())};
+         return Edited(ByHand(d, avi), [](std::string& f) {
+             MakeIdx1Absolute(f);
+             Put32At(f, Idx1Entry(f, 1) + 8, uint32_t(f.find("00db")));
+         });
+     },
+     false, 4},
+    {"opendml_entry_in_the_header",
+     [](const TempDir& d) {
+         RawAviContents avi = Contents(41, 7, 24);
+         avi.openDml = true;
+         return Edited(ByHand(d, avi), [](std::string& f) { Put32At(f, Ix00Entry(f, 1), 20); });
+     },
+     false, 4},
+    {"opendml_entries_overlap",
+     [](const TempDir& d) {
+         RawAviContents avi = Contents(41, 7, 24);
+         avi.openDml = true;
+         return Edited(ByHand(d, avi),
+                       [](std::string& f) { Put32At(f, Ix00Entry(f, 1), Get32At(f, Ix00Entry(f, 0)) + 100); });
+     },
+     false, 4},
+    // FFmpeg makes a stream of every stream header before the data, in a
+    // strl list or not: the frame chunks are then another stream's than the
+    // video's (found by fuzz-mapped-avi).
+    {"stream_header_outside_its_list",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)),
+                       [](std::string& f) { f.replace(f.find("avih"), 4, "strh"); });
+     },
+     false, 0},
+    // A chunk too short for a frame is a damaged frame, whether the index
+    // agrees with the chunk's size or claims a whole frame for it: its bytes
+    // end with the chunk, never run on into the next.
+    {"short_chunk_idx1_agrees", [](const TempDir& d) { return ByHand(d, WithShortFrame1(false)); }, false,
+     kFrames - 1, 1},
+    {"short_chunk_idx1_claims_a_frame",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, WithShortFrame1(false)),
+                       [](std::string& f) { Put32At(f, Idx1Entry(f, 1) + 12, Get32At(f, Idx1Entry(f, 0) + 12)); });
+     },
+     false, kFrames - 1, 1},
+    {"short_chunk_opendml_claims_a_frame",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, WithShortFrame1(true)),
+                       [](std::string& f) { Put32At(f, Ix00Entry(f, 1) + 4, Get32At(f, Ix00Entry(f, 0) + 4)); });
+     },
+     false, kFrames - 1, 1},
+    // Two formats in one stream: the first counts, as FFmpeg reads it.
+    {"second_format_top_down",
+     [](const TempDir& d) {
+         return WithSecondFormat(ByHand(d, Contents(41, 7, 24)),
+                                 [](std::string& body) { Put32At(body, 8, uint32_t(-7)); });
+     },
+     true},
+    {"second_format_other_palette",
+     [](const TempDir& d) {
+         return WithSecondFormat(ByHand(d, Contents(41, 7, 8, GreyPalette())), [](std::string& body) {
+             const std::vector<uint32_t> colours = ColourPalette(256);
+             for (size_t i = 0; i < colours.size(); ++i)
+                 Put32At(body, 40 + 4 * i, colours[i]);
+         });
+     },
+     true},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class MappedRawAviLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+/// One position of a source: its picture, or what stood there instead.
+struct Position {
+    FrameState state = FrameState::Whole;
+    Rows rows;
+};
+
+/// FFmpeg's reading of every position (AviDecoder), each picture converted
+/// as AviFrameSource converts it.
+std::vector<Position> FfmpegPositions(const std::string& path)
+{
+    AviDecoder decoder(path);
+    FramePtr picture(av_frame_alloc());
+    BgrFrameView converter;
+    PackedDib converted;
+    std::vector<Position> positions;
+    for (;;) {
+        const AviDecoder::Decoded d = decoder.next(*picture);
+        if (d.kind == AviDecoder::Decoded::End)
+            return positions;
+        if (d.kind == AviDecoder::Decoded::Picture)
+            positions.push_back({FrameState::Whole, TightRows(converter.view(*picture, converted))});
+        else
+            positions.push_back(
+                {d.kind == AviDecoder::Decoded::Damaged ? FrameState::Damaged : FrameState::Skipped, {}});
+    }
+}
+
+/// Every position `source` gives; a position without a picture must say
+/// why, and a damaged one must name the file.
+std::vector<Position> SourcePositions(AviFrameSource& source, const std::string& path)
+{
+    std::vector<Position> positions;
+    for (uint32_t i = 0; i < source.frameCount(); ++i) {
+        const std::optional<DibView> frame = source.readFrame(i);
+        const FrameReport report = source.lastReport();
+        if (frame) {
+            positions.push_back({FrameState::Whole, TightRows(*frame)});
+        } else if (report.state == FrameState::End) {
+            break;
+        } else {
+            positions.push_back({report.state, {}});
+            if (report.state == FrameState::Damaged) {
+                EXPECT_EQ(report.facts.file, path) << "frame " << i;
+            }
+        }
+    }
+    return positions;
+}
 
 TEST_P(MappedRawAviLayouts, GiveFFmpegsFramesByteForByte)
 {
@@ -186,16 +409,25 @@ TEST_P(MappedRawAviLayouts, GiveFFmpegsFramesByteForByte)
     TempDir dir;
     const std::string path = c.make(dir);
 
+    const std::vector<Position> expected = FfmpegPositions(path);
+    std::vector<int> damaged;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].state == FrameState::Damaged)
+            damaged.push_back(int(i));
+    EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                            [](const Position& p) { return p.state == FrameState::Whole; }),
+              c.pictures);
+    EXPECT_EQ(damaged, c.damagedAt < 0 ? std::vector<int>{} : std::vector<int>{c.damagedAt});
     AviDecoder decoder(path);
-    const Decoded expected = DecodeAll([&decoder](AVFrame& picture) { return DecodeNext(decoder, picture); });
-    ASSERT_EQ(expected.frames.size(), size_t{kFrames}) << expected.failure;
     EXPECT_EQ(bool(MappedRawAvi::Open(path, decoder.width(), decoder.height())), c.mapped);
 
     AviFrameSource source(path);
-    const std::vector<Rows> frames = ReadAll(source);
-    ASSERT_EQ(frames.size(), size_t{kFrames});
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_TRUE(frames[i] == expected.frames[i]) << "frame " << i;
+    const std::vector<Position> frames = SourcePositions(source, path);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].state, expected[i].state) << "frame " << i;
+        EXPECT_TRUE(frames[i].rows == expected[i].rows) << "frame " << i;
+    }
     EXPECT_FALSE(source.lastFrameLost());
 }
 

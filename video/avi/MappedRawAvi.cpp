@@ -108,7 +108,19 @@ bool MappedRawAvi::addFrame(uint64_t offset, uint64_t size)
         return false;
     if (greyFourCc_ && offsets_.empty() && size == size_t(width_) * size_t(height_))
         stride_ = size_t(width_);
-    if (size != stride_ * size_t(height_) || offset > capture_.size() || capture_.size() - offset < size)
+    const uint64_t frameBytes = stride_ * size_t(height_);
+    if (size != frameBytes || offset > capture_.size() || capture_.size() - offset < size)
+        return false;
+    // Only a frame chunk of the data list, its own header agreeing with the
+    // index, after the frame before it and apart from it, is served: an
+    // entry pointing into the header or into another frame is not a frame,
+    // and a chunk too short for the frame is a damaged one, which FFmpeg's
+    // reading reports as such. Index entries out of order, or several for
+    // one chunk, make FFmpeg read the file in the index's own way.
+    const uint64_t dataStart =
+        offsets_.empty() ? moviStart_ + 4 + 8 : offsets_.back() + frameBytes + (frameBytes & 1) + 8;
+    uint8_t chunk[8];
+    if (offset < dataStart || !peek(offset - 8, chunk) || !IsFirstVideoChunk(chunk) || LoadLe32(chunk + 4) != size)
         return false;
     offsets_.push_back(offset);
     return true;
@@ -120,10 +132,32 @@ bool MappedRawAvi::readIndex()
     if (!Is(b, "RIFF") || !Is(b + 8, "AVI "))
         return false;
     const uint64_t riffEnd = std::min<uint64_t>(capture_.size(), 8 + uint64_t(LoadLe32(b + 4)));
-    uint64_t moviStart = 0, idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
-    int streams = 0;
+    IndexPlaces found;
+    if (!readHeader(riffEnd, found))
+        return false;
+    bool indexed = false;
+    if (found.indxAt) {
+        indexed = readOpenDml(found.indxAt, found.indxSize);
+    } else {
+        // idx1 lists the first RIFF part only: frames in parts after it (a
+        // capture that outgrew its first gigabyte without an OpenDML index)
+        // are found by FFmpeg's reading, which goes on to the end of the data.
+        if (riffEnd < capture_.size())
+            return false;
+        indexed = found.idx1At && readIdx1(found.idx1At, found.idx1Size);
+    }
+    return indexed && chunksMatchIndex();
+}
+
+bool MappedRawAvi::readHeader(uint64_t riffEnd, IndexPlaces& found)
+{
+    const uint8_t* b = capture_.bytes();
+    int streams = 0, streamLists = 0;
     bool layoutOk = false;
-    // hdrl and its strl lists are walked as a tree; movi only located.
+    bool formatRead = false;
+    // The lists before movi are walked as a tree, as FFmpeg reads the
+    // header: each stream header (strh) there makes a stream, in a strl
+    // list or not. movi is only located; FFmpeg's header ends there.
     std::vector<uint64_t> ends{riffEnd};
     uint64_t at = 12;
     while (!ends.empty()) {
@@ -137,42 +171,38 @@ bool MappedRawAvi::readIndex()
         const uint64_t body = at + 8;
         if (body + size > capture_.size())
             return false;  // a chunk the file ends inside: FFmpeg's own reading decides
-        if (Is(c, "LIST") && size >= 4 && (Is(c + 8, "hdrl") || Is(c + 8, "strl"))) {
+        const bool header = !moviStart_;
+        if (header && Is(c, "LIST") && size >= 4 && !Is(c + 8, "movi")) {
             if (Is(c + 8, "strl"))
-                ++streams;
+                ++streamLists;
             ends.push_back(body + size);
             at = body + 4;
             continue;
         }
         if (Is(c, "LIST") && size >= 4 && Is(c + 8, "movi")) {
-            moviStart = body;
+            if (!moviStart_)
+                moviStart_ = body;
         } else if (Is(c, "idx1")) {
-            idx1At = body;
-            idx1Size = size;
-        } else if (Is(c, "strh") && size >= 8) {
-            layoutOk = streams == 1 && Is(b + body, "vids");
-        } else if (Is(c, "strf")) {
+            found.idx1At = body;
+            found.idx1Size = size;
+        } else if (!header) {
+            // past the header: FFmpeg reads no stream's description there
+        } else if (Is(c, "strh")) {
+            ++streams;
+            layoutOk = streams == 1 && size >= 8 && Is(b + body, "vids");
+        } else if (Is(c, "strf") && !formatRead) {
+            // FFmpeg takes a stream's first format and passes over any
+            // later one: so does this reader, so that the frames are never
+            // read in one format's way and coloured in another's.
+            formatRead = true;
             layoutOk = layoutOk && readFormat(b + body, size);
         } else if (Is(c, "indx") && streams == 1) {
-            indxAt = body;
-            indxSize = size;
+            found.indxAt = body;
+            found.indxSize = size;
         }
         at = body + size + (size & 1);
     }
-    if (streams != 1 || !layoutOk)
-        return false;
-    bool indexed = false;
-    if (indxAt) {
-        indexed = readOpenDml(indxAt, indxSize);
-    } else {
-        // idx1 lists the first RIFF part only: frames in parts after it (a
-        // capture that outgrew its first gigabyte without an OpenDML index)
-        // are found by FFmpeg's reading, which goes on to the end of the data.
-        if (riffEnd < capture_.size())
-            return false;
-        indexed = idx1At && moviStart && readIdx1(idx1At, idx1Size, moviStart);
-    }
-    return indexed && (stored_ != Stored::Palette || greyFourCc_ || (moviStart && paletteStaysFixed(moviStart)));
+    return streams == 1 && streamLists == 1 && layoutOk && moviStart_;
 }
 
 bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)
@@ -223,39 +253,42 @@ bool MappedRawAvi::readFormat(const uint8_t* h, uint64_t size)
     return true;
 }
 
-bool MappedRawAvi::paletteStaysFixed(uint64_t moviStart) const
+bool MappedRawAvi::chunksMatchIndex() const
 {
-    // A palette-change chunk (##pc) in the data changes the colours of the
-    // frames after it as FFmpeg reads them. Such files are left to FFmpeg:
-    // the chunks between consecutive frames are walked (RIFF and LIST
-    // headers of later parts entered, index and filler chunks stepped over).
+    // FFmpeg reads the data chunk by chunk, whatever the index says: a frame
+    // chunk the index leaves out (an empty marker among them) is a position
+    // of the source to it, and a palette-change chunk (##pc) changes the
+    // colours of the frames after it. Such files are left to FFmpeg: the
+    // chunks of the data are walked from the first to the end of the file
+    // (RIFF and LIST headers of later parts entered, index and filler chunks
+    // stepped over), one header read at a time; past the last frame, the
+    // walk ends quietly where the chunks stop making sense.
     const uint64_t frameBytes = stride_ * size_t(height_);
-    uint64_t at = moviStart + 4;
-    for (const uint64_t offset : offsets_) {
-        const uint64_t header = offset - 8;
-        while (at < header) {
-            if (at + 8 > header)
-                return false;
-            uint8_t c[8];
-            if (!peek(at, c))
-                return false;
-            if (Is(c, "RIFF") || Is(c, "LIST")) {
-                at += 12;
-                continue;
-            }
-            if (c[2] == 'p' && c[3] == 'c')
-                return false;
-            const uint64_t size = LoadLe32(c + 4);
-            at += 8 + size + (size & 1);
+    const bool paletteMayChange = stored_ == Stored::Palette && !greyFourCc_;
+    uint64_t at = moviStart_ + 4;
+    size_t next = 0;  // the frame whose header the walk is to meet
+    while (at + 8 <= capture_.size()) {
+        if (next < offsets_.size() && at == offsets_[next] - 8) {
+            at = offsets_[next++] + frameBytes + (frameBytes & 1);
+            continue;
         }
-        if (at != header)
+        const bool beforeLast = next < offsets_.size();
+        uint8_t c[8];
+        if ((beforeLast && at + 8 > offsets_[next] - 8) || !peek(at, c))
+            return !beforeLast;
+        if (Is(c, "RIFF") || Is(c, "LIST")) {
+            at += 12;
+            continue;
+        }
+        if (IsFirstVideoChunk(c) || (paletteMayChange && c[2] == 'p' && c[3] == 'c'))
             return false;
-        at = offset + frameBytes + (frameBytes & 1);
+        const uint64_t size = LoadLe32(c + 4);
+        at += 8 + size + (size & 1);
     }
-    return true;
+    return next == offsets_.size();
 }
 
-bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
+bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size)
 {
     // Offsets count from the "movi" tag, or from the file's start in some
     // writers' files: the first entry tells which.
@@ -266,12 +299,8 @@ bool MappedRawAvi::readIdx1(uint64_t at, uint64_t size, uint64_t moviStart)
             continue;
         const uint64_t offset = LoadLe32(entry + 8);
         if (!base)
-            base = offset < moviStart ? moviStart : 0;
-        const uint64_t header = *base + offset;
-        uint8_t tag[8];
-        if (!peek(header, tag) || !IsFirstVideoChunk(tag))
-            return false;
-        if (!addFrame(header + 8, LoadLe32(entry + 12)))
+            base = offset < moviStart_ ? moviStart_ : 0;
+        if (!addFrame(*base + offset + 8, LoadLe32(entry + 12)))
             return false;
     }
     return !offsets_.empty();

@@ -36,8 +36,12 @@ public:
     /// (MappedCapture), or is not one this reader serves exactly as FFmpeg
     /// reads it (another layout, several streams, no index, an empty marker
     /// chunk, an index entry of another size than a frame or outside the
-    /// file, a palette FFmpeg would read otherwise or one that changes within
-    /// the stream): the caller then reads it through FFmpeg.
+    /// file, one that does not point at a frame chunk of the data list of
+    /// that size, entries out of the file's order or overlapping, a frame
+    /// chunk the index leaves out, a palette FFmpeg would read otherwise or
+    /// one that changes within the stream): the caller then reads it through
+    /// FFmpeg, which reports what is damaged. Of several formats (strf) in
+    /// the stream the first counts, as for FFmpeg.
     static std::unique_ptr<MappedRawAvi> Open(const std::string& path, int32_t width, int32_t height);
     ~MappedRawAvi();
 
@@ -82,12 +86,21 @@ private:
         Grey,     ///< Palette of the 256 greys in order: B = G = R = the sample
     };
 
+    /// Where the header walk found the indexes' bodies (0: not found).
+    struct IndexPlaces {
+        uint64_t idx1At = 0, idx1Size = 0, indxAt = 0, indxSize = 0;
+    };
+
     explicit MappedRawAvi(const std::string& path) : capture_(path) {}
+    /// Walks the header up to the data (movi), reading the stream's format
+    /// and noting where the data and the indexes lie; false when the file
+    /// is not one stream of a layout this reader serves.
+    bool readHeader(uint64_t riffEnd, IndexPlaces& found);
     bool readFormat(const uint8_t* strf, uint64_t size);
-    bool paletteStaysFixed(uint64_t moviStart) const;
+    bool chunksMatchIndex() const;
     DibView convert(const uint8_t* stored);
     bool readIndex();
-    bool readIdx1(uint64_t at, uint64_t size, uint64_t moviStart);
+    bool readIdx1(uint64_t at, uint64_t size);
     bool readOpenDml(uint64_t indxAt, uint64_t indxSize);
     bool addFrame(uint64_t offset, uint64_t size);
     /// The 8 bytes of the chunk header at `at`, read from the file, not the
@@ -107,7 +120,8 @@ private:
     bool greyFourCc_ = false;  ///< Palette: grey samples named Y800, GREY or Y8
     size_t convertedStride_ = 0;
     std::vector<uint8_t> converted_;           ///< all but Bgr24: the frame served last
-    std::vector<uint64_t> offsets_;            ///< where each frame's rows begin
+    uint64_t moviStart_ = 0;                   ///< the first data list's "movi" tag
+    std::vector<uint64_t> offsets_;            ///< where each frame's rows begin, in increasing order
     std::optional<FrameReadAhead> readAhead_;  ///< made at the first hint
 };
 
