@@ -76,7 +76,7 @@ AviDecoder::AviDecoder(std::string name, std::vector<uint8_t> bytes)
 void AviDecoder::start()
 {
     if (!packet_ || !received_ || !ahead_)
-        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)), AVERROR(ENOMEM));
     open();
     const AVStream* stream = input_->streams[streamIndex_];
     // A large capture's header may count only its first part; its index
@@ -141,7 +141,7 @@ const AVInputFormat* AviDecoder::openMemory(AVFormatContext*& context)
     if (io_)
         context = avformat_alloc_context();
     if (!context)
-        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)), AVERROR(ENOMEM));
     context->pb = io_.get();
     return avi;
 }
@@ -156,7 +156,7 @@ void AviDecoder::open()
         format = openMemory(raw);
     int ret = avformat_open_input(&raw, path_.c_str(), format, nullptr);
     if (ret < 0)  // a context of ours has been freed; io_ is still ours
-        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(ret));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(ret), ret);
     input_.reset(raw);
 
     streamIndex_ = -1;
@@ -182,7 +182,7 @@ void AviDecoder::open()
         ret = avformat_find_stream_info(input_.get(), nullptr);
         if (ret < 0)
             throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
-                                  "reading its stream information: " + AvErrorText(ret));
+                                  "reading its stream information: " + AvErrorText(ret), ret);
     }
     width_ = par->width;
     height_ = par->height;
@@ -263,7 +263,7 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
     CodecContextPtr codec(avcodec_alloc_context3(decoder));
     if (!codec)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
-                              "opening its decoder: " + AvErrorText(AVERROR(ENOMEM)));
+                              "opening its decoder: " + AvErrorText(AVERROR(ENOMEM)), AVERROR(ENOMEM));
     int ret = avcodec_parameters_to_context(codec.get(), par);
     if (ret >= 0 && cameraFormat != AV_PIX_FMT_NONE) {
         // No tag and no bit count, so that the decoder keeps the format as
@@ -283,7 +283,7 @@ CodecContextPtr AviDecoder::makeCodec(int threads) const
     }
     if (ret < 0)
         throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt,
-                              "opening its " + std::string(decoder->name) + " decoder: " + AvErrorText(ret));
+                              "opening its " + std::string(decoder->name) + " decoder: " + AvErrorText(ret), ret);
     return codec;
 }
 
@@ -538,7 +538,7 @@ void AviDecoder::fail(const char* operation, int error, uint32_t index) const
 {
     const ErrorKind kind =
         std::string_view(operation) == "reading" ? ErrorKind::ReadFrame : ErrorKind::DecodeFrame;
-    throw RunError::Input(kind, path_, index, AvErrorText(error));
+    throw RunError::Input(kind, path_, index, AvErrorText(error), error);
 }
 
 }  // namespace tessavo
