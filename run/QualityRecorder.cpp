@@ -1,12 +1,12 @@
 #include "run/QualityRecorder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <future>
 #include <numeric>
 #include <thread>
 
 #include "tracking/FrameQuality.h"
+#include "tracking/FrameSharpness.h"
 #include "tracking/ReferenceBuilder.h"
 #include "tracking/ReferenceMatch.h"
 
@@ -16,6 +16,12 @@ namespace {
 std::span<const uint8_t> BytesOf(const std::vector<float>& values)
 {
     return {reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(float)};
+}
+
+/// The values' bytes, for a spool to read a record straight into.
+std::span<uint8_t> BytesOf(std::vector<float>& values)
+{
+    return {reinterpret_cast<uint8_t*>(values.data()), values.size() * sizeof(float)};
 }
 
 /// How many parts pass two is cut into: one per core, each of at least a
@@ -49,23 +55,33 @@ void QualityRecorder::Measure(uint32_t frameIndex, std::optional<int64_t> time, 
     const CropWindow whole{0, 0, crop.width, crop.height};
     // The binned plane's noise is white, as the single-frame sharpness's
     // noise estimate needs; the sliding one keeps the full resolution for
-    // the comparison with the reference.
+    // the comparison with the reference. Only a mosaic tells them apart:
+    // any other crop gives one plane, filtered once for both passes.
     FillQualityPlane(binned_, crop, whole, MosaicLuminance::Binned);
-    const FrameSharpness sharpness = MeasureSharpness(binned_, workspace_);
-    FillQualityPlane(sliding_, crop, whole, MosaicLuminance::Sliding);
-    if (!planes_)
+    SmoothPlane(binned_, workspace_);
+    const FrameSharpness sharpness = MeasureSmoothed(binned_, workspace_);
+    const QualityPlane* plane = &binned_;
+    if (crop.layout.kind == SampleKind::Mosaic) {
+        FillQualityPlane(sliding_, crop, whole, MosaicLuminance::Sliding);
+        SmoothPlane(sliding_, workspace_);
+        plane = &sliding_;
+    }
+    DetailFromSmoothed(workspace_);
+    if (!planes_) {
         planes_ = makeSpool_();
-    planes_->Append(BytesOf(sliding_.values));
+        details_ = makeSpool_();
+    }
+    planes_->Append(BytesOf(plane->values));
+    details_->Append(BytesOf(workspace_.dog));
+    plane_.width = plane->width;
+    plane_.height = plane->height;
     frames_.push_back(MeasuredFrame{frameIndex, time, sharpness});
 }
 
 void QualityRecorder::ReadPlane(uint64_t ordinal)
 {
-    // Every crop of a run has one size, so the plane of the last frame
-    // measured has the size of every plane in the spool.
-    record_.resize(sliding_.values.size() * sizeof(float));
-    planes_->Read(ordinal, record_);
-    std::memcpy(sliding_.values.data(), record_.data(), record_.size());
+    plane_.values.resize(static_cast<size_t>(plane_.width) * static_cast<size_t>(plane_.height));
+    planes_->Read(ordinal, BytesOf(plane_.values));
 }
 
 std::vector<size_t> QualityRecorder::ByReferenceRank() const
@@ -92,7 +108,7 @@ QualityReference QualityRecorder::BuildReference()
     const uint32_t wanted = ReferenceFrameCount(count);
     for (size_t i = 0; i < order.size() && builder.count() < wanted; ++i) {
         ReadPlane(order[i]);
-        builder.Add(sliding_, workspace_);
+        builder.Add(plane_, workspace_);
     }
     return builder.count() >= kMinFramesForReference ? builder.Finish(workspace_) : QualityReference{};
 }
@@ -110,7 +126,7 @@ FrameScores QualityRecorder::Score()
         return scores;
     }
     // The frames are compared with the reference on every core: each part
-    // reads its own planes back and writes only its own frames' scores.
+    // reads its own frames' D back and writes only their scores.
     const size_t parts = PartsFor(frames_.size());
     std::vector<std::future<void>> others;
     for (size_t part = 1; part < parts; ++part)
@@ -127,15 +143,12 @@ FrameScores QualityRecorder::Score()
 void QualityRecorder::MatchPart(size_t first, size_t last, const QualityReference& reference,
                                 const std::vector<double>& light, std::vector<double>& quality) const
 {
-    QualityPlane plane{sliding_.width, sliding_.height, std::vector<float>(sliding_.values.size())};
-    std::vector<uint8_t> record(plane.values.size() * sizeof(float));
-    QualityWorkspace workspace;
+    std::vector<float> dog(static_cast<size_t>(plane_.width) * static_cast<size_t>(plane_.height));
     for (size_t i = first; i < last; ++i) {
         if (!frames_[i].sharpness.found)
             continue;  // no object: 0
-        planes_->Read(i, record);
-        std::memcpy(plane.values.data(), record.data(), record.size());
-        quality[i] = TwoPassQuality(MatchReference(plane, reference, workspace).peak, light[i]);
+        details_->Read(i, BytesOf(dog));
+        quality[i] = TwoPassQuality(PeakCorrelation(dog.data(), reference).peak, light[i]);
     }
 }
 

@@ -19,7 +19,8 @@
 namespace tessavo {
 
 /// What pass one keeps of a frame the rules kept: a few numbers. Its plane
-/// for pass two goes to the spool, so memory does not grow with the frames.
+/// and the plane's D for pass two go to spools, so memory does not grow with
+/// the frames.
 struct MeasuredFrame {
     uint32_t frameIndex = 0;
     std::optional<int64_t> time;  ///< FrameSource::frameTime, for a write after the choice
@@ -36,8 +37,8 @@ struct FrameScores {
 
 class QualityRecorder {
 public:
-    /// Where each frame's plane is kept for pass two: a spool made by
-    /// `makeSpool` at the first Measure.
+    /// Where each frame's plane and its D are kept for pass two: two spools
+    /// made by `makeSpool` at the first Measure.
     using SpoolMaker = std::function<std::unique_ptr<FrameSpool>()>;
     explicit QualityRecorder(SpoolMaker makeSpool);
 
@@ -62,6 +63,7 @@ public:
     FrameScores Score();
 
 private:
+    /// The plane of frame `ordinal` into plane_.
     void ReadPlane(uint64_t ordinal);
     std::vector<size_t> ByReferenceRank() const;
     /// The reference of the best frames; empty for too few frames or none
@@ -73,12 +75,17 @@ private:
                    std::vector<double>& quality) const;
 
     SpoolMaker makeSpool_;
+    /// Each frame's plane (the Sliding one of a mosaic): for the reference.
     std::unique_ptr<FrameSpool> planes_;
+    /// Each frame's D, as pass one found it: every frame's pass two starts
+    /// from it, without filtering its plane again.
+    std::unique_ptr<FrameSpool> details_;
     std::vector<MeasuredFrame> frames_;
     QualityWorkspace workspace_;
     QualityPlane binned_;
     QualityPlane sliding_;
-    std::vector<uint8_t> record_;
+    /// The size of every spooled plane (that of the last measured).
+    QualityPlane plane_;
 };
 
 }  // namespace tessavo
