@@ -48,9 +48,44 @@ std::vector<double> CloudFactors(const std::vector<MeasuredFrame>& frames)
 
 }  // namespace
 
-QualityRecorder::QualityRecorder(SpoolMaker makeSpool) : makeSpool_(std::move(makeSpool)) {}
+/// Crops waiting for pass one beside the run, besides the one in measure:
+/// enough to ride out a frame that takes the tracking longer, few enough
+/// that their copies cost little memory.
+constexpr size_t kQueueDepth = 4;
+
+QualityRecorder::QualityRecorder(SpoolMaker makeSpool, bool beside) : makeSpool_(std::move(makeSpool))
+{
+    if (beside && std::thread::hardware_concurrency() > 1)
+        queue_ =
+            std::make_unique<QualityQueue>([this](uint32_t frameIndex, std::optional<int64_t> time,
+                                                  const DibView& crop) { MeasureHere(frameIndex, time, crop); },
+                                           kQueueDepth);
+}
+
+QualityRecorder::~QualityRecorder() = default;
 
 void QualityRecorder::Measure(uint32_t frameIndex, std::optional<int64_t> time, const DibView& crop)
+{
+    // The spools are made here, on the run's thread, so that a folder that
+    // refuses them stops the measure at the first frame.
+    if (!planes_) {
+        planes_ = makeSpool_();
+        details_ = makeSpool_();
+    }
+    if (queue_)
+        queue_->Push(frameIndex, time, crop);
+    else
+        MeasureHere(frameIndex, time, crop);
+}
+
+const std::vector<MeasuredFrame>& QualityRecorder::frames() const
+{
+    if (queue_)
+        queue_->Wait();
+    return frames_;
+}
+
+void QualityRecorder::MeasureHere(uint32_t frameIndex, std::optional<int64_t> time, const DibView& crop)
 {
     const CropWindow whole{0, 0, crop.width, crop.height};
     // The binned plane's noise is white, as the single-frame sharpness's
@@ -67,10 +102,6 @@ void QualityRecorder::Measure(uint32_t frameIndex, std::optional<int64_t> time, 
         plane = &sliding_;
     }
     DetailFromSmoothed(workspace_);
-    if (!planes_) {
-        planes_ = makeSpool_();
-        details_ = makeSpool_();
-    }
     planes_->Append(BytesOf(plane->values));
     details_->Append(BytesOf(workspace_.dog));
     plane_.width = plane->width;
@@ -115,6 +146,8 @@ QualityReference QualityRecorder::BuildReference()
 
 FrameScores QualityRecorder::Score()
 {
+    if (queue_)
+        queue_->Drain();  // rethrows pass one's failure to keep a plane
     FrameScores scores;
     const std::vector<double> light = CloudFactors(frames_);
     const QualityReference reference = BuildReference();

@@ -11,6 +11,7 @@
 
 #include "frame/PackedDib.h"
 #include "run/FrameSpool.h"
+#include "run/QualityQueue.h"
 #include "tracking/FrameSharpness.h"
 #include "tracking/QualityPlane.h"
 #include "tracking/QualityReference.h"
@@ -40,16 +41,25 @@ public:
     /// Where each frame's plane and its D are kept for pass two: two spools
     /// made by `makeSpool` at the first Measure.
     using SpoolMaker = std::function<std::unique_ptr<FrameSpool>()>;
-    explicit QualityRecorder(SpoolMaker makeSpool);
+    /// `beside`: pass one runs on a thread of its own beside the run's (on
+    /// a machine of more than one core), so that Measure returns once it
+    /// has copied the crop; otherwise Measure measures the frame itself.
+    explicit QualityRecorder(SpoolMaker makeSpool, bool beside = false);
+    ~QualityRecorder();
+    QualityRecorder(const QualityRecorder&) = delete;
+    QualityRecorder& operator=(const QualityRecorder&) = delete;
 
     /// Pass one on `crop`: a frame's crop window cut in the frame's own
     /// sample format (colour, mono or mosaic on its grid, at native depth),
     /// every crop of a run of one size. Throws RunError when the spool
-    /// cannot be made or cannot keep the plane; the frame is then not
-    /// measured.
+    /// cannot be made or cannot keep the plane: beside the run, when an
+    /// earlier frame's plane could not be kept, which that frame, those
+    /// after it and this one are then not measured.
     void Measure(uint32_t frameIndex, std::optional<int64_t> time, const DibView& crop);
 
-    const std::vector<MeasuredFrame>& frames() const { return frames_; }
+    /// The frames measured, in the order they were handed to Measure: waits
+    /// for those still in measure beside the run (or until it failed).
+    const std::vector<MeasuredFrame>& frames() const;
 
     /// Pass two: the reference from the best frames by
     /// FrameSharpness::referenceRank (ReferenceFrameCount of them, the best
@@ -57,12 +67,14 @@ public:
     /// from the run's median brightness. Runs of fewer than
     /// kMinFramesForReference frames, or without a usable reference, get
     /// OnePassQuality instead. A frame that showed no object scores 0.
-    /// Frames are compared on as many threads as the machine has cores (at
+    /// Waits for pass one to end first. Frames are compared on as many threads as the machine has cores (at
     /// most 8), each frame's score the same whatever the number. Throws
     /// RunError when the spool cannot give a plane back.
     FrameScores Score();
 
 private:
+    /// Pass one on this thread.
+    void MeasureHere(uint32_t frameIndex, std::optional<int64_t> time, const DibView& crop);
     /// The plane of frame `ordinal` into plane_.
     void ReadPlane(uint64_t ordinal);
     std::vector<size_t> ByReferenceRank() const;
@@ -86,6 +98,9 @@ private:
     QualityPlane sliding_;
     /// The size of every spooled plane (that of the last measured).
     QualityPlane plane_;
+    /// Pass one's thread, for a recorder beside the run; last, so that it
+    /// stops before what its work uses goes.
+    std::unique_ptr<QualityQueue> queue_;
 };
 
 }  // namespace tessavo
