@@ -53,7 +53,8 @@ std::vector<double> CloudFactors(const std::vector<MeasuredFrame>& frames)
 /// that their copies cost little memory.
 constexpr size_t kQueueDepth = 4;
 
-QualityRecorder::QualityRecorder(SpoolMaker makeSpool, bool beside) : makeSpool_(std::move(makeSpool))
+QualityRecorder::QualityRecorder(SpoolMaker makeSpool, uint32_t framesAtMost, bool beside)
+    : makeSpool_(std::move(makeSpool)), referenceAtMost_(framesAtMost ? ReferenceFrameCount(framesAtMost) : 0)
 {
     if (beside && std::thread::hardware_concurrency() > 1)
         queue_ =
@@ -102,17 +103,41 @@ void QualityRecorder::MeasureHere(uint32_t frameIndex, std::optional<int64_t> ti
         plane = &sliding_;
     }
     DetailFromSmoothed(workspace_);
-    planes_->Append(BytesOf(plane->values));
+    const bool keepPlane = MayServeTheReference(sharpness);
     details_->Append(BytesOf(workspace_.dog));
+    if (keepPlane)
+        planes_->Append(BytesOf(plane->values));
+    planeRecord_.push_back(keepPlane ? planes_->count() - 1 : kNotKept);
     plane_.width = plane->width;
     plane_.height = plane->height;
     frames_.push_back(MeasuredFrame{frameIndex, time, sharpness});
 }
 
-void QualityRecorder::ReadPlane(uint64_t ordinal)
+bool QualityRecorder::MayServeTheReference(const FrameSharpness& sharpness)
 {
+    if (!sharpness.found)
+        return false;  // never offered to the reference
+    if (referenceAtMost_ == 0)
+        return true;
+    // The reference takes the best frames by rank, of two alike the earlier:
+    // a frame with that many earlier ones ranked as high can never be among
+    // them, however the run goes on.
+    const double rank = sharpness.referenceRank();
+    if (bestRanks_.size() == referenceAtMost_ && bestRanks_.top() >= rank)
+        return false;
+    bestRanks_.push(rank);
+    if (bestRanks_.size() > referenceAtMost_)
+        bestRanks_.pop();
+    return true;
+}
+
+bool QualityRecorder::ReadPlane(uint64_t ordinal)
+{
+    if (planeRecord_[ordinal] == kNotKept)
+        return false;
     plane_.values.resize(static_cast<size_t>(plane_.width) * static_cast<size_t>(plane_.height));
-    planes_->Read(ordinal, BytesOf(plane_.values));
+    planes_->Read(planeRecord_[ordinal], BytesOf(plane_.values));
+    return true;
 }
 
 std::vector<size_t> QualityRecorder::ByReferenceRank() const
@@ -138,8 +163,11 @@ QualityReference QualityRecorder::BuildReference()
     ReferenceBuilder builder;
     const uint32_t wanted = ReferenceFrameCount(count);
     for (size_t i = 0; i < order.size() && builder.count() < wanted; ++i) {
-        ReadPlane(order[i]);
-        builder.Add(plane_, workspace_);
+        // Only when the best frames cannot start a reference (none shows
+        // an object on the full-size plane) do the ones past them come in
+        // question, whose planes may not have been kept.
+        if (ReadPlane(order[i]))
+            builder.Add(plane_, workspace_);
     }
     return builder.count() >= kMinFramesForReference ? builder.Finish(workspace_) : QualityReference{};
 }

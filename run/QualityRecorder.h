@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <vector>
 
 #include "frame/PackedDib.h"
@@ -41,10 +42,14 @@ public:
     /// Where each frame's plane and its D are kept for pass two: two spools
     /// made by `makeSpool` at the first Measure.
     using SpoolMaker = std::function<std::unique_ptr<FrameSpool>()>;
+    /// `framesAtMost`: how many frames the run may measure at most (0:
+    /// not known). Knowing it, pass one keeps the plane only of a frame
+    /// that may yet be among the best ReferenceFrameCount(framesAtMost),
+    /// about a third of a run's frames rather than all.
     /// `beside`: pass one runs on a thread of its own beside the run's (on
     /// a machine of more than one core), so that Measure returns once it
     /// has copied the crop; otherwise Measure measures the frame itself.
-    explicit QualityRecorder(SpoolMaker makeSpool, bool beside = false);
+    explicit QualityRecorder(SpoolMaker makeSpool, uint32_t framesAtMost = 0, bool beside = false);
     ~QualityRecorder();
     QualityRecorder(const QualityRecorder&) = delete;
     QualityRecorder& operator=(const QualityRecorder&) = delete;
@@ -75,8 +80,11 @@ public:
 private:
     /// Pass one on this thread.
     void MeasureHere(uint32_t frameIndex, std::optional<int64_t> time, const DibView& crop);
-    /// The plane of frame `ordinal` into plane_.
-    void ReadPlane(uint64_t ordinal);
+    /// Whether a frame of this rank may be among the best that make the
+    /// reference; notes its rank when it may.
+    bool MayServeTheReference(const FrameSharpness& sharpness);
+    /// The plane of frame `ordinal` into plane_; false when it was not kept.
+    bool ReadPlane(uint64_t ordinal);
     std::vector<size_t> ByReferenceRank() const;
     /// The reference of the best frames; empty for too few frames or none
     /// usable.
@@ -87,8 +95,15 @@ private:
                    std::vector<double>& quality) const;
 
     SpoolMaker makeSpool_;
-    /// Each frame's plane (the Sliding one of a mosaic): for the reference.
+    /// The plane (the Sliding one of a mosaic) of each frame that may serve
+    /// the reference, and for each frame where it is (kNotKept: nowhere).
     std::unique_ptr<FrameSpool> planes_;
+    std::vector<uint64_t> planeRecord_;
+    static constexpr uint64_t kNotKept = UINT64_MAX;
+    /// The frames the reference may take at most (0: every frame may serve),
+    /// and the ranks of that many best frames so far, the lowest on top.
+    uint32_t referenceAtMost_ = 0;
+    std::priority_queue<double, std::vector<double>, std::greater<>> bestRanks_;
     /// Each frame's D, as pass one found it: every frame's pass two starts
     /// from it, without filtering its plane again.
     std::unique_ptr<FrameSpool> details_;

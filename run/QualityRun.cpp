@@ -120,7 +120,7 @@ void StartQuality(RunState& run, const RunSettings& settings, MediaBackend& medi
     // Pass one runs beside the run unless a report takes each frame's
     // sharpness as the frame goes by: then it would only wait for it.
     run.quality = std::make_unique<QualityRecorder>([&media, folder] { return media.CreateSpool(folder); },
-                                                    run.cropKeeper == nullptr);
+                                                    run.frameCount, run.cropKeeper == nullptr);
     // A run that chooses cannot write without its store: made now, so that a
     // folder that refuses it ends the run before the frames' pass, not after.
     if (settings.choosesByQuality())
