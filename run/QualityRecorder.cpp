@@ -205,12 +205,11 @@ void QualityRecorder::MatchPart(size_t first, size_t last, const QualityReferenc
                                 const std::vector<double>& light, std::vector<double>& quality) const
 {
     std::vector<float> dog(static_cast<size_t>(plane_.width) * static_cast<size_t>(plane_.height));
-    QualityWorkspace workspace;
     for (size_t i = first; i < last; ++i) {
         if (!frames_[i].sharpness.found)
             continue;  // no object: 0
         details_->Read(i, BytesOf(dog));
-        quality[i] = TwoPassQuality(PeakCorrelation(dog.data(), reference, workspace).peak, light[i]);
+        quality[i] = TwoPassQuality(PeakCorrelation(dog.data(), reference).peak, light[i]);
     }
 }
 

@@ -19,10 +19,6 @@ struct QualityWorkspace {
     std::vector<float> dog;    ///< D = G1 · X − G3 · X, where a step keeps it
     std::vector<float> plane;  ///< a shifted or averaged picture
     std::vector<float> row;    ///< one row, for the noise estimate
-    /// Running sums of D and of D² along each row (width + 1 per row, from
-    /// 0), for the correlation's sums over the mask at every shift.
-    std::vector<double> rowSums;
-    std::vector<double> rowSquareSums;
     std::vector<MaskSpan> spans;
     FilterScratch filter;
     MaskScratch mask;

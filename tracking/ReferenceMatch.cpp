@@ -42,72 +42,12 @@ ShiftSums CorrelationSums(const float* dog, const float* ref, size_t width, ptrd
     return ShiftSums{a.Total(), aa.Total(), ar.Total()};
 }
 
-/// Σar over the runs, a = dog at the run's pixels moved by `shift` values.
-TESSAVO_VECTOR_CLONES
-double ProductSum(const float* dog, const float* ref, size_t width, ptrdiff_t shift, const MaskSpan* spans,
-                  size_t count)
-{
-    LaneSum ar;
-    for (size_t s = 0; s < count; ++s) {
-        const size_t at = static_cast<size_t>(spans[s].y) * width + static_cast<size_t>(spans[s].x0);
-        const float* __restrict p = dog + at + shift;
-        const float* __restrict r = ref + at;
-        AddRun(ar, static_cast<size_t>(spans[s].x1 - spans[s].x0), [p, r](size_t i) { return p[i] * r[i]; });
-        if (s % kRunsPerFold == kRunsPerFold - 1)
-            ar.Fold();
-    }
-    return ar.Total();
-}
-
-/// Running sums of D and D² along every row: (width + 1) values a row,
-/// sums[y (width + 1) + x] = Σ over the row's first x values.
-void RowRunningSums(const float* dog, int32_t width, int32_t height, std::vector<double>& sums,
-                    std::vector<double>& squares)
-{
-    const auto stride = static_cast<size_t>(width) + 1;
-    sums.resize(stride * static_cast<size_t>(height));
-    squares.resize(sums.size());
-    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
-        const float* row = dog + y * static_cast<size_t>(width);
-        double* sum = &sums[y * stride];
-        double* square = &squares[y * stride];
-        sum[0] = square[0] = 0;
-        for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
-            const double v = row[x];
-            sum[x + 1] = sum[x] + v;
-            square[x + 1] = square[x] + v * v;
-        }
-    }
-}
-
-/// CorrelationAt from ProductSum and the running sums.
-double FastCorrelationAt(const float* dog, const QualityReference& ref, const QualityWorkspace& ws, int32_t sx,
-                         int32_t sy)
-{
-    const auto stride = static_cast<size_t>(ref.width) + 1;
-    double a = 0, aa = 0;
-    for (const MaskSpan& span : ref.mask) {
-        const size_t row = static_cast<size_t>(span.y + sy) * stride;
-        const size_t from = row + static_cast<size_t>(span.x0 + sx), to = row + static_cast<size_t>(span.x1 + sx);
-        a += ws.rowSums[to] - ws.rowSums[from];
-        aa += ws.rowSquareSums[to] - ws.rowSquareSums[from];
-    }
-    const double ar = ProductSum(dog, ref.dog.data(), static_cast<size_t>(ref.width),
-                                 static_cast<ptrdiff_t>(sy) * ref.width + sx, ref.mask.data(), ref.mask.size());
-    const double n = ref.pixels;
-    const double varA = aa - a * a / n, varR = ref.squareSum - ref.sum * ref.sum / n;
-    if (!(varA > 0) || !(varR > 0))
-        return 0;
-    return (ar - a * ref.sum / n) / std::sqrt(varA * varR);
-}
-
 constexpr int32_t kSide = 2 * kShiftReach + 1;
 
 /// Correlations already taken, by shift; NaN where not yet.
 class ShiftCache {
 public:
-    ShiftCache(const float* dog, const QualityReference& ref, const QualityWorkspace& ws)
-        : dog_(dog), ref_(ref), ws_(ws)
+    ShiftCache(const float* dog, const QualityReference& ref) : dog_(dog), ref_(ref)
     {
         values_.fill(std::numeric_limits<double>::quiet_NaN());
     }
@@ -115,14 +55,13 @@ public:
     {
         double& value = values_[static_cast<size_t>((sy + kShiftReach) * kSide + sx + kShiftReach)];
         if (std::isnan(value))
-            value = FastCorrelationAt(dog_, ref_, ws_, sx, sy);
+            value = CorrelationAt(dog_, ref_, sx, sy);
         return value;
     }
 
 private:
     const float* dog_;
     const QualityReference& ref_;
-    const QualityWorkspace& ws_;
     std::array<double, kSide * kSide> values_;
 };
 
@@ -160,12 +99,11 @@ double CorrelationAt(const float* dog, const QualityReference& ref, int32_t sx, 
     return (s.ar - s.a * ref.sum / n) / std::sqrt(varA * varR);
 }
 
-ReferenceMatch PeakCorrelation(const float* dog, const QualityReference& ref, QualityWorkspace& ws)
+ReferenceMatch PeakCorrelation(const float* dog, const QualityReference& ref)
 {
     if (ref.empty())
         return {};
-    RowRunningSums(dog, ref.width, ref.height, ws.rowSums, ws.rowSquareSums);
-    ShiftCache c(dog, ref, ws);
+    ShiftCache c(dog, ref);
     int32_t cx = 0, cy = 0;
     for (int moves = 0; moves < 3; ++moves) {
         int32_t bx = cx, by = cy;
@@ -200,7 +138,7 @@ ReferenceMatch MatchReference(const QualityPlane& plane, const QualityReference&
         return {};
     SmoothPlane(plane, ws);
     DetailFromSmoothed(ws);
-    return PeakCorrelation(ws.dog.data(), ref, ws);
+    return PeakCorrelation(ws.dog.data(), ref);
 }
 
 }  // namespace tessavo

@@ -33,10 +33,7 @@ double CorrelationAt(const float* dog, const QualityReference& ref, int32_t sx, 
 /// down, gives the sub-pixel shift and raises the peak by
 /// −(c₊ − c₋)² / (8 (c₋ − 2c₀ + c₊)) (its top taken at most a pixel from the
 /// centre, should the climb have stopped short of the peak).
-/// Each correlation of the search is CorrelationAt's, but Σa and Σa² come
-/// from running sums of `dog` along its rows (in double, made once in
-/// `workspace`), so only Σar takes a pass over the mask per shift.
-ReferenceMatch PeakCorrelation(const float* dog, const QualityReference& ref, QualityWorkspace& workspace);
+ReferenceMatch PeakCorrelation(const float* dog, const QualityReference& ref);
 
 /// D = G1 − G3 into workspace.dog, from the G1 and G3 that SmoothPlane left
 /// in `workspace`.

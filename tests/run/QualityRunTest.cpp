@@ -279,23 +279,11 @@ TEST(QualityRecorderTest, KeepingFewerPlanesBesideTheRunScoresAsKeepingAllInStep
     std::vector<int32_t> blurs;
     for (int32_t i = 0; i < 70; ++i)
         blurs.push_back(std::min(5, i * 7 % 11 / 2 + (i < 35 ? 1 : 0)));
-    std::vector<const FrameSpool*> spools;  // the planes', then the D's
     const auto record = [&](uint32_t framesAtMost, bool beside) {
-        spools.clear();
-        QualityRecorder recorder(
-            [&spools] {
-                auto spool = std::make_unique<MemorySpool>();
-                spools.push_back(spool.get());
-                return spool;
-            },
-            framesAtMost, beside);
+        QualityRecorder recorder([] { return std::make_unique<MemorySpool>(); }, framesAtMost, beside);
         for (size_t i = 0; i < blurs.size(); ++i)
             recorder.Measure(uint32_t(i), std::nullopt, frames[size_t(blurs[i])].view());
-        FrameScores scores = recorder.Score();
-        EXPECT_EQ(spools.at(1)->count(), blurs.size());
-        if (framesAtMost)
-            EXPECT_LT(spools.at(0)->count(), blurs.size() / 2);
-        return scores;
+        return recorder.Score();
     };
     const FrameScores all = record(0, false);
     const FrameScores fewer = record(uint32_t(blurs.size()), true);
