@@ -14,14 +14,19 @@
 # FAKE=1 scores a stand-in CSV made from the truth (truth × cloud² + noise)
 # instead of the run's, to try the evaluation on a build that writes no
 # quality yet. FRAMES=N (default 400), RUNS=N (default 5), ONLY=pattern
-# (captures whose name matches; "cost" for the cost alone), BUILD_DIR=DIR.
+# (captures whose name matches; "cost" for the cost alone), BUILD_DIR=DIR,
+# CLI=PATH (another tessavo-cli, an earlier build say, in place of
+# BUILD_DIR's).
+# Besides the wall time, each run's processor time (user + system) is
+# taken: on a machine that other work keeps busy, the wall time of a run
+# that uses a second core says more about the load than about the run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
 ensure_packages "${TESSAVO_PACKAGES[@]}" time python3
 
 BUILD_DIR="${BUILD_DIR:-$(build_dir bench)}"
 build_bench "$BUILD_DIR" tessavo-cli make-sample
-CLI="$BUILD_DIR/cli/tessavo-cli"
+CLI="${CLI:-$BUILD_DIR/cli/tessavo-cli}"
 MAKE_SAMPLE="$BUILD_DIR/tools/make-sample"
 WORK="${BENCH_DIR:-$TESSAVO_ROOT/out/bench}/quality"
 FRAMES="${FRAMES:-400}"
@@ -91,7 +96,7 @@ cost() {
       local start end peak
       start=$(date +%s.%N)
       # shellcheck disable=SC2086  # the extra option is words
-      if /usr/bin/time -o "$WORK/peak.txt" -f '%M' "${base[@]}" ${extra[$v]} >/dev/null 2>"$WORK/cost_err.txt"; then
+      if /usr/bin/time -o "$WORK/peak.txt" -f '%M %U %S' "${base[@]}" ${extra[$v]} >/dev/null 2>"$WORK/cost_err.txt"; then
         end=$(date +%s.%N)
         peak=$(tail -1 "$WORK/peak.txt")
         printf '%s\t%s\t%s\n' "$v" "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" "$peak" >>"$results"
@@ -106,20 +111,27 @@ import statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
     name, seconds, peak = line.rstrip("\n").split("\t")
-    runs.setdefault(name, []).append(None if seconds == "failed" else (float(seconds), int(peak.split()[-1])))
+    if seconds == "failed":
+        runs.setdefault(name, []).append(None)
+        continue
+    kib, user, system = peak.split()[-3:]
+    runs.setdefault(name, []).append((float(seconds), int(kib), float(user) + float(system)))
 def medians(name):
     got = [r for r in runs.get(name, []) if r]
     if len(got) < len(runs.get(name, [])) or not got:
         return None
-    return statistics.median(s for s, _ in got), statistics.median(m for _, m in got) / 1024
+    return (statistics.median(r[0] for r in got), statistics.median(r[1] for r in got) / 1024,
+            statistics.median(r[2] for r in got))
 m = {n: medians(n) for n in ("no-quality", "default", "best25")}
-print("%-12s %9s %9s" % ("run", "seconds", "peak MiB"))
+print("%-12s %9s %9s %9s" % ("run", "seconds", "peak MiB", "cpu s"))
 for n, v in m.items():
-    print("%-12s %9s %9s" % (n, "%.2f" % v[0] if v else "failed", "%.1f" % v[1] if v else ""))
+    print("%-12s %9s %9s %9s" % (n, "%.2f" % v[0] if v else "failed", "%.1f" % v[1] if v else "",
+                                 "%.2f" % v[2] if v else ""))
 base = m["no-quality"]
 for n, target in (("default", 1.15), ("best25", 1.4)):
     if base and m[n]:
-        print("%s / no-quality: time %.2f (target <= %.2f), peak memory %.2f" % (n, m[n][0] / base[0], target, m[n][1] / base[1]))
+        print("%s / no-quality: time %.2f (target <= %.2f), peak memory %.2f, processor time %.2f"
+              % (n, m[n][0] / base[0], target, m[n][1] / base[1], m[n][2] / base[2]))
     else:
         print("%s / no-quality: n/a (a run failed: does this build have the option?)" % n)
 PY

@@ -117,7 +117,10 @@ void StartQuality(RunState& run, const RunSettings& settings, MediaBackend& medi
     if (!measures)
         return;
     const std::string folder = OutputFolder(settings.outputBase);
-    run.quality = std::make_unique<QualityRecorder>([&media, folder] { return media.CreateSpool(folder); });
+    // Pass one runs beside the run unless a report takes each frame's
+    // sharpness as the frame goes by: then it would only wait for it.
+    run.quality = std::make_unique<QualityRecorder>([&media, folder] { return media.CreateSpool(folder); },
+                                                    run.frameCount, run.cropKeeper == nullptr);
     // A run that chooses cannot write without its store: made now, so that a
     // folder that refuses it ends the run before the frames' pass, not after.
     if (settings.choosesByQuality())

@@ -6,16 +6,30 @@
 
 namespace tessavo {
 
+void SmoothPlane(const QualityPlane& plane, QualityWorkspace& ws)
+{
+    const size_t pixels = plane.width > 0 && plane.height > 0
+                              ? static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height)
+                              : 0;
+    ws.g1.resize(pixels);
+    ws.g3.resize(pixels);
+    if (pixels == 0)
+        return;
+    SmoothBinomial(plane.values.data(), ws.g1.data(), plane.width, plane.height, ws.filter);
+    SmoothWide(ws.g1.data(), ws.g3.data(), plane.width, plane.height, ws.filter);
+}
+
 FrameSharpness MeasureSharpness(const QualityPlane& plane, QualityWorkspace& ws)
+{
+    SmoothPlane(plane, ws);
+    return MeasureSmoothed(plane, ws);
+}
+
+FrameSharpness MeasureSmoothed(const QualityPlane& plane, QualityWorkspace& ws)
 {
     const int32_t width = plane.width, height = plane.height;
     if (width <= 0 || height <= 0)
         return {};
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    ws.g1.resize(pixels);
-    ws.g3.resize(pixels);
-    SmoothBinomial(plane.values.data(), ws.g1.data(), width, height, ws.filter);
-    SmoothWide(ws.g1.data(), ws.g3.data(), width, height, ws.filter);
     const ObjectLevels levels = FindObject(ws.g3.data(), width, height, kSharpnessErosion, ws.mask, ws.spans);
     const uint64_t maskPixels = SpanPixels(ws.spans);
     if (maskPixels == 0)

@@ -45,4 +45,13 @@ struct FrameSharpness {
 ///   s1 = Ec / b², snr = Ec / E (0 when E = 0).
 FrameSharpness MeasureSharpness(const QualityPlane& plane, QualityWorkspace& workspace);
 
+/// G1 · X into workspace.g1 and G3 · X into workspace.g3, each of the plane's
+/// size; both empty for an empty plane.
+void SmoothPlane(const QualityPlane& plane, QualityWorkspace& workspace);
+
+/// MeasureSharpness on a plane whose G1 and G3 SmoothPlane has just left in
+/// `workspace`; it leaves them there, unchanged, so that the caller can go on
+/// to the plane's D without filtering the plane again.
+FrameSharpness MeasureSmoothed(const QualityPlane& plane, QualityWorkspace& workspace);
+
 }  // namespace tessavo

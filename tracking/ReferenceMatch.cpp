@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "frame/VectorClones.h"
+#include "tracking/FrameSharpness.h"
 #include "tracking/LaneSums.h"
 
 namespace tessavo {
@@ -125,17 +126,18 @@ ReferenceMatch PeakCorrelation(const float* dog, const QualityReference& ref)
     return ReferenceMatch{centre + alongX.rise + alongY.rise, cx + alongX.offset, cy + alongY.offset, true};
 }
 
+void DetailFromSmoothed(QualityWorkspace& ws)
+{
+    ws.dog.resize(ws.g1.size());
+    std::transform(ws.g1.begin(), ws.g1.end(), ws.g3.begin(), ws.dog.begin(), std::minus<>());
+}
+
 ReferenceMatch MatchReference(const QualityPlane& plane, const QualityReference& ref, QualityWorkspace& ws)
 {
     if (ref.empty() || plane.width != ref.width || plane.height != ref.height)
         return {};
-    const size_t pixels = plane.values.size();
-    ws.g1.resize(pixels);
-    ws.g3.resize(pixels);
-    ws.dog.resize(pixels);
-    SmoothBinomial(plane.values.data(), ws.g1.data(), plane.width, plane.height, ws.filter);
-    SmoothWide(ws.g1.data(), ws.g3.data(), plane.width, plane.height, ws.filter);
-    std::transform(ws.g1.begin(), ws.g1.end(), ws.g3.begin(), ws.dog.begin(), std::minus<>());
+    SmoothPlane(plane, ws);
+    DetailFromSmoothed(ws);
     return PeakCorrelation(ws.dog.data(), ref);
 }
 

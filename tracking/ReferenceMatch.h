@@ -35,6 +35,10 @@ double CorrelationAt(const float* dog, const QualityReference& ref, int32_t sx, 
 /// centre, should the climb have stopped short of the peak).
 ReferenceMatch PeakCorrelation(const float* dog, const QualityReference& ref);
 
+/// D = G1 − G3 into workspace.dog, from the G1 and G3 that SmoothPlane left
+/// in `workspace`.
+void DetailFromSmoothed(QualityWorkspace& workspace);
+
 /// Pass two on a plane (for a mosaic: the Sliding one, like the reference):
 /// its D, then PeakCorrelation. The plane must have the reference's size.
 ReferenceMatch MatchReference(const QualityPlane& plane, const QualityReference& ref, QualityWorkspace& workspace);

@@ -256,6 +256,25 @@ private:
     std::optional<WriterFailure> failure_;
 };
 
+/// A spool in memory that takes `room` records and refuses the next, as a
+/// disk that fills up during the run would.
+class FillingSpool final : public FrameSpool {
+public:
+    explicit FillingSpool(uint64_t room) : room_(room) {}
+    void Append(std::span<const uint8_t> record) override
+    {
+        if (kept_.count() >= room_)
+            throw RunError::Input(ErrorKind::TemporaryFile, "spool", std::nullopt, "No space left on device");
+        kept_.Append(record);
+    }
+    void Read(uint64_t ordinal, std::span<uint8_t> into) const override { kept_.Read(ordinal, into); }
+    uint64_t count() const override { return kept_.count(); }
+
+private:
+    MemorySpool kept_;
+    uint64_t room_;
+};
+
 class FakeMedia : public MediaBackend {
 public:
     std::unique_ptr<VideoSource> OpenVideoSource(const std::string& path) override
@@ -296,6 +315,8 @@ public:
     {
         if (spoolFails)
             throw RunError::Input(ErrorKind::TemporaryFile, folder, std::nullopt, "No space left on device");
+        if (spoolRoom)
+            return std::make_unique<FillingSpool>(*spoolRoom);
         return std::make_unique<MemorySpool>();
     }
 
@@ -307,6 +328,7 @@ public:
     std::map<std::string, int> failWriteAt;        ///< path → index of the write that fails
     std::map<std::string, bool> failCompletionOf;  ///< paths whose completion fails
     bool spoolFails = false;                       ///< no temporary store can be made
+    std::optional<uint64_t> spoolRoom;             ///< records each store takes before it is full
 };
 
 /// A black 24-bit frame with a bright square of `size` pixels whose lower

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "Fakes.h"
+#include "run/CropKeeper.h"
+#include "run/QualityRecorder.h"
 #include "run/RunLoop.h"
 
 namespace tessavo {
@@ -241,6 +243,82 @@ TEST_F(QualityRun, ATemporaryStoreThatFailsCostsTheQualityOrTheChoiceNeverTheFra
     const RunOutcome choosing = Run();
     EXPECT_EQ(choosing.result, RunResult::Failed);
     EXPECT_TRUE(media.requested.size() == kBlurs.size());  // only the first run read frames
+}
+
+// Pass one runs beside the run, so a plane that cannot be kept shows only at
+// a later frame or at the end of the frames' pass: the run that writes as it
+// goes still writes every frame, and the one that chooses still fails.
+TEST_F(QualityRun, AStoreThatFillsUpDuringTheRunCostsTheQualityOrTheChoiceNeverTheFrames)
+{
+    media.spoolRoom = 3;
+    Give(kBlurs);
+    const RunOutcome writing = Run();
+    EXPECT_EQ(writing.result, RunResult::OutputWritten);
+    EXPECT_EQ(media.writers[0]->frames.size(), kBlurs.size());
+    EXPECT_FALSE(writing.quality);
+    ASSERT_TRUE(writing.qualityLost);
+    EXPECT_EQ(writing.qualityLost->kind, ErrorKind::TemporaryFile);
+    for (const FrameRecord& record : writing.frames)
+        EXPECT_FALSE(record.quality) << "frame " << record.frameIndex;
+
+    state = ProcessState{};
+    controls.texts[Field::BestFrames] = "2";
+    Give(kBlurs);
+    EXPECT_EQ(Run().result, RunResult::Failed);
+}
+
+// Measured beside the run and keeping the planes only of frames that may
+// still serve the reference, a recorder scores every frame exactly as one
+// that measures in step and keeps every plane. The blurs come in an order
+// where the best frames turn up late.
+TEST(QualityRecorderTest, KeepingFewerPlanesBesideTheRunScoresAsKeepingAllInStep)
+{
+    std::vector<PackedDib> frames;
+    for (int32_t blur = 0; blur <= 5; ++blur)
+        frames.push_back(StripedDisc(blur));
+    std::vector<int32_t> blurs;
+    for (int32_t i = 0; i < 70; ++i)
+        blurs.push_back(std::min(5, i * 7 % 11 / 2 + (i < 35 ? 1 : 0)));
+    const auto record = [&](uint32_t framesAtMost, bool beside) {
+        QualityRecorder recorder([] { return std::make_unique<MemorySpool>(); }, framesAtMost, beside);
+        for (size_t i = 0; i < blurs.size(); ++i)
+            recorder.Measure(uint32_t(i), std::nullopt, frames[size_t(blurs[i])].view());
+        return recorder.Score();
+    };
+    const FrameScores all = record(0, false);
+    const FrameScores fewer = record(uint32_t(blurs.size()), true);
+    ASSERT_TRUE(all.againstReference);
+    EXPECT_TRUE(fewer.againstReference);
+    EXPECT_EQ(fewer.quality, all.quality);
+}
+
+/// Takes each kept frame's one-pass sharpness, as a report does.
+struct SharpnessKeeper final : CropKeeper {
+    void InputPicture(const DibView&) override {}
+    void FrameTime(uint32_t, int64_t) override {}
+    void KeptCrop(uint32_t, const DibView&, std::optional<double> s) override { sharpness.push_back(s); }
+    std::vector<std::optional<double>> sharpness;
+};
+
+// A run that draws a report measures each frame as it goes (the report takes
+// its sharpness at once); one without measures beside the run. Both score
+// every frame alike.
+TEST_F(QualityRun, ARunThatKeepsCropsForAReportScoresAsOneThatDoesNot)
+{
+    Give(kBlurs);
+    const RunOutcome beside = Run();
+    SharpnessKeeper keeper;
+    hooks.cropKeeper = &keeper;
+    state = ProcessState{};
+    Give(kBlurs);
+    const RunOutcome inStep = Run();
+    ASSERT_EQ(keeper.sharpness.size(), kBlurs.size());
+    ASSERT_EQ(inStep.frames.size(), beside.frames.size());
+    for (size_t i = 0; i < kBlurs.size(); ++i) {
+        EXPECT_TRUE(keeper.sharpness[i]) << "frame " << i;
+        EXPECT_TRUE(inStep.frames[i].quality) << "frame " << i;
+        EXPECT_EQ(inStep.frames[i].quality, beside.frames[i].quality) << "frame " << i;
+    }
 }
 
 }  // namespace
