@@ -76,7 +76,8 @@ AviDecoder::AviDecoder(std::string name, std::vector<uint8_t> bytes)
 void AviDecoder::start()
 {
     if (!packet_ || !received_ || !ahead_)
-        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)), AVERROR(ENOMEM));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)),
+                              AVERROR(ENOMEM));
     open();
     const AVStream* stream = input_->streams[streamIndex_];
     // A large capture's header may count only its first part; its index
@@ -141,7 +142,8 @@ const AVInputFormat* AviDecoder::openMemory(AVFormatContext*& context)
     if (io_)
         context = avformat_alloc_context();
     if (!context)
-        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)), AVERROR(ENOMEM));
+        throw RunError::Input(ErrorKind::OpenInput, path_, std::nullopt, AvErrorText(AVERROR(ENOMEM)),
+                              AVERROR(ENOMEM));
     context->pb = io_.get();
     return avi;
 }
