@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "FuzzSupport.h"
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
 #include "video/fits/FitsPicture.h"
@@ -31,54 +29,19 @@ namespace {
 using tessavo::PackedDib;
 using tessavo::RunError;
 
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-struct MemoryFile {
-    int fd = -1;
-    std::string path;
-};
-
-const MemoryFile& Input()
-{
-    static const MemoryFile file = [] {
-        MemoryFile f;
-        f.fd = memfd_create("fuzz.fits", MFD_CLOEXEC);
-        Check(f.fd >= 0, "a memory file can be had");
-        f.path = "/proc/self/fd/" + std::to_string(f.fd);
-        return f;
-    }();
-    return file;
-}
-
-void Put(const uint8_t* data, size_t size)
-{
-    const int fd = Input().fd;
-    Check(ftruncate(fd, 0) == 0, "the memory file empties");
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(fd, data + done, size - done, off_t(done));
-        Check(n > 0, "the memory file takes the input");
-        done += size_t(n);
-    }
-}
+using tessavo::fuzz::Check;
 
 struct Decoded {
     bool ok = false;
     std::optional<int64_t> time;
 };
 
-Decoded Decode(tessavo::ImageFileDecoder& decoder, PackedDib& frame)
+Decoded Decode(tessavo::ImageFileDecoder& decoder, const std::string& path, PackedDib& frame)
 {
     try {
-        return {true, decoder.decode(7, Input().path, frame)};
+        return {true, decoder.decode(7, path, frame)};
     } catch (const RunError& e) {
-        Check(e.facts().frame == 7u && e.facts().file == Input().path, "a failure names the frame and the file");
+        Check(e.facts().frame == 7u && e.facts().file == path, "a failure names the frame and the file");
         Check(!e.facts().reason.empty() || e.facts().kind != tessavo::ErrorKind::DecodeFrame,
               "a failure says why");
         return {};
@@ -89,21 +52,15 @@ size_t RowBytes(const PackedDib& frame) { return size_t(frame.width()) * frame.v
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    Input();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Only the signature sends a file to this decoder.
     if (!tessavo::LooksLikeFits(data, size))
         return -1;
-    Put(data, size);
+    const tessavo::fuzz::MemoryFile file("fuzz.fits", data, size);
     static tessavo::ImageFileDecoder decoder;
     PackedDib frame;
-    const Decoded first = Decode(decoder, frame);
+    const Decoded first = Decode(decoder, file.path(), frame);
     if (!first.ok)
         return 0;
     Check(!frame.empty() && frame.width() > 0 && frame.height() > 0, "a decoded frame holds a picture");
@@ -118,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The pixels only: the padding at the end of each row is nobody's to write.
     for (int32_t y = 0; y < frame.height(); ++y)
         std::memset(frame.pixels() + size_t(y) * frame.stride(), 0xA5, rowBytes);
-    const Decoded again = Decode(decoder, frame);
+    const Decoded again = Decode(decoder, file.path(), frame);
     Check(again.ok && again.time == first.time, "the same bytes decode again alike");
     Check(RowBytes(frame) == rowBytes && size_t(frame.height()) * rowBytes == pixels.size(),
           "the same bytes give the same size");

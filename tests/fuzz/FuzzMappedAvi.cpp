@@ -11,9 +11,6 @@
 // Work per input is bounded: pictures of at most 2^16 pixels, at most 64
 // positions.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <climits>
 #include <cstdint>
@@ -25,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
 #include "video/avi/AviDecoder.h"
@@ -42,13 +40,7 @@ using tessavo::DibView;
 using tessavo::FrameState;
 using tessavo::RunError;
 
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using tessavo::fuzz::Check;
 
 constexpr uint32_t kMaxPositions = 64;
 constexpr int64_t kMaxPixels = int64_t{1} << 16;
@@ -132,27 +124,6 @@ std::vector<Position> FfmpegPositions(const std::string& path, size_t count)
     return positions;
 }
 
-/// The input as a file of its own, closed when this goes.
-class MemoryFile {
-public:
-    MemoryFile(const uint8_t* data, size_t size) : fd_(memfd_create("fuzz.avi", MFD_CLOEXEC))
-    {
-        Check(fd_ >= 0, "a memfd can be had");
-        for (size_t done = 0; done < size;) {
-            const ssize_t n = ::write(fd_, data + done, size - done);
-            Check(n > 0, "the memfd takes the input");
-            done += size_t(n);
-        }
-    }
-    ~MemoryFile() { ::close(fd_); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -163,7 +134,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const MemoryFile file(data, size);
+    const tessavo::fuzz::MemoryFile file("fuzz.avi", data, size);
     const std::string path = file.path();
     int32_t width = 0, height = 0;
     std::vector<Position> served;

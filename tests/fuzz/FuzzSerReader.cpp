@@ -18,9 +18,7 @@
 #include <optional>
 #include <string>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "FuzzSupport.h"
 #include "frame/PackedDib.h"
 #include "frame/RunError.h"
 #include "video/Media.h"
@@ -34,43 +32,7 @@ using tessavo::DibView;
 using tessavo::RunError;
 using tessavo::SerReader;
 
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-/// One memory file, rewritten for each input, and the path that opens it.
-struct MemoryFile {
-    int fd = -1;
-    std::string path;
-};
-
-const MemoryFile& Input()
-{
-    static const MemoryFile file = [] {
-        MemoryFile f;
-        f.fd = memfd_create("fuzz.ser", MFD_CLOEXEC);
-        Check(f.fd >= 0, "a memory file can be had");
-        f.path = "/proc/self/fd/" + std::to_string(f.fd);
-        return f;
-    }();
-    return file;
-}
-
-void Put(const uint8_t* data, size_t size)
-{
-    const int fd = Input().fd;
-    Check(ftruncate(fd, 0) == 0, "the memory file empties");
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(fd, data + done, size - done, off_t(done));
-        Check(n > 0, "the memory file takes the input");
-        done += size_t(n);
-    }
-}
+using tessavo::fuzz::Check;
 
 /// Every sample of the frame's rows; the sum keeps the reads.
 uint32_t ReadRows(const DibView& view)
@@ -115,22 +77,16 @@ void CheckExtent(const SerReader& reader, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    Input();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Only the signature sends a file to this reader; other bytes go to FFmpeg.
     if (size < 14 || std::memcmp(data, tessavo::kSerSignature, 14) != 0)
         return -1;
     static const std::unique_ptr<tessavo::MediaBackend> media = tessavo::MakeMediaBackend();
-    Put(data, size);
+    const tessavo::fuzz::MemoryFile file("fuzz.ser", data, size);
     std::unique_ptr<tessavo::VideoSource> source;
     try {
-        source = media->OpenVideoSource(Input().path);
+        source = media->OpenVideoSource(file.path());
     } catch (const RunError& e) {
         Check(e.facts().kind == tessavo::ErrorKind::OpenInput && !e.facts().reason.empty(), "a refusal says why");
         return 0;

@@ -766,37 +766,34 @@ TEST(VideoImageFolder, JpegCutShortGivesWhatCouldBeDecoded)
 }
 
 // A file that cannot be read is the folder failing, not a damaged frame:
-// it ends the run with the system's reason.
+// it ends the run with the system's reason. A named pipe put in place of a
+// picture after the folder was listed is refused at once by its kind, not
+// waited on.
 TEST(VideoImageFolder, AFileThatCannotBeReadFailsTheSource)
 {
-    TempDir dir;
-    WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
-    ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
-    ASSERT_TRUE(source.readFrame(0));
-    try {
-        source.readFrame(1);
-        ADD_FAILURE() << "read";
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
-        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
-    }
-}
-
-// A named pipe put in place of a picture after the folder was listed is
-// refused at once by its kind, not waited on.
-TEST(VideoImageFolder, ANamedPipeInPlaceOfAPictureIsRefusedWithoutWaiting)
-{
-    TempDir dir;
-    WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
-    ASSERT_EQ(mkfifo(dir.file("1.png").c_str(), 0600), 0);
-    ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
-    ASSERT_TRUE(source.readFrame(0));
-    try {
-        source.readFrame(1);
-        ADD_FAILURE() << "read";
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
-        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"missing", [](const fs::path&) {}, "No such file or directory"},
+        {"named pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WritePng(dir.file("0.png"), RgbPicture(4, 4), {PNG_COLOR_TYPE_RGB, 8, false});
+        c.make(dir.file("1.png"));
+        ImageFolderSource source(dir.path().string(), {"0.png", "1.png"});
+        ASSERT_TRUE(source.readFrame(0));
+        try {
+            source.readFrame(1);
+            ADD_FAILURE() << "read";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.facts().kind, ErrorKind::ReadFrame);
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -291,6 +291,17 @@ const LayoutCase kLayoutCases[] = {
          });
      },
      false, 4},
+    // FFmpeg reads a chunk of the stream's number as a frame whatever its
+    // letters and whether idx1 lists it or not (found by fuzzing).
+    {"unindexed_chunk_of_the_stream_with_other_letters",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)), [](std::string& f) {
+             const size_t chunk = f.find("movi") + Get32At(f, Idx1Entry(f, 2) + 8);
+             f.replace(chunk, 4, "00zb");
+             f.replace(Idx1Entry(f, 2), 4, "01db");
+         });
+     },
+     false},
     {"opendml_entry_in_the_header",
      [](const TempDir& d) {
          RawAviContents avi = Contents(41, 7, 24);

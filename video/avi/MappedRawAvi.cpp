@@ -257,7 +257,8 @@ bool MappedRawAvi::chunksMatchIndex() const
 {
     // FFmpeg reads the data chunk by chunk, whatever the index says: a frame
     // chunk the index leaves out (an empty marker among them) is a position
-    // of the source to it, and a palette-change chunk (##pc) changes the
+    // of the source to it (any chunk of the stream's number is, "00zb" as
+    // well), and a palette-change chunk (##pc) changes the
     // colours of the frames after it. Such files are left to FFmpeg: the
     // chunks of the data are walked from the first to the end of the file
     // (RIFF and LIST headers of later parts entered, index and filler chunks
@@ -280,7 +281,12 @@ bool MappedRawAvi::chunksMatchIndex() const
             at += 12;
             continue;
         }
-        if (IsFirstVideoChunk(c) || (paletteMayChange && c[2] == 'p' && c[3] == 'c'))
+        // FFmpeg takes any chunk of the first stream's number for a packet
+        // of it, whatever its two letters ("00zb" too), but for a palette
+        // change.
+        const bool firstStream = c[0] == '0' && c[1] == '0';
+        const bool paletteChange = c[2] == 'p' && c[3] == 'c';
+        if (firstStream && (!paletteChange || paletteMayChange))
             return false;
         const uint64_t size = LoadLe32(c + 4);
         at += 8 + size + (size & 1);
