@@ -291,6 +291,14 @@ const LayoutCase kLayoutCases[] = {
          });
      },
      false, 4},
+    // A stream that starts late (strh's dwStart) has no frames missing
+    // before its first (found by fuzzing: FFmpeg's times start there).
+    {"stream_starts_at_450_s",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)),
+                       [](std::string& f) { Put32At(f, f.find("strh") + 8 + 28, 11264); });
+     },
+     true},
     // FFmpeg reads a chunk of the stream's number as a frame whatever its
     // letters and whether idx1 lists it or not (found by fuzzing).
     {"unindexed_chunk_of_the_stream_with_other_letters",

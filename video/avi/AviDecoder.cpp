@@ -177,6 +177,14 @@ void AviDecoder::open()
     if (positionsFromTimes_)
         input_->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
     nextPosition_ = 0;
+    // The times count from the stream's start (strh's dwStart), which is
+    // the first indexed chunk's time: a stream that starts at 450 s does not
+    // have 11264 frames missing before its first. (An empty chunk before the
+    // first frame is not indexed by FFmpeg, so it is no position then.)
+    timeOrigin_ = 0;
+    if (positionsFromTimes_)
+        if (const AVIndexEntry* first = avformat_index_get_entry(input_->streams[streamIndex_], 0))
+            timeOrigin_ = std::max<int64_t>(first->timestamp, 0);
 
     AVCodecParameters* par = input_->streams[streamIndex_]->codecpar;
     if (par->width <= 0 || par->height <= 0) {
@@ -301,9 +309,11 @@ uint32_t AviDecoder::positionOf(const AVPacket& packet) const
     // included, advances a packet's time by one: the time is the chunk's
     // index. A gap wider than any capture's drop-out is not taken as one.
     constexpr int64_t kWidestGap = int64_t{1} << 20;
-    if (positionsFromTimes_ && packet.dts != AV_NOPTS_VALUE && packet.dts >= nextPosition_ &&
-        packet.dts - nextPosition_ <= kWidestGap && packet.dts < UINT32_MAX)
-        return static_cast<uint32_t>(packet.dts);
+    if (!positionsFromTimes_ || packet.dts == AV_NOPTS_VALUE || packet.dts < timeOrigin_)
+        return nextPosition_;
+    const int64_t index = packet.dts - timeOrigin_;
+    if (index >= nextPosition_ && index - nextPosition_ <= kWidestGap && index < UINT32_MAX)
+        return static_cast<uint32_t>(index);
     return nextPosition_;
 }
 

@@ -175,6 +175,7 @@ private:
     uint32_t frameCount_ = 0;
     bool positionsFromTimes_ = false;     ///< AVI: a packet's time is its chunk's index
     uint32_t nextPosition_ = 0;           ///< position of the next packet read
+    int64_t timeOrigin_ = 0;              ///< AVI: the time of the stream's first chunk
     PacketPtr ahead_{av_packet_alloc()};  ///< the packet anyPacketLeft read
     std::optional<PacketRead> aheadRead_;
     /// Positions whose packets the decoder has and has not answered, in order.
