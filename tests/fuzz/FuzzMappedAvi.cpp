@@ -53,14 +53,17 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
-/// Every byte of the view's rows, which reads each of them.
+/// Every byte of the view's rows, which reads each of them. A mosaic or a
+/// deep capture keeps its own layout, so a row is as wide as the layout's
+/// pixels make it.
 std::vector<uint8_t> TightRows(const DibView& view)
 {
-    Check(view.pixels && view.stride >= size_t(view.width) * 3, "the view covers its rows");
+    const size_t rowBytes = size_t(view.width) * view.layout.bytesPerPixel();
+    Check(view.pixels && view.stride >= rowBytes, "the view covers its rows");
     std::vector<uint8_t> rows;
-    rows.reserve(size_t(view.width) * 3 * size_t(view.height));
+    rows.reserve(rowBytes * size_t(view.height));
     for (int32_t y = 0; y < view.height; ++y)
-        rows.insert(rows.end(), view.row(y), view.row(y) + size_t(view.width) * 3);
+        rows.insert(rows.end(), view.row(y), view.row(y) + rowBytes);
     return rows;
 }
 
