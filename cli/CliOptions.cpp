@@ -109,7 +109,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
     std::string output;
     app.add_option("-o,--output", output,
                    "output stem; default: INPUT without its extension, plus \"_crop\". With several\n"
-                   "inputs, a folder (made if missing) that gets each input's default stem name")
+                   "inputs, or ending in \"/\", a folder (made if missing) that gets each input's default\n"
+                   "stem name")
         ->type_name("STEM");
     for (const FieldDefault& field : InputFields()) {
         if (field.field == Field::OutputStem)
@@ -212,7 +213,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::vector<Code
         parsed.reportFolder = options.report;
     if (parsed.runs.size() == 1) {
         CliOptions& run = parsed.runs[0];
-        run.texts[Field::OutputStem] = output.empty() ? DefaultOutputStem(run.input) : output;
+        // A stem ending in "/" names a folder, as with several inputs: the
+        // output takes the input's default name there, not the name ".avi".
+        if (output.ends_with('/'))
+            parsed.outputFolder = output;
+        run.texts[Field::OutputStem] = output.empty()          ? DefaultOutputStem(run.input)
+                                       : output.ends_with('/') ? StemInFolder(run.input, output)
+                                                               : output;
         if (reportFolder)
             run.report = ReportInFolder(options.report, run.input);
     } else if (auto clash = PlanSeveralInputs(parsed.runs, output, options.framesCsv, parsed.reportFolder)) {

@@ -452,6 +452,18 @@ TEST_F(CliTest, SeveralInputsRunEachAloneAndOneFailureStopsNoOther)
     }
 }
 
+// A stem ending in "/" names a folder, made if missing, that gets the
+// input's default name; it never writes a file called ".avi".
+TEST_F(CliTest, AStemEndingInASlashIsAFolderForTheDefaultName)
+{
+    const std::string input = Sample(64, 48, 4, 1, "a.avi").string();
+    const fs::path folder = dir_ / "crops";
+    const ChildResult run = Cli({input, "--crop-width", "16", "--crop-height", "16", "-o", folder.string() + "/"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(fs::exists(folder / "a_crop.avi")) << run.out;
+    EXPECT_FALSE(fs::exists(folder / ".avi"));
+}
+
 // The total names what the inputs wrote, whatever the output's kind.
 TEST_F(CliTest, SeveralInputsTotalNamesWhatWasWritten)
 {
