@@ -299,6 +299,19 @@ const LayoutCase kLayoutCases[] = {
                        [](std::string& f) { Put32At(f, f.find("strh") + 8 + 28, 11264); });
      },
      true},
+    // FFmpeg reads the header chunk after chunk, not by the lists' sizes: a
+    // format running past its list's end swallows the data list's header
+    // there (found by fuzzing).
+    {"format_running_past_its_list",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)), [](std::string& f) {
+             const size_t strf = f.find("strf");
+             const size_t strl = f.find("strl") - 8;
+             Put32At(f, strf + 4, Get32At(f, strf + 4) + 8);
+             Put32At(f, strl + 4, Get32At(f, strl + 4) + 8);
+         });
+     },
+     false, kFrames - 1},
     // FFmpeg reads a chunk of the stream's number as a frame whatever its
     // letters and whether idx1 lists it or not (found by fuzzing).
     {"unindexed_chunk_of_the_stream_with_other_letters",

@@ -162,6 +162,12 @@ bool MappedRawAvi::readHeader(uint64_t riffEnd, IndexPlaces& found)
     uint64_t at = 12;
     while (!ends.empty()) {
         if (at + 8 > ends.back()) {
+            // FFmpeg reads the header chunk after chunk, whatever the lists'
+            // sizes say: where a list's chunks do not end exactly where the
+            // list does, it reads another header there, so such a file is
+            // left to it.
+            if (ends.size() > 1 && at != ends.back())
+                return false;
             at = ends.back();
             ends.pop_back();
             continue;
