@@ -312,6 +312,24 @@ const LayoutCase kLayoutCases[] = {
          });
      },
      false, kFrames - 1},
+    // A chunk FFmpeg does not know, here one that runs past the file's end,
+    // it searches byte by byte, and a frame's header in its bytes is a frame
+    // to it (found by fuzzing).
+    {"unknown_chunk_holding_a_frame_header",
+     [](const TempDir& d) {
+         return Edited(ByHand(d, Contents(41, 7, 24)), [](std::string& f) {
+             const size_t idx1 = f.rfind("idx1");
+             const size_t frameBytes = Get32At(f, f.find("00db") + 4);
+             std::string inserted = "zzzz    00db    " + std::string(frameBytes, '\x5a');
+             Put32At(inserted, 4, 0xFFFFFFF0u);
+             Put32At(inserted, 12, uint32_t(frameBytes));
+             f.insert(idx1, inserted);
+             const size_t movi = f.find("movi") - 8;
+             Put32At(f, movi + 4, Get32At(f, movi + 4) + uint32_t(inserted.size()));
+             Put32At(f, 4, Get32At(f, 4) + uint32_t(inserted.size()));
+         });
+     },
+     false, kFrames + 1},
     // FFmpeg reads a chunk of the stream's number as a frame whatever its
     // letters and whether idx1 lists it or not (found by fuzzing).
     {"unindexed_chunk_of_the_stream_with_other_letters",

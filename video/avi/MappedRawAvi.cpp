@@ -264,12 +264,13 @@ bool MappedRawAvi::chunksMatchIndex() const
     // FFmpeg reads the data chunk by chunk, whatever the index says: a frame
     // chunk the index leaves out (an empty marker among them) is a position
     // of the source to it (any chunk of the stream's number is, "00zb" as
-    // well), and a palette-change chunk (##pc) changes the
-    // colours of the frames after it. Such files are left to FFmpeg: the
-    // chunks of the data are walked from the first to the end of the file
-    // (RIFF and LIST headers of later parts entered, index and filler chunks
-    // stepped over), one header read at a time; past the last frame, the
-    // walk ends quietly where the chunks stop making sense.
+    // well), and a palette-change chunk (##pc) changes the colours of the
+    // frames after it. It steps over the chunks it knows by name (filler,
+    // indexes); any other, or one that runs past the file's end, it searches
+    // byte by byte for a frame's header, which it may find in any bytes.
+    // Such files are left to FFmpeg: the chunks of the data are walked from
+    // the first to the end of the file (RIFF and LIST headers of later parts
+    // entered), one header read at a time.
     const uint64_t frameBytes = stride_ * size_t(height_);
     const bool paletteMayChange = stored_ == Stored::Palette && !greyFourCc_;
     uint64_t at = moviStart_ + 4;
@@ -287,14 +288,15 @@ bool MappedRawAvi::chunksMatchIndex() const
             at += 12;
             continue;
         }
-        // FFmpeg takes any chunk of the first stream's number for a packet
-        // of it, whatever its two letters ("00zb" too), but for a palette
-        // change.
         const bool firstStream = c[0] == '0' && c[1] == '0';
         const bool paletteChange = c[2] == 'p' && c[3] == 'c';
         if (firstStream && (!paletteChange || paletteMayChange))
             return false;
+        const bool steppedOver = Is(c, "JUNK") || Is(c, "idx1") || Is(c, "indx") || Is(c, "ix00") ||
+                                 Is(c, "00ix") || (firstStream && paletteChange);
         const uint64_t size = LoadLe32(c + 4);
+        if (!steppedOver || capture_.size() - at - 8 < size)
+            return false;
         at += 8 + size + (size & 1);
     }
     return next == offsets_.size();
