@@ -317,6 +317,58 @@ TEST(FitsInput, DamagedAndHostileFilesAreRefusedBeforeAnyLargeAllocation)
     }
 }
 
+// cfitsio's own conversion of a keyword to an integer overran a buffer of
+// its own on a value of many letters (found by fuzzing): the numbers are
+// read as text and parsed here, as FITS writes them; a value that is not a
+// number (or, for an offset, not a whole one) is no value.
+TEST(FitsInput, KeywordNumbersAreParsedAsFitsWritesThem)
+{
+    TempDir dir;
+    int written = 0;
+    const auto decoded = [&](const FitsPictureRecipe& recipe, const char* key, const std::string& value) {
+        const std::string path = dir.file("keyword" + std::to_string(written++) + ".fits");
+        WriteFits(path, recipe);
+        std::vector<uint8_t> bytes = ReadBytes(path);
+        if (key)
+            bytes = WithCard(bytes, key, value);
+        PackedDib frame;
+        DecodeFits(bytes.data(), bytes.size(), frame);
+        return std::pair{Upright(frame), frame.view().layout.pattern};
+    };
+    FitsPictureRecipe recipe = Recipe(16, 2, 4, 0, Ramp(8, -32768, 1000));
+    recipe.bayer = "RGGB";
+    recipe.yOffset = 1;
+    recipe.zero = 32768;
+    FitsPictureRecipe noOffset = recipe;
+    noOffset.yOffset.reset();
+    const auto asWritten = decoded(recipe, nullptr, "");
+    const auto withoutOffset = decoded(noOffset, nullptr, "");
+    ASSERT_NE(asWritten.second, withoutOffset.second);
+    const struct {
+        const char* name;
+        const char* key;
+        std::string value;
+        bool asWritten;  ///< else as if the keyword were not there
+    } rows[] = {
+        {"an exponent in D", "BZERO", "3.2768D+04", true},
+        {"a plus sign", "YBAYROFF", "+1", true},
+        {"a run of letters before the digits", "YBAYROFF", std::string(60, 'E') + " 1", false},
+        {"a fraction for an offset", "YBAYROFF", "0.5", false},
+        {"an offset past 32 bits", "YBAYROFF", "99999999999", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::pair<std::vector<uint32_t>, MosaicPattern> got;
+        ASSERT_NO_THROW(got = decoded(recipe, row.key, row.value));
+        EXPECT_EQ(got, row.asWritten ? asWritten : withoutOffset);
+    }
+    // The same letters for the scaling, which cfitsio reads too: a picture
+    // or a refusal, never a crash.
+    try {
+        decoded(recipe, "BZERO", std::string(60, 'E') + " 1");
+    } catch (const RunError&) {}
+}
+
 TEST(FitsInput, AFolderReadsInNaturalOrderWithFrameTimesAndADamagedFileCostsItsFrame)
 {
     TempDir dir;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -43,13 +45,43 @@ std::optional<std::string> StringKey(fitsfile* file, const char* name)
     return std::string(value);
 }
 
-template <class T> std::optional<T> NumberKey(fitsfile* file, const char* name, int type)
+/// A number keyword's value, read as text and parsed here: cfitsio's own
+/// conversion of a keyword to an integer overruns a buffer of its own on
+/// some hostile values (a long run of letters before the digits). The text
+/// is a FITS number: an optional sign, digits, a fraction and an exponent in
+/// E or D; anything else is no value. Parsed without the locale, whose
+/// decimal mark may be a comma.
+std::optional<double> NumberKey(fitsfile* file, const char* name)
 {
-    T value{};
+    char value[FLEN_VALUE] = {};
     int status = 0;
-    if (fits_read_key(file, type, name, &value, nullptr, &status))
+    if (fits_read_keyword(file, name, value, nullptr, &status))
         return std::nullopt;
-    return value;
+    std::string text(value);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    for (char& c : text)
+        if (c == 'D' || c == 'd')
+            c = 'E';
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    double number = 0;
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    if (error != std::errc() || stop != end || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+/// A whole-number keyword, such as a mosaic's offsets: a value that is not
+/// a whole number of a sensible size is none.
+std::optional<int64_t> WholeKey(fitsfile* file, const char* name)
+{
+    const std::optional<double> number = NumberKey(file, name);
+    if (!number || *number != std::floor(*number) || std::fabs(*number) > 2147483647.0)
+        return std::nullopt;
+    return static_cast<int64_t>(*number);
 }
 
 /// What the header says of the picture, checked.
@@ -93,8 +125,8 @@ std::optional<MosaicPattern> MosaicOf(fitsfile* file, const Shape& shape)
             colours += char(std::toupper(static_cast<unsigned char>(c)));
     if (colours.size() != 4 || !PatternFromGrid(reinterpret_cast<const char(*)[2]>(colours.data())))
         Fail("BAYERPAT '" + *name + "' is not a Bayer pattern");
-    const int64_t dx = NumberKey<long>(file, "XBAYROFF", TLONG).value_or(0);
-    const int64_t dy = NumberKey<long>(file, "YBAYROFF", TLONG).value_or(0);
+    const int64_t dx = WholeKey(file, "XBAYROFF").value_or(0);
+    const int64_t dy = WholeKey(file, "YBAYROFF").value_or(0);
     char grid[2][2];
     for (int t = 0; t < 2; ++t) {
         const int64_t stored = shape.topDown ? t : int64_t(shape.height) - 1 - t;
@@ -132,8 +164,8 @@ Shape ReadShape(fitsfile* file, size_t fileSize)
         pixels * shape.planes * bytesPerSample > fileSize - uint64_t(dataStart))
         Fail("the header promises " + std::to_string(shape.width) + " × " + std::to_string(shape.height) +
              " pixels, more than the file holds");
-    shape.zero = NumberKey<double>(file, "BZERO", TDOUBLE).value_or(0.0);
-    shape.scale = NumberKey<double>(file, "BSCALE", TDOUBLE).value_or(1.0);
+    shape.zero = NumberKey(file, "BZERO").value_or(0.0);
+    shape.scale = NumberKey(file, "BSCALE").value_or(1.0);
     const std::optional<std::string> rowOrder = StringKey(file, "ROWORDER");
     shape.topDown = rowOrder && rowOrder->rfind("TOP-DOWN", 0) == 0;
     if (shape.planes == 1)
@@ -170,8 +202,8 @@ std::vector<uint16_t> ScaledSamples(fitsfile* file, size_t count)
     std::vector<float> values;
     values.resize(count);
     ReadAll(file, TFLOAT, values);
-    std::optional<double> lo = NumberKey<double>(file, "DATAMIN", TDOUBLE);
-    std::optional<double> hi = NumberKey<double>(file, "DATAMAX", TDOUBLE);
+    std::optional<double> lo = NumberKey(file, "DATAMIN");
+    std::optional<double> hi = NumberKey(file, "DATAMAX");
     if (!lo || !hi || !(*hi > *lo) || !std::isfinite(*lo) || !std::isfinite(*hi)) {
         float least = INFINITY, greatest = -INFINITY;
         for (const float v : values)
