@@ -41,8 +41,10 @@ constexpr const char* kHeader =
 
 void WriteRow(std::ostream& out, const FrameRecord& r)
 {
+    // A frame left out untracked has no centre, and nothing of the tracker.
+    const bool tracked = r.state == FrameState::Whole || r.state == FrameState::Concealed;
     out << r.frameIndex << ',';
-    if (r.state == FrameState::Whole || r.state == FrameState::Concealed)
+    if (tracked)
         out << r.centerX << ',' << r.centerY << ',' << r.windowSum << ',' << (r.marked ? 1 : 0) << ',';
     else
         out << ",,,,";
@@ -50,7 +52,7 @@ void WriteRow(std::ostream& out, const FrameRecord& r)
     if (r.quality)
         out << QualityNumber(*r.quality);
     out << ',' << VerdictWord(r.verdict) << ',';
-    if (r.state == FrameState::Whole || r.state == FrameState::Concealed)
+    if (tracked)
         out << (r.centerHeld ? 1 : 0);
     out << '\n';
 }

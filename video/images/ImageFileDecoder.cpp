@@ -25,21 +25,21 @@ namespace {
 /// cannot lie about it.
 std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int& code)
 {
-    code = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const auto systemReason = [&code] {
         code = errno;
         return std::generic_category().message(code);
-    }
+    };
+    code = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return systemReason();
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        code = errno;
-        return std::generic_category().message(code);
-    }
+    if (::fstat(fd, &status) != 0)
+        return systemReason();
     if (!S_ISREG(status.st_mode))
         return "it is not a regular file";
     bytes.resize(static_cast<size_t>(status.st_size));
@@ -48,10 +48,8 @@ std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, 
         const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            code = errno;
-            return std::generic_category().message(code);
-        }
+        if (got < 0)
+            return systemReason();
         if (got == 0)
             return "the file ended early";
         done += static_cast<size_t>(got);
